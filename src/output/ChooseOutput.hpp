@@ -1,0 +1,20 @@
+// The output dialogue: the output kind, the graphics units, the output basename and file names;
+// for the information report it opens the report on outLat and writes its opening part.
+#pragma once
+
+#include <cstdint>
+
+#include "input/GridGeometry.hpp"
+#include "run/Channels.hpp"
+#include "run/Console.hpp"
+#include "run/FixedText.hpp"
+
+namespace kestov {
+
+void ChooseOutput(Console& console, Channels& channels, const GridGeometry& geometry,
+                  std::int32_t inputKind, std::int32_t& outputKind, FileName& outLatName,
+                  FileName& outLonName, const Basename& basename,
+                  const Identification& identification, const Software& software,
+                  std::int32_t& shiftUnits);
+
+}  // namespace kestov

@@ -1,0 +1,22 @@
+// The writer: copies the window of the input pair into the output pair (binary, ASCII transfer
+// or graphics, in seconds of arc or metres), row by row, south to north.
+#pragma once
+
+#include <cstdint>
+
+#include "input/GridGeometry.hpp"
+#include "run/Channels.hpp"
+#include "run/Console.hpp"
+#include "run/FixedText.hpp"
+#include "stats/ShiftStatistics.hpp"
+#include "window/ExtractionWindow.hpp"
+
+namespace kestov {
+
+void WriteGridPair(Console& console, Channels& channels, const GridGeometry& geometry,
+                   const ShiftStatistics& statistics, std::int32_t inputKind,
+                   std::int32_t outputKind, const ExtractionWindow& window,
+                   const FileName& outLatName, const FileName& outLonName,
+                   std::int32_t shiftUnits);
+
+}  // namespace kestov

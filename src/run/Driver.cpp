@@ -1,0 +1,64 @@
+#include "run/Driver.hpp"
+
+#include "input/SelectInputPair.hpp"
+#include "output/ChooseOutput.hpp"
+#include "output/OutputKind.hpp"
+#include "output/WriteGridPair.hpp"
+#include "run/Channels.hpp"
+#include "run/Console.hpp"
+#include "run/OpeningScreens.hpp"
+#include "stats/ShiftStatistics.hpp"
+#include "window/ChooseWindow.hpp"
+
+namespace kestov {
+
+int RunKestov(std::istream& keyboard, std::ostream& screen) {
+  const UnitTable units;
+  Console console(keyboard, screen);
+  Channels channels(units);
+
+  ShowOpeningScreens(console, kProgramVersion);
+
+  bool abandon = false;
+  std::int32_t inputKind = 0;
+  Basename basename = MakeFixedText<28>("");
+  Identification identification = MakeFixedText<56>("");
+  Software software = MakeFixedText<8>("");
+  GridGeometry geometry;
+  SelectInputPair(console, channels, inputKind, abandon, basename, identification, software,
+                  geometry);
+
+  std::int32_t outputKind = kOutputBinary;
+  if (!abandon) {
+    FileName outLatName = MakeFixedText<32>("");
+    FileName outLonName = MakeFixedText<32>("");
+    std::int32_t shiftUnits = kArcSeconds;
+    ChooseOutput(console, channels, geometry, inputKind, outputKind, outLatName, outLonName,
+                 basename, identification, software, shiftUnits);
+    ExtractionWindow window;
+    ChooseWindow(console, geometry, outputKind, window);
+    ShiftStatistics statistics;
+    ComputeShiftStatistics(console, channels, geometry, inputKind, outputKind, window.firstColumn,
+                           window.lastColumn, window.firstRow, window.lastRow, statistics);
+    if (outputKind != kOutputReport) {
+      WriteGridPair(console, channels, geometry, statistics, inputKind, outputKind, window,
+                    outLatName, outLonName, shiftUnits);
+    }
+  }
+
+  channels[units.inLat].Close();
+  channels[units.inLon].Close();
+  if (!abandon) {
+    channels[units.outLat].Close();
+    if (outputKind != kOutputReport) channels[units.outLon].Close();
+  }
+  static const Layout endRecord("(\" End of program KESTOV\")");
+  console.Write(endRecord);
+  console.Finish();
+  static const char kStop[] = "Stop - Program terminated.\n";
+  screen.write(kStop, sizeof kStop - 1);
+  screen.flush();
+  return 0;
+}
+
+}  // namespace kestov

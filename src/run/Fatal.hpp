@@ -1,0 +1,34 @@
+// The one way a run ends early: a read or write that no dialogue handles (the message names the
+// operation and the file, exit status 1), and the field-length stop of RCARD (exit status 0).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kestov {
+
+// How an early end is carried out. The default writes `standardOutput` to the standard output,
+// `standardError` to the standard error, removes the run's unfinished output files and ends the
+// process with `exitStatus`. Tests install a handler that throws instead, to run in-process.
+using TerminationHandler = void (*)(int exitStatus, std::string_view standardOutput,
+                                    std::string_view standardError);
+TerminationHandler SetTerminationHandler(TerminationHandler handler);
+
+// Ends the run after an unhandled read or write failure. `operation` says what failed ("read of
+// row 5"), `file` names the file or the keyboard, `reason` what went wrong (may be empty).
+[[noreturn]] void FatalIoError(std::string_view operation, std::string_view file,
+                               std::string_view reason);
+
+// Ends the run at once with exit status 0 after writing `line` to the standard output.
+[[noreturn]] void StopRun(std::string_view line);
+
+// Unfinished output files are removed when a run ends early.
+void RegisterUnfinishedFile(const std::string& path);
+void UnregisterUnfinishedFile(const std::string& path);
+// Removes every registered unfinished file (the default handler does this before exiting).
+void RemoveUnfinishedFiles();
+
+// Called before the process ends early, so that the screen shown so far reaches the user.
+void SetScreenFlusher(void (*flush)());
+
+}  // namespace kestov

@@ -1,0 +1,42 @@
+// The shift statistics of the window: extremes, sums and sums of squares of both components in
+// seconds of arc and in metres, and the averages and standard deviations derived from them.
+#pragma once
+
+#include <cstdint>
+
+#include "input/GridGeometry.hpp"
+#include "run/Channels.hpp"
+#include "run/Console.hpp"
+
+namespace kestov {
+
+struct ShiftSums {
+  float minLat = 9.9e10f;   // smallest latitude-component value so far
+  float maxLat = -9.9e10f;  // largest latitude-component value so far
+  float minLon = 9.9e10f;   // smallest longitude-component value so far
+  float maxLon = -9.9e10f;  // largest longitude-component value so far
+  double sumLat = 0;        // sum of the latitude-component values
+  double sumSqLat = 0;      // sum of their squares
+  double sumLon = 0;        // sum of the longitude-component values
+  double sumSqLon = 0;      // sum of their squares
+};
+
+struct ShiftStatistics {
+  ShiftSums arcSeconds;     // the shifts as stored, seconds of arc
+  ShiftSums metres;         // north (latitude) and along-parallel (longitude) metres
+  std::int32_t nodeCount = 0;
+  double averageLat[2] = {0, 0};  // [0] seconds of arc, [1] metres
+  double averageLon[2] = {0, 0};
+  double deviationLat[2] = {0, 0};
+  double deviationLon[2] = {0, 0};
+};
+
+// Reads the window's rows (first/last column and row, 1-based) from the input pair on inLat and
+// inLon, fills `statistics`, and shows the table (also on outLat for the report, kind 0).
+void ComputeShiftStatistics(Console& console, Channels& channels, const GridGeometry& geometry,
+                            std::int32_t inputKind, std::int32_t outputKind,
+                            std::int32_t firstColumn, std::int32_t lastColumn,
+                            std::int32_t firstRow, std::int32_t lastRow,
+                            ShiftStatistics& statistics);
+
+}  // namespace kestov

@@ -1,0 +1,31 @@
+// Output editing of single fields: Iw, Fw.d and Aw, appended to a record being built.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kestov {
+
+// Significant digits a real of each width carries into Fw.d: 7 for 32-bit, 16 for 64-bit.
+inline constexpr int kFloatDigits = 7;
+inline constexpr int kDoubleDigits = 16;
+
+// Iw: right-justified decimal, minus sign for negatives, w asterisks when it does not fit.
+void AppendInteger(std::string& record, std::int32_t value, int width);
+
+// Fw.d of a 32-bit real (at most 7 significant digits shown, rounding half away from zero).
+void AppendReal(std::string& record, float value, int width, int decimals);
+// Fw.d of a 64-bit real (at most 16 significant digits shown).
+void AppendReal(std::string& record, double value, int width, int decimals);
+
+// Fw.d by the general digit-string algorithm, for a value already widened to 64 bits;
+// `precision` is 7 for a value that came from a 32-bit real, 16 otherwise. The fast paths of
+// AppendReal are checked against this one.
+void AppendRealGeneral(std::string& record, double value, int width, int decimals, int precision);
+
+// Aw (width > 0) or A (width 0): blanks on the left when the text is shorter than the field,
+// the first `width` characters when it is longer.
+void AppendText(std::string& record, std::string_view text, int width);
+
+}  // namespace kestov

@@ -1,0 +1,269 @@
+#include "textrec/Records.hpp"
+
+#include <algorithm>
+
+#include "textrec/EditInput.hpp"
+#include "textrec/EditOutput.hpp"
+
+namespace kestov {
+namespace {
+
+// Walks the data items of a write, expanding arrays into their elements.
+class OutCursor {
+ public:
+  explicit OutCursor(std::span<const OutItem> items) : items_(items) { SkipEmptyArrays(); }
+  bool HasNext() const { return index_ < items_.size(); }
+
+  void AppendNext(std::string& record, const LayoutItem& field) {
+    const OutItem& item = items_[index_];
+    switch (item.type()) {
+      case OutItem::Type::kFloatArray:
+        AppendFloat(record, item.array()[element_], field);
+        if (++element_ == item.array().size()) Advance();
+        return;
+      case OutItem::Type::kFloat:
+        AppendFloat(record, item.real32(), field);
+        break;
+      case OutItem::Type::kDouble:
+        if (field.kind == ItemKind::kReal) {
+          AppendReal(record, item.real64(), field.width, field.decimals);
+        } else {
+          record.append(static_cast<std::size_t>(field.width), '*');
+        }
+        break;
+      case OutItem::Type::kInteger:
+        if (field.kind == ItemKind::kInteger) {
+          AppendInteger(record, item.integer(), field.width);
+        } else if (field.kind == ItemKind::kReal) {
+          AppendReal(record, static_cast<double>(item.integer()), field.width, field.decimals);
+        } else {
+          record.append(static_cast<std::size_t>(field.width), '*');
+        }
+        break;
+      case OutItem::Type::kText:
+        if (field.kind == ItemKind::kText) {
+          AppendText(record, item.text(), field.width);
+        } else {
+          record.append(static_cast<std::size_t>(field.width), '*');
+        }
+        break;
+    }
+    Advance();
+  }
+
+ private:
+  static void AppendFloat(std::string& record, float value, const LayoutItem& field) {
+    if (field.kind == ItemKind::kReal) {
+      AppendReal(record, value, field.width, field.decimals);
+    } else {
+      record.append(static_cast<std::size_t>(field.width), '*');
+    }
+  }
+  void Advance() {
+    ++index_;
+    element_ = 0;
+    SkipEmptyArrays();
+  }
+  void SkipEmptyArrays() {
+    while (index_ < items_.size() && items_[index_].type() == OutItem::Type::kFloatArray &&
+           items_[index_].array().empty()) {
+      ++index_;
+    }
+  }
+
+  std::span<const OutItem> items_;
+  std::size_t index_ = 0;
+  std::size_t element_ = 0;
+};
+
+// Walks the variables of a read, expanding arrays into their elements.
+class InCursor {
+ public:
+  explicit InCursor(std::span<const InItem> items) : items_(items) { SkipEmptyArrays(); }
+  bool HasNext() const { return index_ < items_.size(); }
+
+  // Fills the next variable from the record at `pos`, moving `pos` past the field.
+  bool ReadNext(std::string_view record, std::size_t& pos, const LayoutItem& field) {
+    const std::size_t available = pos < record.size() ? record.size() - pos : 0;
+    const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(field.width), available);
+    std::string_view chars = record.substr(std::min(pos, record.size()), take);
+    const InItem& item = items_[index_];
+    if (field.kind == ItemKind::kText) {
+      pos += take;
+      if (item.type() != InItem::Type::kText) return false;
+      StoreText(chars, item.text());
+      Advance();
+      return true;
+    }
+    // A comma ends a numeric field early and is consumed with it.
+    const std::size_t comma = chars.find(',');
+    if (comma != std::string_view::npos) {
+      chars = chars.substr(0, comma);
+      pos += comma + 1;
+    } else {
+      pos += take;
+    }
+    bool ok = false;
+    switch (item.type()) {
+      case InItem::Type::kFloatArray:
+        ok = field.kind == ItemKind::kReal &&
+             ParseRealField(chars, field.decimals, item.array()[element_]);
+        if (ok && ++element_ == item.array().size()) Advance();
+        return ok;
+      case InItem::Type::kFloat:
+        ok = field.kind == ItemKind::kReal && ParseRealField(chars, field.decimals, *item.real32());
+        break;
+      case InItem::Type::kDouble:
+        ok = field.kind == ItemKind::kReal && ParseRealField(chars, field.decimals, *item.real64());
+        break;
+      case InItem::Type::kInteger:
+        ok = field.kind == ItemKind::kInteger && ParseIntegerField(chars, *item.integer());
+        break;
+      case InItem::Type::kText:
+        ok = false;
+        break;
+    }
+    Advance();
+    return ok;
+  }
+
+ private:
+  // Aw into a text of L characters: when w > L the first w - L characters are passed over;
+  // the rest of the text is blank-filled.
+  static void StoreText(std::string_view chars, std::span<char> text) {
+    if (chars.size() > text.size()) chars = chars.substr(chars.size() - text.size());
+    std::copy(chars.begin(), chars.end(), text.begin());
+    std::fill(text.begin() + static_cast<std::ptrdiff_t>(chars.size()), text.end(), ' ');
+  }
+  void Advance() {
+    ++index_;
+    element_ = 0;
+    SkipEmptyArrays();
+  }
+  void SkipEmptyArrays() {
+    while (index_ < items_.size() && items_[index_].type() == InItem::Type::kFloatArray &&
+           items_[index_].array().empty()) {
+      ++index_;
+    }
+  }
+
+  std::span<const InItem> items_;
+  std::size_t index_ = 0;
+  std::size_t element_ = 0;
+};
+
+void FlushSkip(std::string& record, std::int32_t& pendingSkip) {
+  if (pendingSkip > 0) record.append(static_cast<std::size_t>(pendingSkip), ' ');
+  pendingSkip = 0;
+}
+
+// Reads through the layout, taking records from `next`. Shared by file and in-memory reads.
+template <typename NextRecord>
+ReadResult ReadThrough(NextRecord&& next, const Layout& layout, std::span<const InItem> items) {
+  std::string_view record;
+  if (!next(record)) return ReadResult::kEndOfInput;
+  InCursor cursor(items);
+  if (!cursor.HasNext()) return ReadResult::kOk;  // a read of no variables consumes one record
+  std::size_t pos = 0;
+  for (;;) {
+    for (const LayoutItem& item : layout.Items()) {
+      switch (item.kind) {
+        case ItemKind::kSkip:
+          pos += static_cast<std::size_t>(item.width);
+          break;
+        case ItemKind::kRecordEnd:
+          if (!next(record)) return ReadResult::kEndOfInput;
+          pos = 0;
+          break;
+        case ItemKind::kLiteral:
+          break;
+        default:
+          for (std::int32_t r = 0; r < item.repeat; ++r) {
+            if (!cursor.HasNext()) return ReadResult::kOk;
+            if (!cursor.ReadNext(record, pos, item)) return ReadResult::kBadField;
+          }
+          break;
+      }
+    }
+    if (!cursor.HasNext() || !layout.HasField()) return ReadResult::kOk;
+    if (!next(record)) return ReadResult::kEndOfInput;  // layout reused on the next record
+    pos = 0;
+  }
+}
+
+}  // namespace
+
+void WriteRecords(RecordSink& sink, const Layout& layout, std::span<const OutItem> items) {
+  std::string& record = sink.Scratch();
+  record.clear();
+  std::int32_t pendingSkip = 0;
+  OutCursor cursor(items);
+  for (;;) {
+    for (const LayoutItem& item : layout.Items()) {
+      switch (item.kind) {
+        case ItemKind::kLiteral:
+          FlushSkip(record, pendingSkip);
+          record.append(item.literal);
+          break;
+        case ItemKind::kSkip:
+          pendingSkip += item.width;
+          break;
+        case ItemKind::kRecordEnd:
+          sink.PutRecord(record);
+          record.clear();
+          pendingSkip = 0;
+          break;
+        default:
+          for (std::int32_t r = 0; r < item.repeat; ++r) {
+            if (!cursor.HasNext()) {
+              sink.PutRecord(record);
+              return;
+            }
+            FlushSkip(record, pendingSkip);
+            cursor.AppendNext(record, item);
+          }
+          break;
+      }
+    }
+    if (!cursor.HasNext() || !layout.HasField()) break;
+    // Items are left at the end of the layout: a new record, and the layout from its beginning.
+    sink.PutRecord(record);
+    record.clear();
+    pendingSkip = 0;
+  }
+  sink.PutRecord(record);
+}
+
+void WriteRecords(RecordSink& sink, const Layout& layout, std::initializer_list<OutItem> items) {
+  WriteRecords(sink, layout, std::span<const OutItem>(items.begin(), items.size()));
+}
+
+void WriteBlankLine(RecordSink& sink) { sink.PutRecord(std::string_view()); }
+
+ReadResult ReadRecords(RecordSource& source, const Layout& layout, std::span<const InItem> items) {
+  return ReadThrough([&](std::string_view& record) { return source.NextRecord(record); }, layout,
+                     items);
+}
+
+ReadResult ReadRecords(RecordSource& source, const Layout& layout,
+                       std::initializer_list<InItem> items) {
+  return ReadRecords(source, layout, std::span<const InItem>(items.begin(), items.size()));
+}
+
+bool ReadFromText(std::string_view text, const Layout& layout, std::span<const InItem> items) {
+  bool given = false;
+  auto next = [&](std::string_view& record) {
+    if (given) return false;
+    given = true;
+    record = text;
+    return true;
+  };
+  return ReadThrough(next, layout, items) == ReadResult::kOk;
+}
+
+bool ReadFromText(std::string_view text, const Layout& layout,
+                  std::initializer_list<InItem> items) {
+  return ReadFromText(text, layout, std::span<const InItem>(items.begin(), items.size()));
+}
+
+}  // namespace kestov

@@ -1,0 +1,137 @@
+#include "support/TestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include <sys/wait.h>
+
+#include "run/Fatal.hpp"
+
+namespace kestov::test {
+namespace {
+
+struct TerminationThrown {
+  int exitStatus;
+  std::string out;
+  std::string err;
+};
+
+void ThrowingHandler(int exitStatus, std::string_view out, std::string_view err) {
+  RemoveUnfinishedFiles();
+  throw TerminationThrown{exitStatus, std::string(out), std::string(err)};
+}
+
+std::string Shell(const std::filesystem::path& p) {
+  std::string s = "'";
+  for (char c : p.string()) {
+    if (c == '\'') s += "'\\''";
+    else s += c;
+  }
+  return s + "'";
+}
+
+}  // namespace
+
+Termination CaptureTermination(const std::function<void()>& body) {
+  Termination t;
+  TerminationHandler previous = SetTerminationHandler(ThrowingHandler);
+  try {
+    body();
+  } catch (const TerminationThrown& thrown) {
+    t.happened = true;
+    t.exitStatus = thrown.exitStatus;
+    t.standardOutput = thrown.out;
+    t.standardError = thrown.err;
+  }
+  SetTerminationHandler(previous);
+  return t;
+}
+
+TempDir::TempDir() {
+  std::random_device random;
+  for (;;) {
+    path_ = std::filesystem::temp_directory_path() /
+            ("kestov-test-" + std::to_string(random()) + std::to_string(random()));
+    if (std::filesystem::create_directory(path_)) break;
+  }
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+ProcessResult RunKestovProcess(const std::filesystem::path& folder, const std::string& input) {
+  ProcessResult result;
+  const std::filesystem::path in = folder / ".stdin";
+  const std::filesystem::path out = folder / ".stdout";
+  const std::filesystem::path err = folder / ".stderr";
+  WriteFileBytes(in, input);
+  const std::string command = "cd " + Shell(folder) + " && " + Shell(KESTOV_BINARY) + " < " +
+                              Shell(in) + " > " + Shell(out) + " 2> " + Shell(err);
+  const int status = std::system(command.c_str());
+  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.standardOutput = ReadFileBytes(out);
+  result.standardError = ReadFileBytes(err);
+  std::filesystem::remove(in);
+  std::filesystem::remove(out);
+  std::filesystem::remove(err);
+  return result;
+}
+
+void MakeSample(const std::filesystem::path& folder, const std::string& arguments) {
+  const std::string command =
+      "cd " + Shell(folder) + " && " + Shell(KESTOV_MAKE_SAMPLE) + " " + arguments;
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+std::string DescribeDifference(const std::string& expected, const std::string& actual) {
+  std::size_t i = 0;
+  while (i < expected.size() && i < actual.size() && expected[i] == actual[i]) ++i;
+  if (i == expected.size() && i == actual.size()) return "identical";
+  std::size_t line = 1;
+  std::size_t lineStart = 0;
+  for (std::size_t k = 0; k < i; ++k) {
+    if (expected[k] == '\n') {
+      ++line;
+      lineStart = k + 1;
+    }
+  }
+  auto lineAt = [](const std::string& s, std::size_t from) {
+    std::size_t end = s.find('\n', from);
+    std::string text = s.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    std::string shown;
+    for (char c : text) {
+      if (c == '\r') shown += "\\r";
+      else if (c == '\f') shown += "\\f";
+      else if (c == '\t') shown += "\\t";
+      else shown += c;
+    }
+    return shown;
+  };
+  std::ostringstream o;
+  o << "first difference at byte " << i << " (line " << line << ", column " << (i - lineStart + 1)
+    << ")\n  expected: " << (lineStart < expected.size() ? lineAt(expected, lineStart) : "<end>")
+    << "\n  actual:   " << (lineStart < actual.size() ? lineAt(actual, lineStart) : "<end>")
+    << "\n  sizes: expected " << expected.size() << ", actual " << actual.size();
+  return o.str();
+}
+
+}  // namespace kestov::test

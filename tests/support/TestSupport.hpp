@@ -1,0 +1,55 @@
+// Helpers shared by the tests: running code that may end the run, temporary folders, and
+// running the built kestov with scripted standard input.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace kestov::test {
+
+// How a run ended early inside a test.
+struct Termination {
+  bool happened = false;
+  int exitStatus = 0;
+  std::string standardOutput;
+  std::string standardError;
+};
+
+// Runs `body` with the termination handler replaced, so that FatalIoError and StopRun return
+// here instead of ending the test process. Unfinished output files are removed as in a real run.
+Termination CaptureTermination(const std::function<void()>& body);
+
+// A fresh empty folder, removed with its contents when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The bytes of a file, or of a string of bytes written to a file.
+std::string ReadFileBytes(const std::filesystem::path& path);
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
+
+// Result of running the built kestov in `folder` with `input` as its standard input.
+struct ProcessResult {
+  int exitStatus = -1;
+  std::string standardOutput;
+  std::string standardError;
+};
+ProcessResult RunKestovProcess(const std::filesystem::path& folder, const std::string& input);
+
+// Runs the sample generator in `folder` with the given arguments; fails the test on error.
+void MakeSample(const std::filesystem::path& folder, const std::string& arguments);
+
+// A readable account of the first difference between two byte strings.
+std::string DescribeDifference(const std::string& expected, const std::string& actual);
+
+}  // namespace kestov::test
