@@ -1,0 +1,87 @@
+// Whole runs driven by arbitrary typed input over a small binary and ASCII transfer pair in a
+// private folder. Every run must end, normally or through the one early-end path, without a
+// crash; the input pair must never change.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "FuzzSupport.hpp"
+#include "gridfiles/AsciiTransferGrid.hpp"
+#include "gridfiles/BinaryGrid.hpp"
+#include "run/Driver.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// A 30 x 9 pair at 0.25 degrees from 80 W, 40 N, written once per process.
+void MakeInputs(const fs::path& folder) {
+  const std::int32_t nc = 30, nr = 9;
+  kestov::GridHeader header = kestov::ExtractedRegionHeader(nc, nr, -80.0f, 0.25f, 40.0f, 0.25f);
+  std::vector<float> lat(nc), lon(nc);
+  kestov::RecordFile las, los;
+  las.Create((folder / "kerno.las").string(), kestov::BinaryRecordLength(nc));
+  los.Create((folder / "kerno.los").string(), kestov::BinaryRecordLength(nc));
+  kestov::TextOutputFile laa, loa;
+  laa.Create((folder / "kerno.laa").string());
+  loa.Create((folder / "kerno.loa").string());
+  kestov::BinaryGridWriter writer(nc);
+  writer.WriteHeader(las, header);
+  writer.WriteHeader(los, header);
+  kestov::WriteAsciiHeader(laa, header);
+  kestov::WriteAsciiHeader(loa, header);
+  for (std::int32_t i = 0; i < nr; ++i) {
+    for (std::int32_t k = 0; k < nc; ++k) {
+      lat[static_cast<std::size_t>(k)] = 0.25f * static_cast<float>(k - i);
+      lon[static_cast<std::size_t>(k)] = -1.5f + 0.125f * static_cast<float>(i);
+    }
+    writer.WriteRow(las, i + 2, lat);
+    writer.WriteRow(los, i + 2, lon);
+    kestov::WriteAsciiRow(laa, lat);
+    kestov::WriteAsciiRow(loa, lon);
+  }
+  las.Commit();
+  los.Commit();
+  laa.Commit();
+  loa.Commit();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const fs::path folder = [] {
+    fs::path f = kestov::fuzz::WorkFolder() / "run";
+    fs::create_directories(f);
+    MakeInputs(f);
+    fs::current_path(f);
+    return f;
+  }();
+  static const std::string inputs[] = {Bytes(folder / "kerno.las"), Bytes(folder / "kerno.los"),
+                                       Bytes(folder / "kerno.laa"), Bytes(folder / "kerno.loa")};
+  std::istringstream keys(std::string(reinterpret_cast<const char*>(data), size));
+  std::ostringstream screen;
+  kestov::fuzz::RunCatchingTermination([&] { kestov::RunKestov(keys, screen); });
+  // The input pair is untouched; every output of the run is removed again.
+  const char* names[] = {"kerno.las", "kerno.los", "kerno.laa", "kerno.loa"};
+  for (int k = 0; k < 4; ++k) {
+    if (Bytes(folder / names[k]) != inputs[k]) std::abort();
+  }
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "kerno.las" && name != "kerno.los" && name != "kerno.laa" && name != "kerno.loa") {
+      std::error_code ignored;
+      fs::remove_all(entry.path(), ignored);
+    }
+  }
+  return 0;
+}
