@@ -1,6 +1,8 @@
 #include "textrec/EditInput.hpp"
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <limits>
 
 namespace kestov {
@@ -142,7 +144,102 @@ bool ParseReal(std::string_view field, int decimals, Real& value) {
   return true;
 }
 
+// ---------------------------------------------------------------------------- exact fast path
+
+// A plain field as an integer mantissa and a power of ten: value = +-mantissa x 10^exponent10.
+struct PlainDecimal {
+  std::uint64_t mantissa = 0;
+  int exponent10 = 0;
+  bool negative = false;
+};
+
+constexpr int kMaxPlainDigits = 19;  // significant digits that always fit 64 bits
+
+// Scans blanks, an optional sign before any digit, digits and at most one point. False for
+// anything else (an exponent, a second sign or point, other characters, too many digits): the
+// general reader handles those, and rejects the malformed ones.
+bool ScanPlainDecimal(std::string_view field, int decimals, PlainDecimal& out) {
+  std::uint64_t mantissa = 0;
+  int significant = 0;
+  int afterPoint = 0;  // digits after the point, leading zeros included
+  bool seenPoint = false;
+  bool seenMantissa = false;  // a sign is allowed only in front of digits and point
+  bool negative = false;
+  for (const char c : field) {
+    if (IsDigit(c)) {
+      seenMantissa = true;
+      if (seenPoint) ++afterPoint;
+      if (significant == 0 && c == '0') continue;
+      if (++significant > kMaxPlainDigits) return false;
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+    } else if (IsIgnored(c)) {
+      continue;
+    } else if (c == '.' && !seenPoint) {
+      seenPoint = true;
+      seenMantissa = true;
+    } else if ((c == '-' || c == '+') && !seenMantissa) {
+      negative = c == '-';
+      seenMantissa = true;
+    } else {
+      return false;
+    }
+  }
+  out.mantissa = mantissa;
+  // Without a point the last d digits are decimals.
+  out.exponent10 = seenPoint ? -afterPoint : -decimals;
+  out.negative = negative;
+  return true;
+}
+
+// Powers of ten that a 64-bit real holds exactly (10^22 = 2^22 x 5^22, and 5^22 < 2^53).
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint64_t kMaxExactMantissa = std::uint64_t{1} << 53;
+
+// mantissa x 10^exponent10 as the correctly rounded 64-bit real, when one multiplication or
+// division of two exact 64-bit reals gives it (both operands exact, IEEE rounds the one
+// operation to nearest); false otherwise.
+bool ExactDouble(const PlainDecimal& d, double& result) {
+  if (d.mantissa > kMaxExactMantissa || d.exponent10 < -22 || d.exponent10 > 22) return false;
+  const double m = static_cast<double>(d.mantissa);
+  result = d.exponent10 < 0 ? m / kExactPowersOfTen[-d.exponent10]
+                            : m * kExactPowersOfTen[d.exponent10];
+  return true;
+}
+
 }  // namespace
+
+bool ParseRealFieldFast(std::string_view field, int decimals, double& value) {
+  PlainDecimal d;
+  double r = 0;
+  if (!ScanPlainDecimal(field, decimals, d) || !ExactDouble(d, r)) return false;
+  value = d.mantissa == 0 ? 0.0 : (d.negative ? -r : r);
+  return true;
+}
+
+// The 32-bit value comes from the correctly rounded 64-bit one r = RN64(v), rounded once more,
+// which is exact unless r is itself halfway between two 32-bit reals: every such halfway point
+// has 25 significant bits and so is a 64-bit real; rounding to 64 bits is monotonic, so r lies
+// strictly between the same two neighbouring halfway points as v and both round to the same
+// 32-bit real. The range is safe: 10^-22 <= v < 2^53 x 10^22 keeps r among the normal 32-bit
+// magnitudes. Only when r lands exactly on a halfway point (the low 29 of its 53 significand
+// bits are 1 followed by zeros) does the general reader decide.
+bool ParseRealFieldFast(std::string_view field, int decimals, float& value) {
+  PlainDecimal d;
+  double r = 0;
+  if (!ScanPlainDecimal(field, decimals, d) || !ExactDouble(d, r)) return false;
+  if (d.mantissa == 0) {
+    value = 0.0f;
+    return true;
+  }
+  constexpr std::uint64_t kLowBits = (std::uint64_t{1} << 29) - 1;
+  constexpr std::uint64_t kHalfway = std::uint64_t{1} << 28;
+  if ((std::bit_cast<std::uint64_t>(r) & kLowBits) == kHalfway) return false;
+  const float f = static_cast<float>(r);
+  value = d.negative ? -f : f;
+  return true;
+}
 
 bool ParseIntegerField(std::string_view field, std::int32_t& value) {
   std::size_t i = 0;
@@ -171,11 +268,11 @@ bool ParseIntegerField(std::string_view field, std::int32_t& value) {
 }
 
 bool ParseRealField(std::string_view field, int decimals, float& value) {
-  return ParseReal(field, decimals, value);
+  return ParseRealFieldFast(field, decimals, value) || ParseReal(field, decimals, value);
 }
 
 bool ParseRealField(std::string_view field, int decimals, double& value) {
-  return ParseReal(field, decimals, value);
+  return ParseRealFieldFast(field, decimals, value) || ParseReal(field, decimals, value);
 }
 
 }  // namespace kestov

@@ -19,4 +19,12 @@ bool ParseIntegerField(std::string_view field, std::int32_t& value);
 bool ParseRealField(std::string_view field, int decimals, float& value);
 bool ParseRealField(std::string_view field, int decimals, double& value);
 
+// The exact path behind ParseRealField for the plain form: blanks, an optional sign in front,
+// and at most 19 significant digits with at most one point (no exponent). Such a field is
+// converted straight to the nearest value of the type and true returned; for any other field
+// (including every malformed one) nothing is stored and false returned, and the general reader
+// decides.
+bool ParseRealFieldFast(std::string_view field, int decimals, float& value);
+bool ParseRealFieldFast(std::string_view field, int decimals, double& value);
+
 }  // namespace kestov

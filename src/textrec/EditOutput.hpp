@@ -24,6 +24,15 @@ void AppendReal(std::string& record, double value, int width, int decimals);
 // AppendReal are checked against this one.
 void AppendRealGeneral(std::string& record, double value, int width, int decimals, int precision);
 
+// The exact integer paths behind AppendReal: they append the same characters as
+// AppendRealGeneral (precision 7 for the 32-bit overload, 16 for the 64-bit one) and return
+// true, or append nothing and return false for a value they cannot decide exactly (not finite,
+// too large, too many decimals, or so close to a rounding boundary that the 16-digit expansion
+// could move it across). Covered: |value| < 10^7 with d <= 7 (32-bit), |value| < 10^(9 - d)
+// with d <= 9 (64-bit).
+bool AppendRealFast(std::string& record, float value, int width, int decimals);
+bool AppendRealFast(std::string& record, double value, int width, int decimals);
+
 // Aw (width > 0) or A (width 0): blanks on the left when the text is shorter than the field,
 // the first `width` characters when it is longer.
 void AppendText(std::string& record, std::string_view text, int width);

@@ -1,0 +1,322 @@
+// The exact integer paths of Fw.d output and numeric input against the general ones: the fields
+// written must be byte-identical to the digit-string algorithm, the values read identical to the
+// standard library's correctly rounded conversion of the same digits.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <iomanip>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "textrec/EditInput.hpp"
+#include "textrec/EditOutput.hpp"
+
+namespace kestov {
+namespace {
+
+struct Descriptor {
+  int width;
+  int decimals;
+};
+
+// Every Fw.d the program writes of 32-bit values.
+constexpr Descriptor kFloatFields[] = {{12, 6}, {12, 5}, {12, 4}, {8, 0}, {9, 5}, {5, 2}};
+
+std::string Fast(float v, Descriptor f) {
+  std::string s;
+  AppendReal(s, v, f.width, f.decimals);
+  return s;
+}
+std::string Fast(double v, Descriptor f) {
+  std::string s;
+  AppendReal(s, v, f.width, f.decimals);
+  return s;
+}
+std::string General(float v, Descriptor f) {
+  std::string s;
+  AppendRealGeneral(s, static_cast<double>(v), f.width, f.decimals, kFloatDigits);
+  return s;
+}
+std::string General(double v, Descriptor f) {
+  std::string s;
+  AppendRealGeneral(s, v, f.width, f.decimals, kDoubleDigits);
+  return s;
+}
+bool Accepted(float v, Descriptor f) {
+  std::string s;
+  return AppendRealFast(s, v, f.width, f.decimals);
+}
+bool Accepted(double v, Descriptor f) {
+  std::string s;
+  return AppendRealFast(s, v, f.width, f.decimals);
+}
+
+float FloatAt(std::uint32_t bits) { return std::bit_cast<float>(bits); }
+std::uint32_t BitsOf(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+// Compares every float in [first, last] (bit patterns, stepping by `stride`) and both signs;
+// returns how many of them the fast path left to the general one.
+std::uint64_t ExpectIdenticalOver(std::uint32_t first, std::uint32_t last, std::uint32_t stride,
+                                  Descriptor f) {
+  std::uint64_t declined = 0;
+  int reported = 0;
+  for (std::uint64_t b = first; b <= last && reported < 5; b += stride) {
+    for (float v : {FloatAt(static_cast<std::uint32_t>(b)), -FloatAt(static_cast<std::uint32_t>(b))}) {
+      const std::string fast = Fast(v, f);
+      const std::string general = General(v, f);
+      if (fast != general) {
+        ADD_FAILURE() << "F" << f.width << "." << f.decimals << " of " << std::hexfloat << v
+                      << " (" << std::defaultfloat << std::setprecision(9) << v << "): '" << fast
+                      << "' but the general path writes '" << general << "'";
+        ++reported;
+      }
+      if (!Accepted(v, f)) ++declined;
+    }
+  }
+  return declined;
+}
+
+TEST(FastFixedOutput, OrdinaryValuesTakeTheExactPathAndOthersAreLeftToTheGeneralOne) {
+  struct Case {
+    float value;
+    Descriptor field;
+    bool accepted;
+  } cases[] = {
+      {12.345678f, {12, 6}, true},   {-2.5f, {12, 6}, true},     {0.0f, {12, 6}, true},
+      {-0.0f, {8, 0}, true},         {-131.0f, {12, 5}, true},   {0.25f, {9, 5}, true},
+      {1.01f, {5, 2}, true},         {9999999.0f, {8, 0}, true}, {1e-30f, {12, 6}, true},
+      {std::numeric_limits<float>::denorm_min(), {12, 6}, true},
+      {1e7f, {12, 6}, false},        {1e20f, {8, 0}, false},     {1.5f, {20, 8}, false},
+      {std::numeric_limits<float>::infinity(), {12, 6}, false},
+      {std::numeric_limits<float>::quiet_NaN(), {12, 6}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Accepted(c.value, c.field), c.accepted) << c.value;
+    EXPECT_EQ(Fast(c.value, c.field), General(c.value, c.field)) << c.value;
+  }
+  // A declined value leaves the record as it was.
+  std::string record = "kept";
+  EXPECT_FALSE(AppendRealFast(record, std::numeric_limits<float>::infinity(), 12, 6));
+  EXPECT_FALSE(AppendRealFast(record, 1e300, 9, 3));
+  EXPECT_EQ(record, "kept");
+}
+
+TEST(FastFixedOutput, RoundingBoundariesMatchTheGeneralPath) {
+  // Values at and around the places where the field changes: halves of the last decimal shown
+  // (d-th decimal or 7th significant digit), the carry into a new digit (9.9999995, 99999.995),
+  // powers of ten, and the point where a value starts to round to a non-zero field. Each is
+  // checked with its 40 neighbours on either side in every field.
+  const double anchors[] = {
+      0.5,        0.05,       5e-3,       5e-4,       5e-5,        5e-6,       5e-7,
+      1.5e-6,     2.5e-6,     0.0000015,  0.1234565,  1.2345665,   12.345675,  123.45625,
+      1234.5625,  12345.675,  123456.75,  1234567.5,  9.9999995,   99.999995,  999.99995,
+      9999.9995,  99999.995,  999999.95,  9999999.5,  0.99999995,  0.999999995, 1.0,
+      10.0,       100.0,      1000.0,     1e4,        1e5,         1e6,        0.1,
+      0.01,       1e-3,       1e-4,       1e-5,       1e-6,        1e-7,       2.5,
+      0.125,      0.375,      131.0,      20.0,       0.25,        1.01,       3.0e-7,
+  };
+  for (const double anchor : anchors) {
+    const std::uint32_t centre = BitsOf(static_cast<float>(anchor));
+    for (const Descriptor f : kFloatFields) {
+      ExpectIdenticalOver(centre - 40, centre + 40, 1, f);
+    }
+  }
+}
+
+TEST(FastFixedOutput, DenseSampleOfMagnitudesFromTenToTheMinusSevenToTenToTheSeven) {
+  // About 150 000 values of each sign per field, spread evenly over the bit patterns (and so
+  // over the exponents); the stride is odd so that every low mantissa bit pattern occurs.
+  const std::uint32_t first = BitsOf(1e-7f);
+  const std::uint32_t last = BitsOf(1e7f);
+  for (const Descriptor f : kFloatFields) {
+    const std::uint64_t declined = ExpectIdenticalOver(first, last, 2609, f);
+    // Only values within about 2^-26 of a rounding boundary may be declined below 10^7.
+    EXPECT_LT(declined, 20u) << "F" << f.width << "." << f.decimals;
+  }
+}
+
+TEST(FastFixedOutput, WholeStretchesOfConsecutiveFloats) {
+  // Every float in the first 2^16 of the binades where the 6th decimal is the last digit kept
+  // ([1, 2)), where the 7th significant digit is ([512, 1024)), and where the values are small
+  // enough that a half of the last decimal needs more than 26 fraction bits ([2^-20, 2^-19),
+  // about 9.5e-7 to 1.9e-6, where F12.6 shows .000001 or .000002).
+  const std::uint32_t starts[] = {BitsOf(1.0f), BitsOf(512.0f), BitsOf(std::ldexp(1.0f, -20))};
+  for (const std::uint32_t start : starts) {
+    ExpectIdenticalOver(start, start + 0xffff, 1, {12, 6});
+    ExpectIdenticalOver(start, start + 0xffff, 1, {9, 5});
+  }
+}
+
+TEST(FastFixedOutput, SixtyFourBitValuesMatchTheGeneralPath) {
+  const Descriptor fields[] = {{9, 3}, {12, 6}, {5, 2}, {8, 0}};
+  std::mt19937_64 random(20240);
+  std::uniform_real_distribution<double> exponent(-10.0, 8.0);
+  std::uint64_t ordinaryDeclined = 0;
+  int reported = 0;
+  auto check = [&](double v, Descriptor f) {
+    if (Fast(v, f) != General(v, f) && reported++ < 5) {
+      ADD_FAILURE() << "F" << f.width << "." << f.decimals << " of " << std::setprecision(17) << v
+                    << ": '" << Fast(v, f) << "' but the general path writes '" << General(v, f)
+                    << "'";
+    }
+  };
+  for (const Descriptor f : fields) {
+    for (int i = 0; i < 20000; ++i) {
+      const double v = (i & 1 ? -1 : 1) * std::pow(10.0, exponent(random));
+      check(v, f);
+      if (std::fabs(v) < std::pow(10.0, 9 - f.decimals) && !Accepted(v, f)) ++ordinaryDeclined;
+    }
+    // Just around halves of the last decimal, where the 16-digit expansion decides: the nearest
+    // double to k + 1/2 units, and its neighbours.
+    const double unit = std::pow(10.0, -f.decimals);
+    for (int i = 0; i < 2000; ++i) {
+      double v = (static_cast<double>(random() % 10000000) + 0.5) * unit;
+      for (int step = 0; step < 6; ++step) v = std::nextafter(v, 0.0);
+      for (int step = 0; step < 12; ++step, v = std::nextafter(v, 1.0e300)) {
+        check(v, f);
+        check(-v, f);
+      }
+    }
+  }
+  EXPECT_LT(ordinaryDeclined, 10u);
+  for (const double v : {0.0, -0.0, 0.0005, -0.0006, 0.00049999999999999995, 99999.9995,
+                         123456.0, 1e300, -1e-300, std::numeric_limits<double>::denorm_min()}) {
+    check(v, {9, 3});
+  }
+  // Whole numbers written with Fw.d go the same way.
+  check(static_cast<double>(std::int32_t{-2147483647 - 1}), {12, 0});
+  check(static_cast<double>(std::int32_t{123}), {12, 6});
+}
+
+// ---------------------------------------------------------------------------- numeric input
+
+// The nearest 32-bit real to the digits of the field as the standard library converts them:
+// blanks and a plus sign dropped; a field whose digits are all zero reads as plain zero.
+float Reference(std::string_view field) {
+  std::string plain;
+  for (const char c : field) {
+    if (c != ' ' && c != '\t' && c != '+') plain.push_back(c);
+  }
+  float value = 0;
+  const auto r = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+  EXPECT_EQ(r.ec, std::errc()) << "'" << plain << "'";
+  return value == 0 ? 0.0f : value;
+}
+
+void ExpectReadsAsReference(std::string_view field) {
+  float value = -7.0f;
+  ASSERT_TRUE(ParseRealField(field, 6, value)) << "'" << field << "'";
+  EXPECT_EQ(BitsOf(value), BitsOf(Reference(field))) << "'" << field << "'";
+}
+
+TEST(FastNumericInput, PlainFieldsTakeTheExactPath) {
+  struct Case {
+    const char* field;
+    int decimals;
+    bool accepted;
+    float value;  // meaningful when accepted
+  } cases[] = {
+      {"   12.345678", 6, true, 12.345678f},  {"   -2.500000", 6, true, -2.5f},
+      {"     .250000", 6, true, 0.25f},       {"  -131.00000", 5, true, -131.0f},
+      {"123", 6, true, 0.000123f},            {"1 2 3", 0, true, 123.0f},
+      {"\t-4.5", 0, true, -4.5f},             {"- 4.5", 0, true, -4.5f},
+      {"+.5", 0, true, 0.5f},                 {"", 6, true, 0.0f},
+      {"-", 6, true, 0.0f},                   {".", 6, true, 0.0f},
+      {"  -0.000000", 6, true, 0.0f},         {"9007199254740992", 0, true, 9007199254740992.0f},
+      // Left to the general reader: exponents, too many digits, malformed fields.
+      {"1.5E2", 0, false, 0},                 {"1.5+2", 0, false, 0},
+      {"12345678901234567890", 0, false, 0},  {"1234567890123456789", 0, false, 0},
+      {"1.2.3", 0, false, 0},
+      {"12a", 0, false, 0},                   {"--1", 0, false, 0},
+      {"1-", 0, false, 0},                    {".000000000000000000000001", 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    float value = -7.0f;
+    EXPECT_EQ(ParseRealFieldFast(c.field, c.decimals, value), c.accepted) << "'" << c.field << "'";
+    if (c.accepted) {
+      EXPECT_EQ(BitsOf(value), BitsOf(c.value)) << "'" << c.field << "'";
+    } else {
+      EXPECT_EQ(value, -7.0f) << "'" << c.field << "' changed the variable";
+    }
+  }
+  double d = 0;
+  ASSERT_TRUE(ParseRealFieldFast("   12.345678", 6, d));
+  EXPECT_EQ(d, 12.345678);
+  EXPECT_FALSE(ParseRealFieldFast("1D3", 0, d));
+}
+
+TEST(FastNumericInput, HalfwayPointsBetweenTwoFloats) {
+  // 8388608.5 and 16777217 lie exactly halfway between two 32-bit reals (ties go to the even
+  // one). 1.000000536441803 lies just above the halfway point 1 + 9 x 2^-24 but its nearest
+  // 64-bit real is that halfway point itself: converting through 64 bits and then to 32 would
+  // give the even neighbour below, the nearest 32-bit real is the one above.
+  struct Case {
+    const char* field;
+    float value;
+  } cases[] = {
+      {"8388608.5", 8388608.0f},
+      {"8388609.5", 8388610.0f},
+      {"16777217.", 16777216.0f},
+      {"16777219.", 16777220.0f},
+      {"8388608.500001", 8388609.0f},
+      {"1.000000536441803", 1.0f + 5 * std::numeric_limits<float>::epsilon()},
+      {"1.000001847743988", 1.0f + 15 * std::numeric_limits<float>::epsilon()},
+  };
+  for (const Case& c : cases) {
+    float value = 0;
+    ASSERT_TRUE(ParseRealField(c.field, 0, value)) << c.field;
+    EXPECT_EQ(BitsOf(value), BitsOf(c.value)) << c.field;
+    ExpectReadsAsReference(c.field);
+  }
+  float value = 0;
+  EXPECT_FALSE(ParseRealFieldFast("1.000000536441803", 0, value));
+
+  // Halfway points of random floats, written with 1 to 23 decimals (many of them just off the
+  // halfway point, some with more digits than the exact path takes).
+  std::mt19937 random(7);
+  char text[64];
+  for (int i = 0; i < 30000; ++i) {
+    const float f = FloatAt(0x30000000u + random() % 0x1f000000u);  // about 5e-10 to 2e9
+    const double halfway = (static_cast<double>(f) + static_cast<double>(std::nextafter(f, 1e30f))) / 2;
+    const auto r = std::to_chars(text, text + sizeof text, halfway, std::chars_format::fixed,
+                                 1 + static_cast<int>(random() % 23));
+    ExpectReadsAsReference(std::string_view(text, static_cast<std::size_t>(r.ptr - text)));
+  }
+}
+
+TEST(FastNumericInput, RandomFieldsAsTheProgramWritesThemAndOthers) {
+  std::mt19937 random(11);
+  char text[64];
+  for (int i = 0; i < 40000; ++i) {
+    // F12.6 fields of 32-bit values with at most seven significant digits, and of arbitrary
+    // eight- to eleven-digit values.
+    const double micro = static_cast<double>(random() % 100000000000ull) * (i & 1 ? -1 : 1);
+    std::snprintf(text, sizeof text, "%12.6f", micro / 1e6);
+    ExpectReadsAsReference(text);
+    const float seven = FloatAt(0x38000000u + random() % 0x0fc00000u);  // about 3e-5 to 98304
+    std::string field;
+    AppendReal(field, seven, 12, 6);
+    ExpectReadsAsReference(field);
+  }
+  for (int i = 0; i < 20000; ++i) {
+    // One to twenty digits with the point anywhere, blanks sprinkled in.
+    const int digits = 1 + static_cast<int>(random() % 20);
+    const int point = static_cast<int>(random() % (digits + 1));
+    std::string field;
+    if (random() % 3 == 0) field += "-";
+    for (int k = 0; k <= digits; ++k) {
+      if (k == point) field += '.';
+      if (k < digits) field += static_cast<char>('0' + random() % 10);
+      if (random() % 7 == 0) field += ' ';
+    }
+    ExpectReadsAsReference(field);
+  }
+}
+
+}  // namespace
+}  // namespace kestov
