@@ -64,8 +64,8 @@ std::vector<std::string> RowLines(const std::vector<float>& values) {
 
 void ReportPerValue(benchmark::State& state, double values) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values));
-  state.counters["ns/value"] = benchmark::Counter(
-      values * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["time/value"] = benchmark::Counter(
+      values, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace kestov::bench

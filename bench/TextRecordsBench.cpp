@@ -80,8 +80,9 @@ void F9_3_Double_General(benchmark::State& state) {
 }
 BENCHMARK(F9_3_Double_General);
 
-// F12.6 fields into 32-bit reals: the reader (exact path) and std::from_chars alone on the same
-// characters after the leading blanks, the conversion the general reader ends with.
+// F12.6 fields into 32-bit reals: the reader (exact path), the general reader (canonical text,
+// then std::from_chars), and std::from_chars alone on the same characters after the leading
+// blanks.
 void F12_6_Input_Fast(benchmark::State& state) {
   const std::vector<std::string> fields = F12Fields(SampleShifts(kSampleSize));
   std::size_t i = 0;
@@ -94,6 +95,19 @@ void F12_6_Input_Fast(benchmark::State& state) {
   ReportPerValue(state, 1);
 }
 BENCHMARK(F12_6_Input_Fast);
+
+void F12_6_Input_General(benchmark::State& state) {
+  const std::vector<std::string> fields = F12Fields(SampleShifts(kSampleSize));
+  std::size_t i = 0;
+  float value = 0;
+  for (auto _ : state) {
+    ParseRealFieldGeneral(fields[i & kMask], 6, value);
+    benchmark::DoNotOptimize(value);
+    ++i;
+  }
+  ReportPerValue(state, 1);
+}
+BENCHMARK(F12_6_Input_General);
 
 void F12_6_Input_FromChars(benchmark::State& state) {
   const std::vector<std::string> fields = F12Fields(SampleShifts(kSampleSize));
@@ -127,6 +141,21 @@ void RowLine_6F12_6_Write(benchmark::State& state) {
   ReportPerValue(state, 6);
 }
 BENCHMARK(RowLine_6F12_6_Write);
+
+// One graphics grid row line of 1024 values written through the layout (1024F12.6).
+void RowLine_1024F12_6_Write(benchmark::State& state) {
+  static const Layout layout("(1024F12.6)");
+  const std::vector<float> values = SampleShifts(kSampleSize);
+  CountingSink sink;
+  std::size_t k = 0;
+  for (auto _ : state) {
+    WriteRecords(sink, layout, {std::span<const float>(values.data() + k, 1024)});
+    k = (k + 1024) % (values.size() - 1024);
+  }
+  benchmark::DoNotOptimize(sink.bytes());
+  ReportPerValue(state, 1024);
+}
+BENCHMARK(RowLine_1024F12_6_Write);
 
 // One row line of six values read through the layout (6F12.6).
 void RowLine_6F12_6_Read(benchmark::State& state) {

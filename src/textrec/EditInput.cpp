@@ -153,40 +153,46 @@ struct PlainDecimal {
   bool negative = false;
 };
 
-constexpr int kMaxPlainDigits = 19;  // significant digits that always fit 64 bits
+constexpr int kMaxPlainDigits = 19;  // digits that always fit 64 bits
 
-// Scans blanks, an optional sign before any digit, digits and at most one point. False for
-// anything else (an exponent, a second sign or point, other characters, too many digits): the
-// general reader handles those, and rejects the malformed ones.
+// Scans the form the grid files hold: blanks, an optional sign, digits, an optional point and
+// digits, blanks. False for anything else (blanks between the digits, tabs, an exponent, a comma,
+// more than 19 digits, malformed text): the general reader handles those and rejects the
+// malformed ones.
 bool ScanPlainDecimal(std::string_view field, int decimals, PlainDecimal& out) {
-  std::uint64_t mantissa = 0;
-  int significant = 0;
-  int afterPoint = 0;  // digits after the point, leading zeros included
-  bool seenPoint = false;
-  bool seenMantissa = false;  // a sign is allowed only in front of digits and point
-  bool negative = false;
-  for (const char c : field) {
-    if (IsDigit(c)) {
-      seenMantissa = true;
-      if (seenPoint) ++afterPoint;
-      if (significant == 0 && c == '0') continue;
-      if (++significant > kMaxPlainDigits) return false;
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-    } else if (IsIgnored(c)) {
-      continue;
-    } else if (c == '.' && !seenPoint) {
-      seenPoint = true;
-      seenMantissa = true;
-    } else if ((c == '-' || c == '+') && !seenMantissa) {
-      negative = c == '-';
-      seenMantissa = true;
-    } else {
-      return false;
+  const char* p = field.data();
+  const char* const end = p + field.size();
+  // Appends the digits from p on to the mantissa; returns where they stop.
+  auto digitsFrom = [end](const char* q, std::uint64_t& m) {
+    for (; q != end; ++q) {
+      const unsigned digit = static_cast<unsigned char>(*q) - unsigned{'0'};
+      if (digit > 9) break;
+      m = m * 10 + digit;
     }
+    return q;
+  };
+  while (p != end && *p == ' ') ++p;
+  bool negative = false;
+  if (p != end && (*p == '-' || *p == '+')) {
+    negative = *p == '-';
+    ++p;
   }
+  // Too many digits wrap the mantissa; the count below then refuses the field.
+  std::uint64_t mantissa = 0;
+  const char* const digits = p;
+  p = digitsFrom(p, mantissa);
+  int digitCount = static_cast<int>(p - digits);
+  int exponent10 = -decimals;  // without a point the last d digits are decimals
+  if (p != end && *p == '.') {
+    const char* const fraction = ++p;
+    p = digitsFrom(p, mantissa);
+    exponent10 = -static_cast<int>(p - fraction);
+    digitCount -= exponent10;
+  }
+  while (p != end && *p == ' ') ++p;
+  if (p != end || digitCount > kMaxPlainDigits) return false;
   out.mantissa = mantissa;
-  // Without a point the last d digits are decimals.
-  out.exponent10 = seenPoint ? -afterPoint : -decimals;
+  out.exponent10 = exponent10;
   out.negative = negative;
   return true;
 }
@@ -265,6 +271,14 @@ bool ParseIntegerField(std::string_view field, std::int32_t& value) {
   }
   value = static_cast<std::int32_t>(signedValue);
   return true;
+}
+
+bool ParseRealFieldGeneral(std::string_view field, int decimals, float& value) {
+  return ParseReal(field, decimals, value);
+}
+
+bool ParseRealFieldGeneral(std::string_view field, int decimals, double& value) {
+  return ParseReal(field, decimals, value);
 }
 
 bool ParseRealField(std::string_view field, int decimals, float& value) {

@@ -19,12 +19,17 @@ bool ParseIntegerField(std::string_view field, std::int32_t& value);
 bool ParseRealField(std::string_view field, int decimals, float& value);
 bool ParseRealField(std::string_view field, int decimals, double& value);
 
-// The exact path behind ParseRealField for the plain form: blanks, an optional sign in front,
-// and at most 19 significant digits with at most one point (no exponent). Such a field is
-// converted straight to the nearest value of the type and true returned; for any other field
-// (including every malformed one) nothing is stored and false returned, and the general reader
-// decides.
+// The exact path behind ParseRealField for the plain form of the grid files: blanks, an optional
+// sign, at most 19 digits with at most one point among them, blanks (no blank between the digits,
+// no exponent). Such a field is converted straight to the nearest value of the type and true
+// returned; for any other field (including every malformed one) nothing is stored and false
+// returned, and the general reader decides.
 bool ParseRealFieldFast(std::string_view field, int decimals, float& value);
 bool ParseRealFieldFast(std::string_view field, int decimals, double& value);
+
+// The general reader behind ParseRealField, for every form: the field reduced to a canonical
+// decimal text and converted by std::from_chars. Same results as ParseRealField.
+bool ParseRealFieldGeneral(std::string_view field, int decimals, float& value);
+bool ParseRealFieldGeneral(std::string_view field, int decimals, double& value);
 
 }  // namespace kestov

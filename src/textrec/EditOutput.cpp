@@ -140,81 +140,39 @@ void AppendRealGeneral(std::string& record, double value, int width, int decimal
 // Why this matches the digit-string algorithm: that algorithm first rounds |x| to 16 significant
 // digits (D16) and only then rounds at the kept place. D16 differs from |x| by at most half a unit
 // of the 16th digit, which scaled by 10^s is at most 0.5 x 10^(n - 16), n being the count of kept
-// digits (n <= 7 for a 32-bit value, n <= 9 in the 64-bit domain below): at most 5e-10 resp.
-// 5e-8. Rounding y and rounding D16 x 10^s to an integer therefore agree unless the fraction of
+// digits (n <= 7 for a 32-bit value, n <= 8 in the 64-bit domain below): at most 5e-10 resp.
+// 5e-9. Rounding y and rounding D16 x 10^s to an integer therefore agree unless the fraction of
 // y lies within that distance of one half (the pre-rounding could carry it across) or of one
 // (the pre-rounding could reach the next power of ten and move the kept place). The paths give
 // up in both windows, with a margin of 2^-26 resp. 2^-23 of the fraction, which is wider. An
-// exact half is decided directly: y = K + 1/2 means |x| has at most 11 significant digits, so D16
+// exact half is decided directly: y = K + 1/2 means |x| has at most 9 significant digits, so D16
 // is |x| itself and the general algorithm rounds it up too.
 
 namespace {
 
-constexpr std::uint64_t kPowersOfTen[] = {
-    1ull,         10ull,         100ull,         1000ull,         10000ull,
-    100000ull,    1000000ull,    10000000ull,    100000000ull,    1000000000ull};
+constexpr int kMaxFastDecimals = 6;  // d of the fields the fast paths build
+constexpr int kMinFastWidth = 4;
+
+constexpr std::uint64_t kPowersOfTen[] = {1ull,      10ull,      100ull,      1000ull,
+                                          10000ull,  100000ull,  1000000ull,  10000000ull,
+                                          100000000ull};
 constexpr float kFloatPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
-constexpr double kDoublePowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+constexpr double kDoublePowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
 
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Writes the decimal digits of v backwards, ending just before `end`; returns the first one.
-char* WriteDigitsBackwards(char* end, std::uint32_t v) {
-  while (v >= 100) {
-    const std::uint32_t pair = (v % 100) * 2;
-    v /= 100;
-    *--end = kDigitPairs[pair + 1];
-    *--end = kDigitPairs[pair];
-  }
-  if (v >= 10) {
-    *--end = kDigitPairs[v * 2 + 1];
-    *--end = kDigitPairs[v * 2];
-  } else {
-    *--end = static_cast<char>('0' + v);
-  }
-  return end;
+bool FastFieldShape(int width, int decimals) {
+  return decimals >= 0 && decimals <= kMaxFastDecimals && width >= kMinFastWidth;
 }
 
-// The field of the rounded value K x 10^-s (0 <= s <= decimals <= 9): no sign when K is 0, no
-// digit before the point when the integer part is 0 and d > 0, asterisks when too wide.
-void AppendScaled(std::string& record, bool negative, std::uint32_t k, int s, int width,
-                  int decimals) {
-  char text[40];
-  char* const end = text + sizeof text;
-  char* p = end - (decimals - s);
-  std::memset(p, '0', static_cast<std::size_t>(decimals - s));
-  const std::uint32_t scale = static_cast<std::uint32_t>(kPowersOfTen[s]);
-  const std::uint32_t integerPart = k / scale;
-  if (s > 0) {
-    char* const fractionStart = p - s;
-    char* q = WriteDigitsBackwards(p, k - integerPart * scale);
-    while (q > fractionStart) *--q = '0';
-    p = fractionStart;
-  }
-  *--p = '.';
-  if (integerPart != 0) {
-    p = WriteDigitsBackwards(p, integerPart);
-  } else if (decimals == 0) {
-    *--p = '0';
-  }
-  if (negative && k != 0) *--p = '-';
-  AppendRightJustified(record, p, static_cast<int>(end - p), width);
-}
-
-}  // namespace
-
-bool AppendRealFast(std::string& record, float value, int width, int decimals) {
-  if (decimals < 0 || decimals > kFloatDigits) return false;
+// K and s of a 32-bit value (see above): the value is K x 10^-s after rounding, K < 10^8,
+// 0 <= s <= d. False when the general algorithm must decide.
+[[gnu::always_inline]] inline bool ScaleFloat(float value, int decimals, std::uint32_t& k, int& s) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
   const std::uint32_t biased = (bits >> 23) & 0xffu;
   if (biased == 0xffu) return false;  // not a number or infinite
   const float magnitude = std::fabs(value);
   if (!(magnitude < 1e7f)) return false;
   // s = d while the value has at most 7 - d digits before the point, else 7 minus that count.
-  int s = decimals;
+  s = decimals;
   if (magnitude >= kFloatPowersOfTen[kFloatDigits - decimals]) {
     int e = kFloatDigits - decimals + 1;
     while (magnitude >= kFloatPowersOfTen[e]) ++e;
@@ -223,8 +181,8 @@ bool AppendRealFast(std::string& record, float value, int width, int decimals) {
   // |x| = m x 2^q exactly; y = m x 10^s x 2^q < 10^7.
   const std::uint64_t m = biased != 0 ? (bits & 0x7fffffu) | 0x800000u : bits & 0x7fffffu;
   const int q = biased != 0 ? static_cast<int>(biased) - 150 : -149;
-  const std::uint64_t a = m * kPowersOfTen[s];  // < 2^24 x 10^7 < 2^48
-  std::uint32_t k = 0;
+  const std::uint64_t a = m * kPowersOfTen[s];  // < 2^24 x 10^6 < 2^44
+  k = 0;
   if (q >= 0) {
     k = static_cast<std::uint32_t>(a << q);
   } else if (-q < 64) {
@@ -237,27 +195,26 @@ bool AppendRealFast(std::string& record, float value, int width, int decimals) {
     if ((fromHalf != 0 && fromHalf <= margin) || one - fraction <= margin) return false;
     k = static_cast<std::uint32_t>(a >> shift) + (fraction >= half ? 1u : 0u);
   }
-  // else y < 2^48 x 2^-64: shown as zero (zero itself lands here too)
-  AppendScaled(record, (bits >> 31) != 0, k, s, width, decimals);
+  // else y < 2^44 x 2^-64: shown as zero (zero itself lands here too)
   return true;
 }
 
-bool AppendRealFast(std::string& record, double value, int width, int decimals) {
-  constexpr int kMaxKept = 9;  // digits up to the d-th decimal covered by this path
-  if (decimals < 0 || decimals > kMaxKept) return false;
+// K of a 64-bit value, with s = d (see above). False when the general algorithm must decide.
+[[gnu::always_inline]] inline bool ScaleDouble(double value, int decimals, std::uint32_t& k) {
+  constexpr int kMaxKept = 8;  // digits up to the d-th decimal covered by this path
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
   const std::uint64_t biased = (bits >> 52) & 0x7ffu;
   if (biased == 0x7ffu) return false;
-  // |x| < 10^(9 - d): at most 9 digits up to the d-th decimal, fewer than 16, so s = d.
+  // |x| < 10^(8 - d): at most 8 digits up to the d-th decimal, fewer than 16, so s = d.
   if (!(std::fabs(value) < kDoublePowersOfTen[kMaxKept - decimals])) return false;
   const std::uint64_t mantissaBits = bits & ((std::uint64_t{1} << 52) - 1);
   const std::uint64_t m = biased != 0 ? mantissaBits | (std::uint64_t{1} << 52) : mantissaBits;
   const int q = biased != 0 ? static_cast<int>(biased) - 1075 : -1074;
   using Wide = unsigned __int128;
-  const Wide a = Wide{m} * kPowersOfTen[decimals];  // < 2^53 x 10^9 < 2^83
-  std::uint32_t k = 0;
+  const Wide a = Wide{m} * kPowersOfTen[decimals];  // < 2^53 x 10^6 < 2^73
+  k = 0;
   if (q >= 0) {
-    k = static_cast<std::uint32_t>(a << q);  // y < 10^9
+    k = static_cast<std::uint32_t>(a << q);  // y < 10^8
   } else if (-q < 100) {
     const int shift = -q;
     const Wide one = Wide{1} << shift;
@@ -268,8 +225,147 @@ bool AppendRealFast(std::string& record, double value, int width, int decimals) 
     if ((fromHalf != 0 && fromHalf <= margin) || one - fraction <= margin) return false;
     k = static_cast<std::uint32_t>(a >> shift) + (fraction >= half ? 1u : 0u);
   }
-  // else y < 2^83 x 2^-100: shown as zero
-  AppendScaled(record, (bits >> 63) != 0, k, decimals, width, decimals);
+  // else y < 2^73 x 2^-100: shown as zero
+  return k < kPowersOfTen[kMaxKept];  // not when rounded up to 10^8
+}
+
+// Field characters are assembled in 64-bit words, the first character in the lowest byte, and
+// stored with whole-word writes: building them byte by byte and copying them on would make the
+// processor wait for each copy to see the bytes just stored.
+constexpr std::uint64_t kEightZeros = 0x3030303030303030ull;
+constexpr std::uint64_t kEightBlanks = 0x2020202020202020ull;
+
+// The lowest n bytes of a word set, 0 <= n <= 8 (two shifts, so that n = 8 needs no branch).
+constexpr std::uint64_t LowBytes(int n) { return ~((~std::uint64_t{0} << (4 * n)) << (4 * n)); }
+
+// The eight decimal digits of v < 10^8, zero-padded, as characters: the first digit in the lowest
+// byte. Four-digit halves, then two-digit quarters, then digits, all lanes at once; the
+// multiply-and-shift quotients are exact for the lane values (below 10^4, resp. 100).
+std::uint64_t EightDigits(std::uint64_t v) {
+  const std::uint64_t high = v / 10000;
+  const std::uint64_t low = v - high * 10000;
+  std::uint64_t y = high | (low << 32);
+  std::uint64_t t = ((y * 10486) >> 20) & 0x0000007f0000007full;  // lanes / 100
+  y = t | ((y - t * 100) << 16);
+  t = ((y * 103) >> 10) & 0x000f000f000f000full;  // lanes / 10
+  y = t | ((y - t * 10) << 8);
+  return y + kEightZeros;
+}
+
+// Writes out[0 .. width) with the Fw.D field of the integer n read with D decimals
+// (n = K x 10^(D - s) < 10^14): no sign when n is 0, no digit before the point when the integer
+// part is 0 and D > 0, asterisks when too wide. width >= 4.
+template <int D>
+void WriteWithDecimals(char* out, bool negative, std::uint64_t n, int width) {
+  static_assert(D >= 0 && D <= kMaxFastDecimals);
+  // The 16 characters that end the field, all digits of n zero-padded with the point among them:
+  // `middle` the first eight, `last` the last eight ('.' and the D decimals at its end).
+  std::uint64_t lowDigits;
+  std::uint64_t highDigits = kEightZeros;
+  if (n < 100000000) {
+    lowDigits = EightDigits(n);
+  } else {
+    const std::uint64_t high = n / 100000000;
+    lowDigits = EightDigits(n - high * 100000000);
+    highDigits = EightDigits(high);
+  }
+  constexpr int kPoint = 7 - D;  // byte of the point in `last`
+  std::uint64_t last = ((lowDigits >> 8) & LowBytes(kPoint)) |
+                       (std::uint64_t{'.'} << (8 * kPoint)) | (lowDigits & ~LowBytes(kPoint + 1));
+  std::uint64_t middle = (highDigits >> 8) | (lowDigits << 56);
+  // Padding zeros in front of the first significant digit become blanks, up to the point, or up
+  // to the last digit before it for d = 0 (that zero stays); the sign takes the last of them.
+  const int leadingZeros = middle != kEightZeros
+                               ? std::countr_zero(middle ^ kEightZeros) >> 3
+                               : 8 + (std::countr_zero(last ^ kEightZeros) >> 3);
+  constexpr int kMostBlanks = 8 + kPoint - (D == 0 ? 1 : 0);
+  const bool sign = negative && n != 0;
+  const int blanks = (leadingZeros < kMostBlanks ? leadingZeros : kMostBlanks) - (sign ? 1 : 0);
+  if (16 - blanks > width) {
+    std::memset(out, '*', static_cast<std::size_t>(width));
+    return;
+  }
+  const int inMiddle = blanks < 8 ? blanks : 8;
+  const int inLast = blanks > 8 ? blanks - 8 : 0;
+  middle = (middle & ~LowBytes(inMiddle)) | (kEightBlanks & LowBytes(inMiddle));
+  last = (last & ~LowBytes(inLast)) | (kEightBlanks & LowBytes(inLast));
+  if (sign) {
+    if (blanks < 8) {
+      middle ^= (std::uint64_t{'0' ^ '-'}) << (8 * blanks);
+    } else {
+      last ^= (std::uint64_t{'0' ^ '-'}) << (8 * (blanks - 8));
+    }
+  }
+  if (width > 16) {
+    std::memset(out, ' ', static_cast<std::size_t>(width - 16));
+    out += width - 16;
+    width = 16;
+  }
+  // The field is the last `width` of the 16 characters: two overlapping stores cover it.
+  if (width >= 8) {
+    const std::uint64_t head = width == 16 ? middle
+                               : width == 8 ? last
+                                            : (middle >> (8 * (16 - width))) | (last << (8 * (width - 8)));
+    std::memcpy(out, &head, 8);
+    std::memcpy(out + width - 8, &last, 8);
+  } else {
+    const auto head = static_cast<std::uint32_t>(last >> (8 * (8 - width)));
+    const auto tail = static_cast<std::uint32_t>(last >> 32);
+    std::memcpy(out, &head, 4);
+    std::memcpy(out + width - 4, &tail, 4);
+  }
+}
+
+// Writes the field of the rounded value K x 10^-s shown with d decimals: K < 10^8,
+// 0 <= s <= d <= 6, width >= 4.
+void WriteScaled(char* out, bool negative, std::uint32_t k, int s, int width, int decimals) {
+  const std::uint64_t n = k * kPowersOfTen[decimals - s];
+  switch (decimals) {
+    case 0: WriteWithDecimals<0>(out, negative, n, width); return;
+    case 1: WriteWithDecimals<1>(out, negative, n, width); return;
+    case 2: WriteWithDecimals<2>(out, negative, n, width); return;
+    case 3: WriteWithDecimals<3>(out, negative, n, width); return;
+    case 4: WriteWithDecimals<4>(out, negative, n, width); return;
+    case 5: WriteWithDecimals<5>(out, negative, n, width); return;
+    default: WriteWithDecimals<6>(out, negative, n, width); return;
+  }
+}
+
+char* AppendBlankField(std::string& record, int width) {
+  const std::size_t start = record.size();
+  record.append(static_cast<std::size_t>(width), ' ');
+  return record.data() + start;
+}
+
+}  // namespace
+
+bool FormatRealFast(char* field, float value, int width, int decimals) {
+  std::uint32_t k = 0;
+  int s = 0;
+  if (!FastFieldShape(width, decimals) || !ScaleFloat(value, decimals, k, s)) return false;
+  WriteScaled(field, std::signbit(value), k, s, width, decimals);
+  return true;
+}
+
+bool FormatRealFast(char* field, double value, int width, int decimals) {
+  std::uint32_t k = 0;
+  if (!FastFieldShape(width, decimals) || !ScaleDouble(value, decimals, k)) return false;
+  WriteScaled(field, std::signbit(value), k, decimals, width, decimals);
+  return true;
+}
+
+bool AppendRealFast(std::string& record, float value, int width, int decimals) {
+  std::uint32_t k = 0;
+  int s = 0;
+  if (!FastFieldShape(width, decimals) || !ScaleFloat(value, decimals, k, s)) return false;
+  WriteScaled(AppendBlankField(record, width), std::signbit(value), k, s, width, decimals);
+  return true;
+}
+
+bool AppendRealFast(std::string& record, double value, int width, int decimals) {
+  std::uint32_t k = 0;
+  if (!FastFieldShape(width, decimals) || !ScaleDouble(value, decimals, k)) return false;
+  WriteScaled(AppendBlankField(record, width), std::signbit(value), k, decimals, width, decimals);
   return true;
 }
 
@@ -281,6 +377,27 @@ void AppendReal(std::string& record, float value, int width, int decimals) {
 void AppendReal(std::string& record, double value, int width, int decimals) {
   if (AppendRealFast(record, value, width, decimals)) return;
   AppendRealGeneral(record, value, width, decimals, kDoubleDigits);
+}
+
+void AppendReals(std::string& record, std::span<const float> values, int width, int decimals) {
+  if (values.empty()) return;
+  if (width <= 0) {
+    for (const float v : values) AppendReal(record, v, width, decimals);
+    return;
+  }
+  const std::size_t start = record.size();
+  record.append(values.size() * static_cast<std::size_t>(width), ' ');
+  char* out = record.data() + start;
+  for (const float v : values) {
+    if (!FormatRealFast(out, v, width, decimals)) {
+      // Rare: the general algorithm writes the field elsewhere, and it is copied into place.
+      thread_local std::string general;
+      general.clear();
+      AppendRealGeneral(general, static_cast<double>(v), width, decimals, kFloatDigits);
+      std::memcpy(out, general.data(), static_cast<std::size_t>(width));
+    }
+    out += width;
+  }
 }
 
 }  // namespace kestov

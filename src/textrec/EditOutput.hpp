@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,10 +29,17 @@ void AppendRealGeneral(std::string& record, double value, int width, int decimal
 // AppendRealGeneral (precision 7 for the 32-bit overload, 16 for the 64-bit one) and return
 // true, or append nothing and return false for a value they cannot decide exactly (not finite,
 // too large, too many decimals, or so close to a rounding boundary that the 16-digit expansion
-// could move it across). Covered: |value| < 10^7 with d <= 7 (32-bit), |value| < 10^(9 - d)
-// with d <= 9 (64-bit).
+// could move it across). Covered: fields of width 4 or more with d <= 6, and |value| < 10^7
+// (32-bit) resp. |value| < 10^(8 - d) (64-bit).
 bool AppendRealFast(std::string& record, float value, int width, int decimals);
 bool AppendRealFast(std::string& record, double value, int width, int decimals);
+// The same into field[0 .. width), which the caller provides; false (nothing written) likewise.
+bool FormatRealFast(char* field, float value, int width, int decimals);
+bool FormatRealFast(char* field, double value, int width, int decimals);
+
+// Fw.d of each value in turn, as AppendReal would append them one after another (the row lines
+// of the grid files); the record grows once for all of them.
+void AppendReals(std::string& record, std::span<const float> values, int width, int decimals);
 
 // Aw (width > 0) or A (width 0): blanks on the left when the text is shorter than the field,
 // the first `width` characters when it is longer.

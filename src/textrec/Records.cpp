@@ -14,13 +14,24 @@ class OutCursor {
   explicit OutCursor(std::span<const OutItem> items) : items_(items) { SkipEmptyArrays(); }
   bool HasNext() const { return index_ < items_.size(); }
 
-  void AppendNext(std::string& record, const LayoutItem& field) {
+  // Appends the fields of the next data items, at most `fields` of them (the repeats left of the
+  // field descriptor), and returns how many it appended: a run of array elements written with
+  // Fw.d goes in one piece, any other item alone.
+  std::int32_t AppendNext(std::string& record, const LayoutItem& field, std::int32_t fields) {
     const OutItem& item = items_[index_];
     switch (item.type()) {
       case OutItem::Type::kFloatArray:
+        if (field.kind == ItemKind::kReal) {
+          const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(fields),
+                                                          item.array().size() - element_);
+          AppendReals(record, item.array().subspan(element_, count), field.width, field.decimals);
+          element_ += count;
+          if (element_ == item.array().size()) Advance();
+          return static_cast<std::int32_t>(count);
+        }
         AppendFloat(record, item.array()[element_], field);
         if (++element_ == item.array().size()) Advance();
-        return;
+        return 1;
       case OutItem::Type::kFloat:
         AppendFloat(record, item.real32(), field);
         break;
@@ -49,6 +60,7 @@ class OutCursor {
         break;
     }
     Advance();
+    return 1;
   }
 
  private:
@@ -82,11 +94,54 @@ class InCursor {
   explicit InCursor(std::span<const InItem> items) : items_(items) { SkipEmptyArrays(); }
   bool HasNext() const { return index_ < items_.size(); }
 
-  // Fills the next variable from the record at `pos`, moving `pos` past the field.
-  bool ReadNext(std::string_view record, std::size_t& pos, const LayoutItem& field) {
+  // Fills the next variables from the record at `pos`, moving `pos` past their fields: a run of
+  // array elements read with Fw.d, at most `fields` of them (the repeats left of the field
+  // descriptor), or any other variable alone. Returns how many were filled, 0 for a bad field.
+  std::int32_t ReadNext(std::string_view record, std::size_t& pos, const LayoutItem& field,
+                        std::int32_t fields) {
+    const InItem& item = items_[index_];
+    if (item.type() == InItem::Type::kFloatArray && field.kind == ItemKind::kReal) {
+      const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(fields),
+                                                      item.array().size() - element_);
+      for (float& value : item.array().subspan(element_, count)) {
+        if (!ReadReal(record, pos, field, value)) return 0;
+      }
+      element_ += count;
+      if (element_ == item.array().size()) Advance();
+      return static_cast<std::int32_t>(count);
+    }
+    return ReadOne(record, pos, field) ? 1 : 0;
+  }
+
+ private:
+  static std::string_view FieldAt(std::string_view record, std::size_t pos, const LayoutItem& field) {
     const std::size_t available = pos < record.size() ? record.size() - pos : 0;
     const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(field.width), available);
-    std::string_view chars = record.substr(std::min(pos, record.size()), take);
+    return record.substr(std::min(pos, record.size()), take);
+  }
+
+  // One Fw.d field into a 32-bit real. Plain fields (no comma among them) take the exact path
+  // straight away; the others go the general way, a comma ending the field early.
+  static bool ReadReal(std::string_view record, std::size_t& pos, const LayoutItem& field,
+                       float& value) {
+    std::string_view chars = FieldAt(record, pos, field);
+    if (ParseRealFieldFast(chars, field.decimals, value)) {
+      pos += chars.size();
+      return true;
+    }
+    const std::size_t comma = chars.find(',');
+    if (comma != std::string_view::npos) {
+      chars = chars.substr(0, comma);
+      pos += comma + 1;
+    } else {
+      pos += chars.size();
+    }
+    return ParseRealField(chars, field.decimals, value);
+  }
+
+  bool ReadOne(std::string_view record, std::size_t& pos, const LayoutItem& field) {
+    std::string_view chars = FieldAt(record, pos, field);
+    const std::size_t take = chars.size();
     const InItem& item = items_[index_];
     if (field.kind == ItemKind::kText) {
       pos += take;
@@ -106,10 +161,8 @@ class InCursor {
     bool ok = false;
     switch (item.type()) {
       case InItem::Type::kFloatArray:
-        ok = field.kind == ItemKind::kReal &&
-             ParseRealField(chars, field.decimals, item.array()[element_]);
-        if (ok && ++element_ == item.array().size()) Advance();
-        return ok;
+        ok = false;  // an array element read with any descriptor but Fw.d
+        break;
       case InItem::Type::kFloat:
         ok = field.kind == ItemKind::kReal && ParseRealField(chars, field.decimals, *item.real32());
         break;
@@ -127,7 +180,6 @@ class InCursor {
     return ok;
   }
 
- private:
   // Aw into a text of L characters: when w > L the first w - L characters are passed over;
   // the rest of the text is blank-filled.
   static void StoreText(std::string_view chars, std::span<char> text) {
@@ -178,9 +230,11 @@ ReadResult ReadThrough(NextRecord&& next, const Layout& layout, std::span<const 
         case ItemKind::kLiteral:
           break;
         default:
-          for (std::int32_t r = 0; r < item.repeat; ++r) {
+          for (std::int32_t r = 0; r < item.repeat;) {
             if (!cursor.HasNext()) return ReadResult::kOk;
-            if (!cursor.ReadNext(record, pos, item)) return ReadResult::kBadField;
+            const std::int32_t filled = cursor.ReadNext(record, pos, item, item.repeat - r);
+            if (filled == 0) return ReadResult::kBadField;
+            r += filled;
           }
           break;
       }
@@ -214,13 +268,13 @@ void WriteRecords(RecordSink& sink, const Layout& layout, std::span<const OutIte
           pendingSkip = 0;
           break;
         default:
-          for (std::int32_t r = 0; r < item.repeat; ++r) {
+          for (std::int32_t r = 0; r < item.repeat;) {
             if (!cursor.HasNext()) {
               sink.PutRecord(record);
               return;
             }
             FlushSkip(record, pendingSkip);
-            cursor.AppendNext(record, item);
+            r += cursor.AppendNext(record, item, item.repeat - r);
           }
           break;
       }

@@ -91,7 +91,9 @@ TEST(FastFixedOutput, OrdinaryValuesTakeTheExactPathAndOthersAreLeftToTheGeneral
       {-0.0f, {8, 0}, true},         {-131.0f, {12, 5}, true},   {0.25f, {9, 5}, true},
       {1.01f, {5, 2}, true},         {9999999.0f, {8, 0}, true}, {1e-30f, {12, 6}, true},
       {std::numeric_limits<float>::denorm_min(), {12, 6}, true},
-      {1e7f, {12, 6}, false},        {1e20f, {8, 0}, false},     {1.5f, {20, 8}, false},
+      {-0.5f, {20, 6}, true},        {-1234567.0f, {30, 3}, true}, {9.5f, {4, 1}, true},
+      {1e7f, {12, 6}, false},        {1e20f, {8, 0}, false},     {1.5f, {20, 7}, false},
+      {1.5f, {3, 1}, false},
       {std::numeric_limits<float>::infinity(), {12, 6}, false},
       {std::numeric_limits<float>::quiet_NaN(), {12, 6}, false},
   };
@@ -120,6 +122,19 @@ TEST(FastFixedOutput, RoundingBoundariesMatchTheGeneralPath) {
       0.01,       1e-3,       1e-4,       1e-5,       1e-6,        1e-7,       2.5,
       0.125,      0.375,      131.0,      20.0,       0.25,        1.01,       3.0e-7,
   };
+  // The few 32-bit values that come within 2^-26 of such a boundary once scaled, where the
+  // exact path leaves the decision to the general one (found by checking every 32-bit value).
+  const float closeCalls[] = {
+      0x1.e4f766p-10f, 0x1.f6fd22p-7f, 0x1.a36e2ep-15f, 0x1.a0cf18p-11f, 0x1.a0cf18p-10f,
+      0x1.4f8b58p-18f, 0x1.84c272p-11f, 0x1.0c6f7ap-19f, 0x1.68b5ccp-16f, 0x1.0c6f7ap-18f,
+      0x1.0c6f7ap-21f, 0x1.0c6f7ap-20f, 0x1.47ae14p-8f,  0x1.1eb852p-5f,
+  };
+  for (const float v : closeCalls) {
+    for (const Descriptor f : kFloatFields) {
+      EXPECT_EQ(Fast(v, f), General(v, f)) << std::hexfloat << v;
+      EXPECT_EQ(Fast(-v, f), General(-v, f)) << std::hexfloat << v;
+    }
+  }
   for (const double anchor : anchors) {
     const std::uint32_t centre = BitsOf(static_cast<float>(anchor));
     for (const Descriptor f : kFloatFields) {
@@ -169,7 +184,7 @@ TEST(FastFixedOutput, SixtyFourBitValuesMatchTheGeneralPath) {
     for (int i = 0; i < 20000; ++i) {
       const double v = (i & 1 ? -1 : 1) * std::pow(10.0, exponent(random));
       check(v, f);
-      if (std::fabs(v) < std::pow(10.0, 9 - f.decimals) && !Accepted(v, f)) ++ordinaryDeclined;
+      if (std::fabs(v) < std::pow(10.0, 8 - f.decimals) && !Accepted(v, f)) ++ordinaryDeclined;
     }
     // Just around halves of the last decimal, where the 16-digit expansion decides: the nearest
     // double to k + 1/2 units, and its neighbours.
@@ -223,12 +238,14 @@ TEST(FastNumericInput, PlainFieldsTakeTheExactPath) {
   } cases[] = {
       {"   12.345678", 6, true, 12.345678f},  {"   -2.500000", 6, true, -2.5f},
       {"     .250000", 6, true, 0.25f},       {"  -131.00000", 5, true, -131.0f},
-      {"123", 6, true, 0.000123f},            {"1 2 3", 0, true, 123.0f},
-      {"\t-4.5", 0, true, -4.5f},             {"- 4.5", 0, true, -4.5f},
-      {"+.5", 0, true, 0.5f},                 {"", 6, true, 0.0f},
+      {"123", 6, true, 0.000123f},            {"+.5", 0, true, 0.5f},
+      {"  0012.50  ", 0, true, 12.5f},        {"", 6, true, 0.0f},
       {"-", 6, true, 0.0f},                   {".", 6, true, 0.0f},
       {"  -0.000000", 6, true, 0.0f},         {"9007199254740992", 0, true, 9007199254740992.0f},
-      // Left to the general reader: exponents, too many digits, malformed fields.
+      // Left to the general reader: blanks between the digits, tabs, exponents, commas, too many
+      // digits, malformed fields.
+      {"1 2 3", 0, false, 0},                 {"\t-4.5", 0, false, 0},
+      {"- 4.5", 0, false, 0},                 {"99,", 0, false, 0},
       {"1.5E2", 0, false, 0},                 {"1.5+2", 0, false, 0},
       {"12345678901234567890", 0, false, 0},  {"1234567890123456789", 0, false, 0},
       {"1.2.3", 0, false, 0},
@@ -286,6 +303,31 @@ TEST(FastNumericInput, HalfwayPointsBetweenTwoFloats) {
     const auto r = std::to_chars(text, text + sizeof text, halfway, std::chars_format::fixed,
                                  1 + static_cast<int>(random() % 23));
     ExpectReadsAsReference(std::string_view(text, static_cast<std::size_t>(r.ptr - text)));
+  }
+}
+
+TEST(FastNumericInput, AgreesWithTheGeneralReaderOnEveryKindOfField) {
+  // Random fields over the characters a field may hold, well formed or not: the reader with its
+  // exact path must accept exactly what the general reader accepts, with the same value.
+  const char alphabet[] = "0123456789012345678901234567890123456789  ..+-eEdD,\tx";
+  std::mt19937 random(5);
+  for (int i = 0; i < 60000; ++i) {
+    std::string field;
+    const int length = static_cast<int>(random() % 14);
+    for (int k = 0; k < length; ++k) field += alphabet[random() % (sizeof alphabet - 1)];
+    for (const int decimals : {0, 6}) {
+      float fast = -7.0f, general = -7.0f;
+      double fast64 = -7.0, general64 = -7.0;
+      const bool ok = ParseRealField(field, decimals, fast);
+      ASSERT_EQ(ok, ParseRealFieldGeneral(field, decimals, general)) << "'" << field << "'";
+      ASSERT_EQ(ParseRealField(field, decimals, fast64),
+                ParseRealFieldGeneral(field, decimals, general64)) << "'" << field << "'";
+      if (ok) {
+        EXPECT_EQ(BitsOf(fast), BitsOf(general)) << "'" << field << "' d=" << decimals;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(fast64), std::bit_cast<std::uint64_t>(general64))
+            << "'" << field << "' d=" << decimals;
+      }
+    }
   }
 }
 
