@@ -48,8 +48,9 @@ void FinishShiftStatistics(ShiftStatistics& statistics, std::int64_t nodes);
 // The five writes of the statistics table.
 void WriteShiftStatisticsTable(RecordSink& sink, const ShiftStatistics& statistics);
 
-// Reads the window's rows (first/last column and row, 1-based) from the input pair on inLat and
-// inLon, fills `statistics`, and shows the table (also on outLat for the report, kind 0).
+// Reads the window's rows (first/last column and row, 1-based, within the grid, first <= last)
+// from the input pair on inLat and inLon, fills `statistics`, and shows the table (also on
+// outLat for the report, kind 0). A row the input does not hold ends the run before the table.
 void ComputeShiftStatistics(Console& console, Channels& channels, const GridGeometry& geometry,
                             std::int32_t inputKind, std::int32_t outputKind,
                             std::int32_t firstColumn, std::int32_t lastColumn,
