@@ -54,7 +54,8 @@ void ChooseOutput(Console& console, Channels& channels, const GridGeometry& geom
       "(\" For the output files enter:\","
       " /, \"     'A' for ASCII transfer format.\","
       " /, \"     'B' for binary - TERVAL data file format.\","
-      " /, \"     'G' for ASCII graphics format. \", \" There are five header information records,\","
+      " /, \"     'G' for ASCII graphics format. \","
+      " \" There are five header information records,\","
       " /, \"         and the record lengths\", \" can be VERY large.\","
       " /, \"     'I' for input file information written to a\", \" single output file.\","
       " /, \" (Default is B)\")");
@@ -63,8 +64,10 @@ void ChooseOutput(Console& console, Channels& channels, const GridGeometry& geom
       "(/, \" ERROR - A binary grid needs at least 23 columns; this grid has\","
       " /, \" only \", A, \" columns.  Choose another output format.\")");
   static const Layout unitsQuestion(
-      "(/, \" Do you wish the ouput grids to have the shifts\", \" in seconds of arc or in meters?\","
-      " /, \" Enter 'S' for seconds of arc or 'M' for\", \" meters.  The default is seconds of arc.\")");
+      "(/, \" Do you wish the ouput grids to have the shifts\","
+      " \" in seconds of arc or in meters?\","
+      " /, \" Enter 'S' for seconds of arc or 'M' for\","
+      " \" meters.  The default is seconds of arc.\")");
   static const Layout gridNameQuestion(
       "(/, \" Enter the file name for the new pair of\", \" TERVAL grids.  Enter only the\","
       " /, \" basename.  The '\", A, \"' and '\", A, \"' extensions\", \" will be added to the\","
@@ -99,8 +102,9 @@ void ChooseOutput(Console& console, Channels& channels, const GridGeometry& geom
     if (outputKind == kOutputBinary && geometry.nc < kMinBinaryColumns) {
       std::array<char, 16> digits{};
       const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), geometry.nc).ptr;
-      console.Write(tooFewColumns,
-                    {std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data()))});
+      console.Write(
+          tooFewColumns,
+          {std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data()))});
       continue;
     }
     break;

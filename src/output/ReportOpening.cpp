@@ -27,8 +27,8 @@ void WriteReportOpening(RecordSink& report, const GridGeometry& geometry, std::i
   const std::string_view lonShown(lonName.data(), length + 4);
   WriteRecords(report, opening,
                {latShown, lonShown, binary ? " binary." : " ASCII.", View(identification),
-                View(software), geometry.nc, geometry.nr, geometry.ymin, geometry.ymax,
-                geometry.dy, -geometry.xmax, -geometry.xmin, geometry.dx});
+                View(software), geometry.nc, geometry.nr, geometry.ymin, geometry.ymax, geometry.dy,
+                -geometry.xmax, -geometry.xmin, geometry.dx});
 }
 
 }  // namespace kestov

@@ -165,8 +165,8 @@ void EnterLatitudeLimits(Console& console, const GridGeometry& geometry, std::in
   }
 }
 
-void EnterLongitudeLimits(Console& console, const GridGeometry& geometry,
-                          std::int32_t outputKind, float& west, float& east) {
+void EnterLongitudeLimits(Console& console, const GridGeometry& geometry, std::int32_t outputKind,
+                          float& west, float& east) {
   static const Layout minimum(
       "(/, \" Enter the minimum longitude,\", \" west longitude positive.\","
       " /, \" The default value is:\", F8.0)");
@@ -225,9 +225,8 @@ void EnterLongitudeLimits(Console& console, const GridGeometry& geometry,
     }
     // Graphics needs a window of some width, except on a grid of a single column.
     if (west > east || (graphics && west == east && !singleColumn)) {
-      const char* message = graphics
-                                ? " The minimum longitude given is not less than the maximum!"
-                                : " The minimum longitude given is greater than the maximum!";
+      const char* message = graphics ? " The minimum longitude given is not less than the maximum!"
+                                     : " The minimum longitude given is greater than the maximum!";
       console.Write(order, {message, shownMinimum, shownMaximum});
       continue;
     }

@@ -45,7 +45,7 @@ void EnterLatitudeLimits(Console& console, const GridGeometry& geometry, std::in
 
 // Asks the minimum and maximum longitude (typed west-positive) until they pass every check, then
 // hands back the window's west and east edges (east-positive), moved out and clipped.
-void EnterLongitudeLimits(Console& console, const GridGeometry& geometry,
-                          std::int32_t outputKind, float& west, float& east);
+void EnterLongitudeLimits(Console& console, const GridGeometry& geometry, std::int32_t outputKind,
+                          float& west, float& east);
 
 }  // namespace kestov

@@ -48,8 +48,8 @@ OutputRun RunChooseOutput(const std::string& keys, std::int32_t inputKind,
   Channels channels(units);
   run.screen = test::RunOnConsole(keys, [&](Console& console) {
     ChooseOutput(console, channels, geometry, inputKind, run.kind, lat, lon,
-                 MakeFixedText<28>(basename), MakeFixedText<56>("IDENT"),
-                 MakeFixedText<8>("SOFT"), run.units);
+                 MakeFixedText<28>(basename), MakeFixedText<56>("IDENT"), MakeFixedText<8>("SOFT"),
+                 run.units);
   });
   channels[units.outLat].Close();
   run.latName.assign(lat.begin(), lat.end());
@@ -73,11 +73,11 @@ const std::string kMenu = Shown({
 });
 
 std::string GridNameQuestion(const char* lat, const char* lon, const char* defaultName) {
-  return Shown({"", "Enter the file name for the new pair of TERVAL grids.  Enter only the",
-                std::string("basename.  The '") + lat + "' and '" + lon +
-                    "' extensions will be added to the",
-                std::string("basename by KESTOV.  The default base file name is '") +
-                    defaultName + "'."});
+  return Shown(
+      {"", "Enter the file name for the new pair of TERVAL grids.  Enter only the",
+       std::string("basename.  The '") + lat + "' and '" + lon +
+           "' extensions will be added to the",
+       std::string("basename by KESTOV.  The default base file name is '") + defaultName + "'."});
 }
 
 std::string InputNameRefused(const char* answer) {
@@ -95,6 +95,7 @@ TEST(ChooseOutput, MenuAnswersUnitsAndDefaultBasenames) {
     const char* lon;
     std::int32_t units;  // 99: left unset
   };
+  // clang-format off
   const Case cases[] = {
       // An output in the input's own form defaults to "kestov", any other to the input's name.
       {"\n\n", kBinaryKind, kOutputBinary, "kestov.las", "kestov.los", 99},
@@ -114,6 +115,7 @@ TEST(ChooseOutput, MenuAnswersUnitsAndDefaultBasenames) {
       {"i\n\n", kBinaryKind, kOutputReport, "kerno.inf", "untouched", 99},
       {"I\n\n", kAsciiKind, kOutputReport, "kerno.inf", "untouched", 99},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "keys '" << c.keys << "' input " << c.inputKind);
     const InFreshFolder folder;
@@ -175,7 +177,7 @@ TEST(ChooseOutput, TypedBasenames) {
       {"north", "north.laa"},
       {"  lead", "  lead.laa"},          // leading blanks stay part of the name
       {"trailing    ", "trailing.laa"},  // trailing blanks do not
-      {"abcdefghijklmnopqrstuvwxyz01", "abcdefghijklmnopqrstuvwxyz01.laa"},  // 32 characters
+      {"abcdefghijklmnopqrstuvwxyz01", "abcdefghijklmnopqrstuvwxyz01.laa"},    // 32 characters
       {"abcdefghijklmnopqrstuvwxyz0123", "abcdefghijklmnopqrstuvwxyz01.laa"},  // cut after 28
   };
   for (const Case& c : cases) {
@@ -188,8 +190,7 @@ TEST(ChooseOutput, TheInputBasenameIsRefusedForAnOutputInTheInputsForm) {
   const InFreshFolder folder;
   const OutputRun run = RunChooseOutput("B\nkerno\n\n", kBinaryKind);
   EXPECT_EQ(run.screen, kMenu + GridNameQuestion(".las", ".los", "kestov") +
-                            InputNameRefused("kerno") +
-                            GridNameQuestion(".las", ".los", "kestov"));
+                            InputNameRefused("kerno") + GridNameQuestion(".las", ".los", "kestov"));
   EXPECT_EQ(run.latName, Padded("kestov.las", 32));
   // Characters are compared exactly; another form never clashes with the input's names.
   EXPECT_EQ(RunChooseOutput("B\nKERNO\n", kBinaryKind).latName, Padded("KERNO.las", 32));
@@ -216,6 +217,7 @@ TEST(ChooseOutput, AnotherSpellingOfTheInputFilesIsRefused) {
     const char* refused;  // the answer refused, or nullptr
     const char* lat;
   };
+  // clang-format off
   const Case cases[] = {
       {"binary over binary", kBinaryKind, {"kerno.las", "kerno.los"}, "B\n./kerno\nfresh\n",
        "./kerno", "fresh.las"},
@@ -230,6 +232,7 @@ TEST(ChooseOutput, AnotherSpellingOfTheInputFilesIsRefused) {
       {"other form", kAsciiKind, {"kerno.laa", "kerno.loa"}, "B\n./kerno\n", nullptr,
        "./kerno.las"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const InFreshFolder folder;

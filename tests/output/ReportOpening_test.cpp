@@ -18,6 +18,7 @@ TEST(ReportOpening, ElevenRecordsForABinaryAndAnAsciiTransferInput) {
     std::string expected;
   };
   const std::string identification = "KESTOV SAMPLE GRID" + std::string(38, ' ');
+  // clang-format off
   const Case cases[] = {
       {"binary", kBinaryKind, "kerno", test::StandardGrid(),
        "\r\n"
@@ -48,6 +49,7 @@ TEST(ReportOpening, ElevenRecordsForABinaryAndAnAsciiTransferInput) {
        " Latitude:   minimum =     25.   maximum =     25.  increment =   .06250\r\n"
        " Longitude:  minimum =     81.   maximum =    131.  increment =   .12500\r\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::TempDir dir;

@@ -45,6 +45,7 @@ TEST(MoveEdgesOut, RoundedForGraphicsAndBufferedForTransferForms) {
     AxisEdges latitudes, movedLatitudes;
     AxisEdges longitudes, movedLongitudes;  // west, east (east-positive)
   };
+  // clang-format off
   const Case cases[] = {
       // Typed 30.5/40.5 N and 80.25/90.75 W.
       {kOutputGraphics, {30.5f, 40.5f}, {30, 41}, {-90.75f, -80.25f}, {-91, -80}},
@@ -59,9 +60,10 @@ TEST(MoveEdgesOut, RoundedForGraphicsAndBufferedForTransferForms) {
       // Outside the northern and western quadrant the same formulas move edges inward.
       {kOutputGraphics, {-10.5f, -5.5f}, {-10, -4}, {10.5f, 20.5f}, {9, 20}},
   };
+  // clang-format on
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " south " << c.latitudes.low
-                                    << " west " << c.longitudes.low);
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " south " << c.latitudes.low << " west "
+                                    << c.longitudes.low);
     const AxisEdges lat = MoveLatitudesOut(c.latitudes, c.kind);
     EXPECT_EQ(lat.low, c.movedLatitudes.low);
     EXPECT_EQ(lat.high, c.movedLatitudes.high);
@@ -86,8 +88,8 @@ TEST(MinimumLongitudeWidth, TruncatesTwentyFourSpacingsAndIsAtLeastOne) {
     std::int32_t width;
   };
   const Case cases[] = {
-      {0.25f, 6}, {0.125f, 3}, {1.0f, 24}, {0.5f, 12}, {1.0f / 24.0f, 1}, {0.08f, 1},
-      {0.01f, 1}, {0.0f, 1},   {-0.5f, 1}, {std::numeric_limits<float>::quiet_NaN(), 1},
+      {0.25f, 6}, {0.125f, 3}, {1.0f, 24}, {0.5f, 12}, {1.0f / 24.0f, 1},
+      {0.08f, 1}, {0.01f, 1},  {0.0f, 1},  {-0.5f, 1}, {std::numeric_limits<float>::quiet_NaN(), 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MinimumLongitudeWidth(c.dx), c.width) << "dx " << c.dx;
@@ -145,6 +147,7 @@ TEST_P(LatitudeEntry, ScreenAndAcceptedEdges) {
 
 const std::string kLatAsked = kMinLat + kMaxLat;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, LatitudeEntry,
     testing::Values(
@@ -175,6 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         LatitudeCase{"SecondNotANumber", kOutputGraphics, "30\n1.2.3\n\n\n",
                      {kLatAsked, NotANumber("1.2.3"), kLatAsked}, 20, 50}),
     [](const testing::TestParamInfo<LatitudeCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(LatitudeEntry, NonWholeEdgesAreShownRoundedButTakenExactly) {
   const GridGeometry grid = MakeGeometry(-131, 0.25f, 273, 24.75f, 0.25f, 100);  // to 49.5 N
@@ -182,10 +186,10 @@ TEST(LatitudeEntry, NonWholeEdgesAreShownRoundedButTakenExactly) {
   const std::string screen = RunOnConsole("\n\n", [&](Console& console) {
     EnterLatitudeLimits(console, grid, kOutputBinary, south, north);
   });
-  EXPECT_EQ(screen, Shown({"", "Enter the minimum latitude, north positive.",
-                           "The default value is:     25.", "",
-                           "Enter the maximum latitude, north positive.",
-                           "The default value is:     50."}));
+  EXPECT_EQ(
+      screen,
+      Shown({"", "Enter the minimum latitude, north positive.", "The default value is:     25.", "",
+             "Enter the maximum latitude, north positive.", "The default value is:     50."}));
   EXPECT_EQ(south, 24.75f);
   EXPECT_EQ(north, 49.5f);
 }
@@ -263,6 +267,7 @@ TEST_P(LongitudeEntry, ScreenAndAcceptedEdges) {
 const std::string kLonAskedBuffered = kMinLon + kMaxLonBuffered;
 const std::string kLonAskedRounded = kMinLon + kMaxLonRounded;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, LongitudeEntry,
     testing::Values(
@@ -298,6 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LongitudeCase>& info) {
       return std::string(info.param.name);
     });
+// clang-format on
 
 TEST(LongitudeEntry, AGridNarrowerThanTheMinimumWidthCanBeTakenWhole) {
   // 131 W to 130 W: narrower than 6 degrees, so every window covering it all passes.
@@ -326,9 +332,8 @@ TEST(LongitudeEntry, GraphicsOfASingleColumnAcceptsEqualLimits) {
   const GridGeometry grid = MakeGeometry(-100, 0.25f, 1, 20, 0.25f, 121);
   for (const std::int32_t kind : {kOutputGraphics, kOutputAscii}) {
     float west = 0, east = 0;
-    const std::string screen = RunOnConsole("\n\n", [&](Console& console) {
-      EnterLongitudeLimits(console, grid, kind, west, east);
-    });
+    const std::string screen = RunOnConsole(
+        "\n\n", [&](Console& console) { EnterLongitudeLimits(console, grid, kind, west, east); });
     EXPECT_EQ(screen.find("ERROR"), std::string::npos) << screen;
     EXPECT_EQ(west, -100);
     EXPECT_EQ(east, -100);
@@ -372,11 +377,12 @@ TEST(LongitudeEntry, AsciiTransferWindowsOfTenThousandColumnsOrMoreAreRefused) {
       EXPECT_EQ(east, grid.xmax);
       continue;
     }
-    EXPECT_NE(screen.find(Shown({"", "*** ERROR *** ",
-                                 "An ASCII transfer grid holds at most 9999 columns; this window",
-                                 "would have 10000 columns.  For the input TERVAL grids",
-                                 "the minimum and maximum longitudes (+W)  are:     100.    110."})),
-              std::string::npos)
+    EXPECT_NE(
+        screen.find(Shown({"", "*** ERROR *** ",
+                           "An ASCII transfer grid holds at most 9999 columns; this window",
+                           "would have 10000 columns.  For the input TERVAL grids",
+                           "the minimum and maximum longitudes (+W)  are:     100.    110."})),
+        std::string::npos)
         << screen;
     EXPECT_EQ(west, -106);
     EXPECT_EQ(east, -104);

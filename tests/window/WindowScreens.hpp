@@ -64,15 +64,14 @@ inline std::string RunOnConsole(const std::string& keys,
   return screen.str();
 }
 
-inline const std::string kMinLat = Shown(
-    {"", "Enter the minimum latitude, north positive.", "The default value is:     20."});
-inline const std::string kMaxLat = Shown(
-    {"", "Enter the maximum latitude, north positive.", "The default value is:     50."});
-inline const std::string kLatBounds =
-    Shown({"", "*** ERROR *** ",
-           "One or both of the values that you gave for the minimum and maximum",
-           "latitudes are out of bounds!  For the input TERVAL grids",
-           "the minimum and maximum latitudes (+N)  are:      20.     50."});
+inline const std::string kMinLat =
+    Shown({"", "Enter the minimum latitude, north positive.", "The default value is:     20."});
+inline const std::string kMaxLat =
+    Shown({"", "Enter the maximum latitude, north positive.", "The default value is:     50."});
+inline const std::string kLatBounds = Shown(
+    {"", "*** ERROR *** ", "One or both of the values that you gave for the minimum and maximum",
+     "latitudes are out of bounds!  For the input TERVAL grids",
+     "the minimum and maximum latitudes (+N)  are:      20.     50."});
 inline const std::string kLatOrderBuffered =
     Shown({"", "*** ERROR *** ", "The minimum latitude given is greater than the maximum!",
            "For the input TERVAL grids",
@@ -82,21 +81,18 @@ inline const std::string kLatOrderRounded =
            "For the input TERVAL grids",
            "the minimum and maximum latitudes (+N)  are:      20.     50."});
 
-inline const std::string kMinLon =
-    Shown({"", "Enter the minimum longitude, west longitude positive.",
-           "The default value is:     63."});
-inline const std::string kMaxLonRounded =
-    Shown({"", "Enter the maximum longitude, west longitude positive.",
-           "The default value is:    131."});
+inline const std::string kMinLon = Shown(
+    {"", "Enter the minimum longitude, west longitude positive.", "The default value is:     63."});
+inline const std::string kMaxLonRounded = Shown(
+    {"", "Enter the maximum longitude, west longitude positive.", "The default value is:    131."});
 inline const std::string kMaxLonBuffered =
     Shown({"", "Enter the maximum longitude, west longitude positive.",
            "The (buffered) difference between the minimum and maximum longitudes",
            "must be at least  6 degrees.  The default value is:    131."});
-inline const std::string kLonBounds =
-    Shown({"", "*** ERROR *** ",
-           "One or both of the values that you gave for the minimum and maximum",
-           "longitudes are out of bounds!  For the input TERVAL grids",
-           "the minimum and maximum longitudes (+W)  are:      63.    131."});
+inline const std::string kLonBounds = Shown(
+    {"", "*** ERROR *** ", "One or both of the values that you gave for the minimum and maximum",
+     "longitudes are out of bounds!  For the input TERVAL grids",
+     "the minimum and maximum longitudes (+W)  are:      63.    131."});
 inline const std::string kLonOrderBuffered =
     Shown({"", "*** ERROR *** ", "The minimum longitude given is greater than the maximum!",
            "For the input TERVAL grids",
@@ -105,11 +101,10 @@ inline const std::string kLonOrderRounded =
     Shown({"", "*** ERROR *** ", "The minimum longitude given is not less than the maximum!",
            "For the input TERVAL grids",
            "the minimum and maximum longitudes (+W)  are:      63.    131."});
-inline const std::string kLonWidth =
-    Shown({"", "*** ERROR *** ",
-           "The difference between the minimum and maximum longitudes MUST be at",
-           "least  6 degrees.  For the input TERVAL grids",
-           "the minimum and maximum longitudes (+W)  are:      63.    131."});
+inline const std::string kLonWidth = Shown(
+    {"", "*** ERROR *** ", "The difference between the minimum and maximum longitudes MUST be at",
+     "least  6 degrees.  For the input TERVAL grids",
+     "the minimum and maximum longitudes (+W)  are:      63.    131."});
 
 inline std::string NotANumber(std::string_view value) {
   std::string line = "'";
