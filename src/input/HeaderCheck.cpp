@@ -18,8 +18,8 @@ bool PositiveSpacing(float spacing) { return std::isfinite(spacing) && spacing >
 bool HeadersAgree(const GridHeader& lat, const GridHeader& lon) {
   // Reals compare as stored 32-bit values: -0.0 equals 0.0, a NaN equals nothing.
   return lon.nc == lat.nc && lon.nr == lat.nr && lon.nz == lat.nz && lon.xmin == lat.xmin &&
-         lon.ymin == lat.ymin && lon.dx == lat.dx && lon.dy == lat.dy &&
-         lon.angle == lat.angle && lon.nz == 1 && lon.angle == 0.0f;
+         lon.ymin == lat.ymin && lon.dx == lat.dx && lon.dy == lat.dy && lon.angle == lat.angle &&
+         lon.nz == 1 && lon.angle == 0.0f;
 }
 
 bool FarEdge(std::int32_t count, float spacing, float firstEdge, float& edge) {

@@ -83,7 +83,8 @@ const Layout& HeaderIncorrect() {
       "(/, 5X, \" *********** ERROR ***********\","
       " /, \" The header information in grid files\","
       " /, \" '\", A, \"' and '\", A, \"'\","
-      " /, \" is incorrect!  One or both of these files is\", \" corrupted or the wrong format.\")");
+      " /, \" is incorrect!  One or both of these files is\", \" corrupted or the wrong "
+      "format.\")");
   return layout;
 }
 

@@ -79,11 +79,7 @@ TEST(AsciiTransferLayout, RowShapes) {
     std::vector<std::size_t> lineLengths;
   };
   const Case cases[] = {
-      {5, {60}},
-      {6, {72, 0}},
-      {7, {72, 12}},
-      {12, {72, 72, 0}},
-      {13, {72, 72, 12}},
+      {5, {60}}, {6, {72, 0}}, {7, {72, 12}}, {12, {72, 72, 0}}, {13, {72, 72, 12}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(AsciiLinesPerRow(c.nc), static_cast<std::int64_t>(c.lineLengths.size())) << c.nc;
@@ -143,10 +139,10 @@ TEST(AsciiTransferReading, HeaderLinesReadBack) {
 TEST(AsciiTransferReading, UnreadableSecondHeaderLineIsReportedNotFatal) {
   test::TempDir dir;
   const char* const cases[] = {
-      "TITLE\r\n",                                                           // no line 2
+      "TITLE\r\n",  // no line 2
       "TITLE\r\n  25   5   1  -131.00000      .25000    20.0000x      .25000      .00000\r\n",
-      "TITLE\r\n  2.   5   1\r\n",                                            // I4 with a point
-      "TITLE\r\n  25   5   1     1.0E+99\r\n",                                // beyond a 32-bit real
+      "TITLE\r\n  2.   5   1\r\n",              // I4 with a point
+      "TITLE\r\n  25   5   1     1.0E+99\r\n",  // beyond a 32-bit real
   };
   for (const char* bytes : cases) {
     test::WriteFileBytes(dir / "bad.laa", bytes);

@@ -53,15 +53,16 @@ TEST(BinaryGridLayout, TwentyFiveColumnsByFiveRows) {
   EXPECT_EQ(BinaryRecordLength(25), 104);
   const std::string bytes = WriteGrid(dir, 25, 5);
   ASSERT_EQ(bytes.size(), 624u);  // (5 + 1) x 104
-  const auto header = EncodeBinaryHeader(ExtractedRegionHeader(25, 5, -131.0f, 0.25f, 20.0f, 0.25f));
+  const auto header =
+      EncodeBinaryHeader(ExtractedRegionHeader(25, 5, -131.0f, 0.25f, 20.0f, 0.25f));
   EXPECT_EQ(bytes.substr(0, 96), std::string(header.begin(), header.end()));
-  EXPECT_EQ(bytes.substr(96, 8), std::string(8, '\0'));    // zero tail of record 1
-  EXPECT_EQ(bytes.substr(104, 4), std::string(4, '\0'));   // leading word of row 1
-  EXPECT_EQ(bytes.substr(108, 4), Word(Shift(1, 1)));      // row 1, column 1
-  EXPECT_EQ(bytes.substr(204, 4), Word(Shift(25, 1)));     // row 1, column 25: record full
-  EXPECT_EQ(bytes.substr(208, 4), std::string(4, '\0'));   // leading word of row 2
-  EXPECT_EQ(bytes.substr(220, 4), Word(Shift(3, 2)));      // row 2, column 3
-  EXPECT_EQ(bytes.substr(620, 4), Word(Shift(25, 5)));     // last value of the file
+  EXPECT_EQ(bytes.substr(96, 8), std::string(8, '\0'));   // zero tail of record 1
+  EXPECT_EQ(bytes.substr(104, 4), std::string(4, '\0'));  // leading word of row 1
+  EXPECT_EQ(bytes.substr(108, 4), Word(Shift(1, 1)));     // row 1, column 1
+  EXPECT_EQ(bytes.substr(204, 4), Word(Shift(25, 1)));    // row 1, column 25: record full
+  EXPECT_EQ(bytes.substr(208, 4), std::string(4, '\0'));  // leading word of row 2
+  EXPECT_EQ(bytes.substr(220, 4), Word(Shift(3, 2)));     // row 2, column 3
+  EXPECT_EQ(bytes.substr(620, 4), Word(Shift(25, 5)));    // last value of the file
 }
 
 TEST(BinaryGridLayout, TwentyThreeColumnsFillTheHeaderRecordExactly) {
@@ -69,7 +70,8 @@ TEST(BinaryGridLayout, TwentyThreeColumnsFillTheHeaderRecordExactly) {
   EXPECT_EQ(BinaryRecordLength(23), 96);
   const std::string bytes = WriteGrid(dir, 23, 2);
   ASSERT_EQ(bytes.size(), 288u);
-  const auto header = EncodeBinaryHeader(ExtractedRegionHeader(23, 2, -131.0f, 0.25f, 20.0f, 0.25f));
+  const auto header =
+      EncodeBinaryHeader(ExtractedRegionHeader(23, 2, -131.0f, 0.25f, 20.0f, 0.25f));
   EXPECT_EQ(bytes.substr(0, 96), std::string(header.begin(), header.end()));
   EXPECT_EQ(bytes.substr(96, 4), std::string(4, '\0'));  // row 1 follows at once
   EXPECT_EQ(bytes.substr(100, 4), Word(Shift(1, 1)));
@@ -136,7 +138,8 @@ TEST(BinaryGridReading, LeadingWordIsIgnoredWhateverItHolds) {
   BinaryRowReader reader(25);
   std::vector<float> row(25, -1.0f);
   reader.ReadRow(file, 2, row);
-  for (std::int32_t k = 1; k <= 25; ++k) EXPECT_EQ(row[static_cast<std::size_t>(k - 1)], Shift(k, 2)) << k;
+  for (std::int32_t k = 1; k <= 25; ++k)
+    EXPECT_EQ(row[static_cast<std::size_t>(k - 1)], Shift(k, 2)) << k;
   reader.ReadRow(file, 1, row);  // rows may be read in any order
   EXPECT_EQ(row[0], Shift(1, 1));
   EXPECT_EQ(row[24], Shift(25, 1));

@@ -35,6 +35,7 @@ struct Change {
 };
 
 TEST(HeaderIsUsable, Table) {
+  // clang-format off
   const Change cases[] = {
       {"sample grid", [](GridHeader&) {}, true},
       {"one node", [](GridHeader& h) { h.nc = 1; h.nr = 1; }, true},
@@ -44,7 +45,8 @@ TEST(HeaderIsUsable, Table) {
       {"negative rows", [](GridHeader& h) { h.nr = -1; }, false},
       {"widest row record", [](GridHeader& h) { h.nc = 536870910; h.dx = 1e-6f; }, true},
       {"row record beyond 32 bits", [](GridHeader& h) { h.nc = 536870911; h.dx = 1e-6f; }, false},
-      {"largest count", [](GridHeader& h) { h.nc = std::numeric_limits<std::int32_t>::max(); }, false},
+      {"largest count", [](GridHeader& h) { h.nc = std::numeric_limits<std::int32_t>::max(); },
+       false},
       {"zero dx", [](GridHeader& h) { h.dx = 0.0f; }, false},
       {"negative zero dy", [](GridHeader& h) { h.dy = -0.0f; }, false},
       {"negative dx", [](GridHeader& h) { h.dx = -0.25f; }, false},
@@ -66,6 +68,7 @@ TEST(HeaderIsUsable, Table) {
       {"whole sphere", [](GridHeader& h) { h.ymin = -90.0f; h.dy = 1.0f; h.nr = 181; }, true},
       {"first row north of the pole", [](GridHeader& h) { h.ymin = 95.0f; h.nr = 1; }, false},
   };
+  // clang-format on
   for (const Change& c : cases) {
     GridHeader h = Sample();
     c.apply(h);
@@ -74,6 +77,7 @@ TEST(HeaderIsUsable, Table) {
 }
 
 TEST(HeadersAgree, Table) {
+  // clang-format off
   const Change cases[] = {
       {"same header", [](GridHeader&) {}, true},
       {"other identification and software",
@@ -93,6 +97,7 @@ TEST(HeadersAgree, Table) {
       {"angle", [](GridHeader& h) { h.angle = 1.0f; }, false},
       {"angle of negative zero", [](GridHeader& h) { h.angle = -0.0f; }, true},
   };
+  // clang-format on
   for (const Change& c : cases) {
     const GridHeader lat = Sample();
     GridHeader lon = Sample();

@@ -45,10 +45,9 @@ std::string CannotBeOpened(const std::string& lat, const std::string& lon) {
 }
 
 std::string HeaderIncorrect(const std::string& lat, const std::string& lon) {
-  return "\r\n     *********** ERROR ***********\r\n"
-         "The header information in grid files\r\n"
-         "'" + lat + "' and '" + lon + "'\r\n"
-         "is incorrect!  One or both of these files is corrupted or the wrong format.";
+  return "\r\n     *********** ERROR ***********\r\nThe header information in grid files\r\n'" +
+         lat + "' and '" + lon +
+         "'\r\nis incorrect!  One or both of these files is corrupted or the wrong format.";
 }
 
 GridHeader SampleHeader() {
@@ -183,11 +182,18 @@ TEST_F(SelectInputPairTest, KindAnswersCountByTheirFirstCharacter) {
     const char* typed;
     std::int32_t kind;
   };
+  // clang-format off
   const Case cases[] = {
-      {"", kBinaryKind},    {"b", kBinaryKind},  {"B", kBinaryKind},
-      {"binary", kBinaryKind}, {" a", kBinaryKind},  // a leading blank is a blank answer
-      {"a", kAsciiKind},    {"A", kAsciiKind},   {"ascii", kAsciiKind},
+      {"", kBinaryKind},
+      {"b", kBinaryKind},
+      {"B", kBinaryKind},
+      {"binary", kBinaryKind},
+      {" a", kBinaryKind},  // a leading blank is a blank answer
+      {"a", kAsciiKind},
+      {"A", kAsciiKind},
+      {"ascii", kAsciiKind},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Run(std::string(c.typed) + "\n\n\n");
     ASSERT_FALSE(ended_.happened) << c.typed << ": " << ended_.standardError;
@@ -200,11 +206,10 @@ TEST_F(SelectInputPairTest, IllegalKindAnswerAsksAgain) {
   Sample("");
   Run("x\n\tB\nc\nb\n\n\n");
   ASSERT_FALSE(ended_.happened) << ended_.standardError;
-  EXPECT_EQ(screen_, "\r\n" + kKindQuestion +
-                         "\r\nERROR - 'x' is not a legal answer.\r\n" + kKindQuestion +
-                         "\r\nERROR - '\t' is not a legal answer.\r\n" + kKindQuestion +
-                         "\r\nERROR - 'c' is not a legal answer.\r\n" + kKindQuestion +
-                         kBinaryPrompt +
+  EXPECT_EQ(screen_, "\r\n" + kKindQuestion + "\r\nERROR - 'x' is not a legal answer.\r\n" +
+                         kKindQuestion + "\r\nERROR - '\t' is not a legal answer.\r\n" +
+                         kKindQuestion + "\r\nERROR - 'c' is not a legal answer.\r\n" +
+                         kKindQuestion + kBinaryPrompt +
                          "\r\nBinary files 'kerno.las' and 'kerno.los' have been opened.\r\n" +
                          kSampleExtents);
   EXPECT_EQ(inputKind_, kBinaryKind);
@@ -213,7 +218,8 @@ TEST_F(SelectInputPairTest, IllegalKindAnswerAsksAgain) {
 TEST_F(SelectInputPairTest, MissingLongitudeFileThenBlankRetryThenAnotherPair) {
   Sample("");
   fs::remove(dir_ / "kerno.los");
-  Sample("--form ascii --basename other --columns 25 --rows 5 --south -10 --west 10 --dx 0.5 --dy 1");
+  Sample(
+      "--form ascii --basename other --columns 25 --rows 5 --south -10 --west 10 --dx 0.5 --dy 1");
   Run("\n\n\nA\nother\n\n");
   ASSERT_FALSE(ended_.happened) << ended_.standardError;
   EXPECT_EQ(screen_, "\r\n" + kKindQuestion + kBinaryPrompt +
@@ -238,8 +244,8 @@ TEST_F(SelectInputPairTest, DeclinedRetryAbandons) {
   for (const char* answer : {"N", "no"}) {
     Run(std::string("a\nnothing\n") + answer + "\nleft over\n");
     ASSERT_FALSE(ended_.happened) << ended_.standardError;
-    EXPECT_EQ(screen_, "\r\n" + kKindQuestion + kAsciiPrompt +
-                           CannotBeOpened("nothing.laa", "nothing.loa"));
+    EXPECT_EQ(screen_,
+              "\r\n" + kKindQuestion + kAsciiPrompt + CannotBeOpened("nothing.laa", "nothing.loa"));
     EXPECT_TRUE(abandon_);
     EXPECT_EQ(Unread(), "left over\n");
     EXPECT_FALSE(InLat().IsOpen());
@@ -256,8 +262,8 @@ TEST_F(SelectInputPairTest, MismatchedHeadersAbandonWithBothFilesOpen) {
   WriteBinaryFile("pair.los", lon);
   Run("B\npair\nleft over\n");
   ASSERT_FALSE(ended_.happened) << ended_.standardError;
-  EXPECT_EQ(screen_, "\r\n" + kKindQuestion + kBinaryPrompt +
-                         HeaderIncorrect("pair.las", "pair.los"));
+  EXPECT_EQ(screen_,
+            "\r\n" + kKindQuestion + kBinaryPrompt + HeaderIncorrect("pair.las", "pair.los"));
   EXPECT_TRUE(abandon_);
   EXPECT_EQ(Unread(), "left over\n");  // no pause
   EXPECT_TRUE(InLat().IsOpen());
@@ -273,6 +279,7 @@ TEST_F(SelectInputPairTest, HeadersThatAgreeMustStillBeUsable) {
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
+  // clang-format off
   const Case cases[] = {
       {"sample header", [](GridHeader&) {}, true, false},
       {"z count 2", [](GridHeader& h) { h.nz = 2; }, false, false},
@@ -289,6 +296,7 @@ TEST_F(SelectInputPairTest, HeadersThatAgreeMustStillBeUsable) {
       {"infinite west edge", [inf](GridHeader& h) { h.xmin = -inf; }, false, true},
       {"east edge overflows", [](GridHeader& h) { h.xmin = 3e38f; h.dx = 3e38f; }, false, true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     for (std::int32_t kind : {kBinaryKind, kAsciiKind}) {
       if (c.binaryOnly && kind == kAsciiKind) continue;
@@ -325,9 +333,8 @@ TEST_F(SelectInputPairTest, UnreadableSecondAsciiHeaderLineOffersTheRetry) {
   test::WriteFileBytes(dir_ / "short.loa", "ONLY ONE LINE\r\n");
   Run("A\nodd\ny\nA\nshort\nN\n");
   ASSERT_FALSE(ended_.happened) << ended_.standardError;
-  EXPECT_EQ(screen_, "\r\n" + kKindQuestion + kAsciiPrompt +
-                         CannotBeOpened("odd.laa", "odd.loa") + kKindQuestion + kAsciiPrompt +
-                         CannotBeOpened("short.laa", "short.loa"));
+  EXPECT_EQ(screen_, "\r\n" + kKindQuestion + kAsciiPrompt + CannotBeOpened("odd.laa", "odd.loa") +
+                         kKindQuestion + kAsciiPrompt + CannotBeOpened("short.laa", "short.loa"));
   EXPECT_TRUE(abandon_);
 }
 
@@ -363,12 +370,14 @@ TEST_F(SelectInputPairTest, BasenamesAreCutToTwentyEightAndTrimmedOnTheRight) {
     std::string latName;
     std::string lonName;
   };
+  // clang-format off
   const Case cases[] = {
       {long28, long28, long28 + ".las", long28 + ".los"},
       {long28 + "345", long28, long28 + ".las", long28 + ".los"},  // the rest of the line is cut
       {"kerno   ", "kerno" + std::string(23, ' '), "kerno.las", "kerno.los"},
       {" lead", " lead" + std::string(23, ' '), " lead.las", " lead.los"},  // leading blank kept
   };
+  // clang-format on
   Sample("");
   fs::copy_file(dir_ / "kerno.las", dir_ / " lead.las");
   fs::copy_file(dir_ / "kerno.los", dir_ / " lead.los");
@@ -399,12 +408,14 @@ TEST_F(SelectInputPairTest, UnreadableFirstHeadersEndTheRun) {
   };
   const auto full = EncodeBinaryHeader(SampleHeader());
   const std::string header(full.begin(), full.end());
+  // clang-format off
   const Case cases[] = {
       {"empty binary latitude file", "B\ncut\n", "cut.las", "cut.los", "", header, "cut.las"},
       {"binary longitude file of 95 bytes", "B\ncut\n", "cut.las", "cut.los", header,
        header.substr(0, 95), "cut.los"},
       {"empty ASCII longitude file", "A\ncut\n", "cut.laa", "cut.loa", "TITLE\r\n", "", "cut.loa"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     test::WriteFileBytes(dir_ / c.lat, c.latBytes);
     test::WriteFileBytes(dir_ / c.lon, c.lonBytes);
