@@ -133,8 +133,8 @@ std::int32_t AskInputKind(Console& console) {
 
 enum class Opening { kOpened, kCannotOpen };
 
-// Opens a binary pair with the provisional record length and reads both headers; the
-// longitude file's texts replace the latitude file's in identification and software.
+// Opens a binary pair with the provisional record length and reads both headers (a file shorter
+// than its 96-byte header ends the run).
 Opening OpenBinaryPair(Channel& lat, Channel& lon, const PairNames& names, GridHeader& latHeader,
                        GridHeader& lonHeader) {
   if (!lat.OpenRecordInput(names.latName(), kProvisionalRecordLength)) return Opening::kCannotOpen;
@@ -145,7 +145,8 @@ Opening OpenBinaryPair(Channel& lat, Channel& lon, const PairNames& names, GridH
 }
 
 // Opens an ASCII transfer pair and reads both header lines of each file, line 1 of both before
-// line 2 of both. An unreadable line 2 counts as a pair that cannot be opened.
+// line 2 of both. An empty file ends the run; an unreadable line 2 counts as a pair that cannot
+// be opened.
 Opening OpenAsciiPair(Channel& lat, Channel& lon, const PairNames& names, GridHeader& latHeader,
                       GridHeader& lonHeader) {
   if (!lat.OpenTextInput(names.latName())) return Opening::kCannotOpen;
