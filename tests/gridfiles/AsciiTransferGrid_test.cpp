@@ -11,12 +11,7 @@
 namespace kestov {
 namespace {
 
-// Collects written records.
-class CollectingSink final : public RecordSink {
- public:
-  void PutRecord(std::string_view record) override { records.emplace_back(record); }
-  std::vector<std::string> records;
-};
+using test::CollectingSink;
 
 // A grid held in memory: the header and both components, row by row (row 1 first).
 struct MemoryGrid {

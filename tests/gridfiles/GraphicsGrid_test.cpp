@@ -5,14 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "support/TestSupport.hpp"
+
 namespace kestov {
 namespace {
 
-class Lines final : public RecordSink {
- public:
-  void PutRecord(std::string_view record) override { lines.emplace_back(record); }
-  std::vector<std::string> lines;
-};
+using Lines = test::CollectingSink;
 
 TEST(GraphicsGrid, HeaderOfAWindowOf25By5) {
   Lines file;
@@ -24,15 +22,15 @@ TEST(GraphicsGrid, HeaderOfAWindowOf25By5) {
       "     20.0000     21.0000",
       "       .2500      1.7500",
   };
-  EXPECT_EQ(file.lines, expected);
+  EXPECT_EQ(file.records, expected);
 }
 
 TEST(GraphicsGrid, ARowIsOneLineOfTwelveCharactersPerValue) {
   Lines file;
   const std::vector<float> row = {0.5f, -1.25f, 12.345678f, 0.0f, -0.0000004f};
   WriteGraphicsRow(file, row);
-  ASSERT_EQ(file.lines.size(), 1u);
-  EXPECT_EQ(file.lines[0],
+  ASSERT_EQ(file.records.size(), 1u);
+  EXPECT_EQ(file.records[0],
             "     .500000   -1.250000   12.345680     .000000     .000000");
 }
 
@@ -44,11 +42,11 @@ TEST(GraphicsGrid, RowsOfEveryWidthStayOnOneLine) {
     Lines file;
     WriteGraphicsRow(file, row);
     WriteGraphicsRow(file, row);
-    ASSERT_EQ(file.lines.size(), 2u) << width;
-    ASSERT_EQ(file.lines[0].size(), 12 * width) << width;
-    EXPECT_EQ(file.lines[1], file.lines[0]);
-    EXPECT_EQ(file.lines[0].substr(0, 12), "  -40.000000") << width;
-    const std::string last = file.lines[0].substr(12 * (width - 1));
+    ASSERT_EQ(file.records.size(), 2u) << width;
+    ASSERT_EQ(file.records[0].size(), 12 * width) << width;
+    EXPECT_EQ(file.records[1], file.records[0]);
+    EXPECT_EQ(file.records[0].substr(0, 12), "  -40.000000") << width;
+    const std::string last = file.records[0].substr(12 * (width - 1));
     EXPECT_EQ(std::stod(last), static_cast<double>(row.back())) << width;
   }
 }
