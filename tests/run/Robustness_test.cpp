@@ -186,6 +186,19 @@ TEST(OutputFailure, OutputNameThatIsAFolderEndsTheRunAtCreation) {
   }
 }
 
+// The screen is written like any file: a standard output that takes no bytes ends the run at
+// the first flush (before the first RETURN pause is read), with status 1 and no output files.
+TEST(OutputFailure, AScreenThatCannotBeWrittenEndsTheRun) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  TempDir run;
+  test::MakeSample(run.path(), "");
+  const std::set<std::string> before = NamesIn(run.path());
+  const ProcessResult result = RunKestovLimited(run.path(), kToAscii, "exec >/dev/full");
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.standardError, "KESTOV: write failed on the screen (standard output)\n");
+  EXPECT_EQ(NamesIn(run.path()), before);
+}
+
 // A header of 96 bytes and nothing else, in both files of the pair `name`.
 void WriteHeaderOnlyPair(const fs::path& folder, const std::string& name, std::int32_t nc,
                          std::int32_t nr, float dx, float dy) {
