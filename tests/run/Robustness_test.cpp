@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <array>
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -82,6 +82,11 @@ class InFolder {
   fs::path previous_;
 };
 
+// The last characters of a screen, for a failure message.
+std::string Tail(const std::string& text) {
+  return text.substr(text.size() - std::min<std::size_t>(text.size(), 200));
+}
+
 bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() &&
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -128,7 +133,7 @@ TEST(OutputFailure, FileSizeLimitLeavesEarlierFilesUntouched) {
     EXPECT_TRUE(EndsWith(limited.standardOutput,
                          std::string("KESTOV is now creating the '") + c.latName + "' and '" +
                              c.lonName + "' files.\r\nThis process may take several minutes."))
-        << limited.standardOutput.substr(limited.standardOutput.size() - 200);
+        << Tail(limited.standardOutput);
     EXPECT_EQ(NamesIn(run.path()), before);
     EXPECT_TRUE(ReadFileBytes(run / c.latName) == earlierLat);
     EXPECT_TRUE(ReadFileBytes(run / c.lonName) == earlierLon);
@@ -177,8 +182,7 @@ TEST(OutputFailure, OutputNameThatIsAFolderEndsTheRunAtCreation) {
     EXPECT_EQ(result.standardError,
               std::string("KESTOV: creating the output file failed on file '") + c.folder +
                   "': Is a directory\n");
-    EXPECT_TRUE(EndsWith(result.standardOutput, c.screenEnd))
-        << result.standardOutput.substr(result.standardOutput.size() - 200);
+    EXPECT_TRUE(EndsWith(result.standardOutput, c.screenEnd)) << Tail(result.standardOutput);
     EXPECT_EQ(NamesIn(run.path()), before);
     if (c.earlier != nullptr) {
       EXPECT_TRUE(ReadFileBytes(run / c.earlier) == "earlier\r\n");  // bytes not printed
