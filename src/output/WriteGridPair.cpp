@@ -84,7 +84,12 @@ void WriteGridPair(Console& console, Channels& channels, const GridGeometry& geo
       "\" This process may take several minutes.\")");
   console.Write(announcement, {latShown, lonShown});
 
-  // One row of each input file at a time, in buffers of the input grid's width.
+  // One row of each input file at a time, in buffers of the input grid's width; for a binary
+  // pair they are allocated only once both files are known to hold the first row.
+  if (inputKind == kBinaryKind && window.firstRow <= window.lastRow) {
+    RequireBinaryRow(channels[units.inLat].records(), window.firstRow);
+    RequireBinaryRow(channels[units.inLon].records(), window.firstRow);
+  }
   std::vector<float> latRow(static_cast<std::size_t>(std::max(geometry.nc, 0)));
   std::vector<float> lonRow(latRow.size());
   std::optional<BinaryRowReader> binaryReader;
@@ -102,7 +107,9 @@ void WriteGridPair(Console& console, Channels& channels, const GridGeometry& geo
   const std::span<float> lonWindow = std::span<float>(lonRow).subspan(first, count);
   std::int64_t record = 1;
 
-  for (std::int32_t i = window.firstRow; i <= window.lastRow; ++i) {
+  // Counted in 64 bits: a last row of 2^31 - 1 must not overflow the loop.
+  for (std::int64_t row = window.firstRow; row <= window.lastRow; ++row) {
+    const auto i = static_cast<std::int32_t>(row);
     if (binaryReader) {
       binaryReader->ReadRow(channels[units.inLat].records(), i, latRow);
       binaryReader->ReadRow(channels[units.inLon].records(), i, lonRow);
@@ -126,6 +133,16 @@ void WriteGridPair(Console& console, Channels& channels, const GridGeometry& geo
       WriteGraphicsRow(*latText, latWindow);
       WriteGraphicsRow(*lonText, lonWindow);
     }
+  }
+
+  // Everything is written out before the report says so: a full disk or a file-size limit
+  // found only when the driver closes the files would follow a report of success.
+  if (latRecords != nullptr) {
+    latRecords->Flush();
+    lonRecords->Flush();
+  } else {
+    latText->Flush();
+    lonText->Flush();
   }
 
   static const Layout binaryReport(

@@ -106,25 +106,39 @@ void ComputeShiftStatistics(Console& console, Channels& channels, const GridGeom
   const std::int32_t columns = lastColumn - firstColumn + 1;
   // Counted in 64 bits, so that no window, however large, overflows the count.
   std::int64_t count = 0;
-  std::vector<float> latRow(static_cast<std::size_t>(std::max(geometry.nc, 0)));
-  std::vector<float> lonRow(latRow.size());
+  // Row buffers of the input grid's width; a binary pair's are allocated only once both files
+  // are known to hold the first row (see RequireBinaryRow).
+  std::vector<float> latRow;
+  std::vector<float> lonRow;
+  const std::size_t width = static_cast<std::size_t>(std::max(geometry.nc, 0));
+  // The rows are counted in 64 bits: a last row of 2^31 - 1 must not overflow the loop.
   if (inputKind == kBinaryKind) {
     RecordFile& lat = channels[units.inLat].records();
     RecordFile& lon = channels[units.inLon].records();
+    if (firstRow <= lastRow) {
+      RequireBinaryRow(lat, firstRow);
+      RequireBinaryRow(lon, firstRow);
+    }
+    latRow.resize(width);
+    lonRow.resize(width);
     BinaryRowReader reader(geometry.nc);
-    for (std::int32_t r = firstRow; r <= lastRow; ++r) {
-      reader.ReadRow(lat, r, latRow);
-      reader.ReadRow(lon, r, lonRow);
-      AccumulateRow(statistics, geometry, r, latRow, lonRow, firstColumn, lastColumn);
+    for (std::int64_t r = firstRow; r <= lastRow; ++r) {
+      const auto row = static_cast<std::int32_t>(r);
+      reader.ReadRow(lat, row, latRow);
+      reader.ReadRow(lon, row, lonRow);
+      AccumulateRow(statistics, geometry, row, latRow, lonRow, firstColumn, lastColumn);
       count += columns;
     }
   } else if (inputKind == kAsciiKind) {
+    latRow.resize(width);
+    lonRow.resize(width);
     AsciiPairReader reader(channels[units.inLat].textInput(), channels[units.inLon].textInput(),
                            geometry.nc);
     reader.PositionAt(firstRow);
-    for (std::int32_t r = firstRow; r <= lastRow; ++r) {
+    for (std::int64_t r = firstRow; r <= lastRow; ++r) {
       reader.ReadRow(latRow, lonRow);
-      AccumulateRow(statistics, geometry, r, latRow, lonRow, firstColumn, lastColumn);
+      AccumulateRow(statistics, geometry, static_cast<std::int32_t>(r), latRow, lonRow, firstColumn,
+                    lastColumn);
       count += columns;
     }
   }
