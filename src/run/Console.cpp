@@ -72,6 +72,12 @@ char Console::ReadAnswer() {
   return answer[0];
 }
 
+void Console::WritePlainLine(std::string_view line) {
+  out_.write(line.data(), static_cast<std::streamsize>(line.size()));
+  out_.put('\n');
+  FlushScreen(out_);
+}
+
 void Console::Finish() {
   if (lineOpen_) {
     out_.write("\r\n", 2);
