@@ -2,6 +2,7 @@
 // a latitude file and a longitude file (so headers may agree or differ), the dialogue opens and
 // checks them, and for an accepted pair a few rows are read.
 #include <cstdint>
+#include <filesystem>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -15,11 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Either both files hold the same bytes (odd first byte) or the input is cut in two.
   const bool same = size > 0 && (data[0] & 1) != 0;
   const std::size_t cut = same ? size : size / 2;
-  const auto folder = kestov::fuzz::WorkFolder();
+  // Names are typed as basenames of at most 28 characters: work inside the private folder.
+  static const std::filesystem::path folder = [] {
+    std::filesystem::current_path(kestov::fuzz::WorkFolder());
+    return kestov::fuzz::WorkFolder();
+  }();
   kestov::fuzz::WriteBytes(folder / "fuzz.las", bytes.substr(0, cut));
   kestov::fuzz::WriteBytes(folder / "fuzz.los", same ? bytes : bytes.substr(cut));
 
-  std::istringstream keys("B\n" + (folder / "fuzz").string() + "\n\nN\n");
+  std::istringstream keys("B\nfuzz\n\nN\n");
   std::ostringstream screen;
   kestov::fuzz::RunCatchingTermination([&] {
     kestov::Console console(keys, screen);

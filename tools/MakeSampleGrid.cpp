@@ -56,6 +56,13 @@ Options ParseOptions(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
+    if (flag == "--help") {
+      std::printf(
+          "usage: kestov_make_sample [--basename kerno] [--form binary|ascii] [--columns 273]\n"
+          "         [--rows 121] [--west -131] [--south 20] [--dx 0.25] [--dy 0.25]\n"
+          "Writes a sample grid pair: BASENAME.las/.los (binary) or BASENAME.laa/.loa.\n");
+      std::exit(0);
+    }
     if (i + 1 >= argc) Usage("missing value");
     const char* value = argv[++i];
     if (flag == "--basename") o.basename = value;

@@ -28,6 +28,12 @@ float GetReal(const std::uint8_t* in) { return std::bit_cast<float>(GetWord(in))
 
 std::string Quoted(const std::string& name) { return "file '" + name + "'"; }
 
+[[noreturn]] void RowNotHeld(const RecordFile& file, std::int32_t i) {
+  FatalIoError(
+      "read of row " + std::to_string(i) + " (record " + std::to_string(std::int64_t{i} + 1) + ")",
+      Quoted(file.name()), "the file does not hold the whole record");
+}
+
 }  // namespace
 
 std::array<std::uint8_t, kBinaryHeaderBytes> EncodeBinaryHeader(const GridHeader& header) {
@@ -69,14 +75,15 @@ GridHeader ReadBinaryHeader(RecordFile& file) {
   return DecodeBinaryHeader(bytes);
 }
 
+void RequireBinaryRow(RecordFile& file, std::int32_t i) {
+  if (!file.HoldsRecord(std::int64_t{i} + 1)) RowNotHeld(file, i);
+}
+
 BinaryRowReader::BinaryRowReader(std::int32_t nc)
     : nc_(nc), bytes_(static_cast<std::size_t>(BinaryRecordLength(nc))) {}
 
 void BinaryRowReader::ReadRow(RecordFile& file, std::int32_t i, std::span<float> row) {
-  if (!file.ReadRecord(std::int64_t{i} + 1, bytes_)) {
-    FatalIoError("read of row " + std::to_string(i) + " (record " + std::to_string(std::int64_t{i} + 1) + ")",
-                 Quoted(file.name()), "the file does not hold the whole record");
-  }
+  if (!file.ReadRecord(std::int64_t{i} + 1, bytes_)) RowNotHeld(file, i);
   const std::uint8_t* in = bytes_.data() + 4;  // the leading word is dropped
   float* out = row.data();
   if constexpr (std::endian::native == std::endian::little) {

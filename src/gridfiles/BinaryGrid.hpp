@@ -25,6 +25,12 @@ GridHeader DecodeBinaryHeader(std::span<const std::uint8_t, kBinaryHeaderBytes> 
 // Reads the header from the first 96 bytes of the file; a file shorter than that ends the run.
 GridHeader ReadBinaryHeader(RecordFile& file);
 
+// Ends the run, with the same message as BinaryRowReader::ReadRow, when the file does not hold
+// row i (record i + 1) completely. Readers call it for the first row they will read before they
+// allocate buffers of the row's size, so that a header claiming huge rows in a small file fails
+// at that read and not at the allocation.
+void RequireBinaryRow(RecordFile& file, std::int32_t i);
+
 // Reads the rows of one binary file; holds the byte buffer of one record.
 class BinaryRowReader {
  public:

@@ -8,6 +8,13 @@ const Layout& AnswerLayout() {
   static const Layout layout("(A1)");
   return layout;
 }
+
+// Screen records are buffered; a failed write shows when they are flushed, before each keyboard
+// read and at the end of the run, and ends the run like any other failed write.
+void FlushScreen(std::ostream& out) {
+  out.flush();
+  if (!out) FatalIoError("write", "the screen (standard output)", "");
+}
 }  // namespace
 
 Console::Console(std::istream& keyboard, std::ostream& screen)
@@ -28,7 +35,7 @@ bool Keyboard::NextRecord(std::string_view& record) {
     c.out_.write("\r\n", 2);
     c.lineOpen_ = false;
   }
-  c.out_.flush();
+  FlushScreen(c.out_);
   std::streambuf* buf = c.in_.rdbuf();
   c.line_.clear();
   bool any = false;
@@ -65,14 +72,20 @@ char Console::ReadAnswer() {
   return answer[0];
 }
 
+void Console::WritePlainLine(std::string_view line) {
+  out_.write(line.data(), static_cast<std::streamsize>(line.size()));
+  out_.put('\n');
+  FlushScreen(out_);
+}
+
 void Console::Finish() {
   if (lineOpen_) {
     out_.write("\r\n", 2);
     lineOpen_ = false;
   }
-  out_.flush();
+  FlushScreen(out_);
 }
 
-void Console::Flush() { out_.flush(); }
+void Console::Flush() { FlushScreen(out_); }
 
 }  // namespace kestov

@@ -58,6 +58,8 @@ class Console {
 
   // Ends the run's screen output: CR LF when a line is open.
   void Finish();
+  // Writes a line that is not a screen record (no carriage control), ended by LF, and flushes.
+  void WritePlainLine(std::string_view line);
   void Flush();
   bool lineOpen() const { return lineOpen_; }
 

@@ -55,9 +55,7 @@ int RunKestov(std::istream& keyboard, std::ostream& screen) {
   static const Layout endRecord("(\" End of program KESTOV\")");
   console.Write(endRecord);
   console.Finish();
-  static const char kStop[] = "Stop - Program terminated.\n";
-  screen.write(kStop, sizeof kStop - 1);
-  screen.flush();
+  console.WritePlainLine("Stop - Program terminated.");
   return 0;
 }
 

@@ -30,6 +30,12 @@ OutputFile::~OutputFile() { Discard(); }
 void OutputFile::Create(std::string_view name) {
   Discard();
   name_.assign(name);
+  // Found here, before anything is written: renaming onto a folder would fail only at Commit,
+  // after the rest of the output (the other file of a pair, say) had taken its name.
+  std::error_code notChecked;
+  if (std::filesystem::is_directory(name_, notChecked)) {
+    FatalIoError("creating the output file", Quoted(name_), std::strerror(EISDIR));
+  }
   std::random_device random;
   for (int attempt = 0; attempt < 100 && file_ == nullptr; ++attempt) {
     char suffix[32];
@@ -67,6 +73,13 @@ void OutputFile::FlushBuffer() {
     FatalIoError("write", Quoted(name_), ErrnoText());
   }
   used_ = 0;
+}
+
+void OutputFile::Flush() {
+  if (file_ == nullptr) return;
+  FlushBuffer();
+  errno = 0;
+  if (std::fflush(file_) != 0) FatalIoError("write", Quoted(name_), ErrnoText());
 }
 
 void OutputFile::Commit() {
@@ -231,6 +244,15 @@ bool RecordFile::ReadRecord(std::int64_t n, std::span<std::uint8_t> bytes) {
     return false;
   }
   return true;
+}
+
+bool RecordFile::HoldsRecord(std::int64_t n) {
+  if (input_ == nullptr || n < 1 || recordLength_ < 1) return false;
+  position_ = -1;  // wherever the probe leaves the file, the next read seeks
+  if (std::fseek(input_, 0, SEEK_END) != 0) return false;
+  const long size = std::ftell(input_);
+  // Divided rather than multiplied: n x recordLength could overflow.
+  return size >= 0 && static_cast<std::int64_t>(size) / recordLength_ >= n;
 }
 
 void RecordFile::WriteRecord(std::int64_t n, std::span<const std::uint8_t> bytes) {

@@ -24,9 +24,12 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();  // an uncommitted file is removed
 
-  // Creates the temporary file beside `name`; a failure ends the run.
+  // Creates the temporary file beside `name`; a failure ends the run, and so does a `name` that
+  // is an existing folder (the file could never take its name).
   void Create(std::string_view name);
   void Append(const char* data, std::size_t size);
+  // Writes out every byte appended so far; a failure ends the run.
+  void Flush();
   // Flushes, closes and renames the file onto its final name; a failure ends the run.
   void Commit();
   bool IsOpen() const { return file_ != nullptr; }
@@ -48,6 +51,7 @@ class TextOutputFile final : public RecordSink {
  public:
   void Create(std::string_view name) { file_.Create(name); }
   void PutRecord(std::string_view record) override;
+  void Flush() { file_.Flush(); }
   void Commit() { file_.Commit(); }
   bool IsOpen() const { return file_.IsOpen(); }
   const std::string& name() const { return file_.name(); }
@@ -102,6 +106,7 @@ class RecordFile {
   // Creates the file for writing (temporary until Commit); a failure ends the run.
   void Create(std::string_view name, std::int64_t recordLength);
   void Close();
+  void Flush() { output_.Flush(); }
   void Commit();
   bool IsOpen() const { return input_ != nullptr || output_.IsOpen(); }
   std::int64_t recordLength() const { return recordLength_; }
@@ -109,6 +114,9 @@ class RecordFile {
 
   // Reads the first `bytes.size()` bytes of record n; false when the file does not hold them.
   bool ReadRecord(std::int64_t n, std::span<std::uint8_t> bytes);
+  // True when the file opened for reading holds record n completely (it is at least
+  // n x recordLength bytes long).
+  bool HoldsRecord(std::int64_t n);
   // Writes record n: the bytes, then zero bytes up to the record length. Records are written in
   // increasing order with none left out. A record longer than the record length ends the run.
   void WriteRecord(std::int64_t n, std::span<const std::uint8_t> bytes);

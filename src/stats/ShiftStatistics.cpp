@@ -1,10 +1,155 @@
 #include "stats/ShiftStatistics.hpp"
 
-namespace kestov {
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
-// Placeholder until the statistics pass lands.
-void ComputeShiftStatistics(Console&, Channels&, const GridGeometry&, std::int32_t, std::int32_t,
-                            std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                            ShiftStatistics&) {}
+#include "gridfiles/AsciiTransferGrid.hpp"
+#include "gridfiles/BinaryGrid.hpp"
+#include "output/OutputKind.hpp"
+#include "output/ShiftToMetres.hpp"
+
+namespace kestov {
+namespace {
+
+// Extremes keep their value when the new one is NaN: a NaN compares false.
+inline void Take(float value, float& minimum, float& maximum, double& sum, double& sumSq) {
+  if (value < minimum) minimum = value;
+  if (value > maximum) maximum = value;
+  const double wide = value;
+  sum += wide;
+  sumSq += wide * wide;
+}
+
+double Deviation(double n, double sum, double sumSq) {
+  const double denominator = n * (n - 1);
+  if (denominator == 0) return 0;  // a window of one node
+  const double radicand = (n * sumSq - sum * sum) / denominator;
+  if (radicand < 0) return 0;  // equal values whose squares did not add up exactly
+  return std::sqrt(radicand);
+}
+
+void Finish(const ShiftSums& sums, double n, double& averageLat, double& averageLon,
+            double& deviationLat, double& deviationLon) {
+  averageLat = sums.sumLat / n;
+  averageLon = sums.sumLon / n;
+  deviationLat = Deviation(n, sums.sumLat, sums.sumSqLat);
+  deviationLon = Deviation(n, sums.sumLon, sums.sumSqLon);
+}
+
+}  // namespace
+
+void AccumulateRow(ShiftStatistics& statistics, const GridGeometry& geometry, std::int32_t row,
+                   std::span<const float> latRow, std::span<const float> lonRow,
+                   std::int32_t firstColumn, std::int32_t lastColumn) {
+  // The node's longitude has no part in the conversion; only the row's latitude is needed.
+  const MetresFactors factors = RowFactors(RowLatitude(geometry.ymin, geometry.dy, row));
+  ShiftSums& seconds = statistics.arcSeconds;
+  ShiftSums& metres = statistics.metres;
+  for (std::int32_t k = firstColumn; k <= lastColumn; ++k) {
+    const float a = latRow[static_cast<std::size_t>(k - 1)];
+    const float b = lonRow[static_cast<std::size_t>(k - 1)];
+    Take(a, seconds.minLat, seconds.maxLat, seconds.sumLat, seconds.sumSqLat);
+    Take(b, seconds.minLon, seconds.maxLon, seconds.sumLon, seconds.sumSqLon);
+    float north = 0;
+    float alongParallel = 0;
+    ShiftToMetres(factors, a, b, north, alongParallel);
+    Take(north, metres.minLat, metres.maxLat, metres.sumLat, metres.sumSqLat);
+    Take(alongParallel, metres.minLon, metres.maxLon, metres.sumLon, metres.sumSqLon);
+  }
+}
+
+void FinishShiftStatistics(ShiftStatistics& statistics, std::int64_t nodes) {
+  const double n = static_cast<double>(nodes);
+  Finish(statistics.arcSeconds, n, statistics.averageLat[0], statistics.averageLon[0],
+         statistics.deviationLat[0], statistics.deviationLon[0]);
+  Finish(statistics.metres, n, statistics.averageLat[1], statistics.averageLon[1],
+         statistics.deviationLat[1], statistics.deviationLon[1]);
+}
+
+void WriteShiftStatisticsTable(RecordSink& sink, const ShiftStatistics& statistics) {
+  static const Layout heading(
+      "(/, 32X, \"SHIFT STATISTICS\", /, 1X, 71(\"-\"), /, 18X, "
+      "2(5X, \"Latitude\", 5X, \"Longitude\"), /, 27X, \"(seconds of arc)\", 13X, \"(meters)\")");
+  static const Layout minimum("(\" Minimum\", 14X, F9.3, 5X, F9.3, 4X, F9.3, 5X, F9.3)");
+  static const Layout maximum("(\" Maximum\", 14X, F9.3, 5X, F9.3, 4X, F9.3, 5X, F9.3)");
+  static const Layout average("(/, \" Average\", 14X, F9.3, 5X, F9.3, 4X, F9.3, 5X, F9.3)");
+  static const Layout deviation(
+      "(\" Standard Deviation\", 3X, F9.3, 5X, F9.3, 4X, F9.3, 5X, F9.3)");
+  const ShiftSums& seconds = statistics.arcSeconds;
+  const ShiftSums& metres = statistics.metres;
+  WriteRecords(sink, heading, {});
+  WriteRecords(sink, minimum, {seconds.minLat, seconds.minLon, metres.minLat, metres.minLon});
+  WriteRecords(sink, maximum, {seconds.maxLat, seconds.maxLon, metres.maxLat, metres.maxLon});
+  WriteRecords(sink, average,
+               {statistics.averageLat[0], statistics.averageLon[0], statistics.averageLat[1],
+                statistics.averageLon[1]});
+  WriteRecords(sink, deviation,
+               {statistics.deviationLat[0], statistics.deviationLon[0],
+                statistics.deviationLat[1], statistics.deviationLon[1]});
+}
+
+void ComputeShiftStatistics(Console& console, Channels& channels, const GridGeometry& geometry,
+                            std::int32_t inputKind, std::int32_t outputKind,
+                            std::int32_t firstColumn, std::int32_t lastColumn,
+                            std::int32_t firstRow, std::int32_t lastRow,
+                            ShiftStatistics& statistics) {
+  static const Layout announcement("(/, A, A, /, A)");
+  statistics = ShiftStatistics{};
+  console.Write(announcement,
+                {" KESTOV is now finding the maximum and minimum",
+                 outputKind == kOutputReport ? " shift values in the input grids."
+                                             : " shift values in the new grids.",
+                 " This process may take several minutes."});
+
+  const UnitTable& units = channels.units();
+  const std::int32_t columns = lastColumn - firstColumn + 1;
+  // Counted in 64 bits, so that no window, however large, overflows the count.
+  std::int64_t count = 0;
+  // Row buffers of the input grid's width; a binary pair's are allocated only once both files
+  // are known to hold the first row (see RequireBinaryRow).
+  std::vector<float> latRow;
+  std::vector<float> lonRow;
+  const std::size_t width = static_cast<std::size_t>(std::max(geometry.nc, 0));
+  // The rows are counted in 64 bits: a last row of 2^31 - 1 must not overflow the loop.
+  if (inputKind == kBinaryKind) {
+    RecordFile& lat = channels[units.inLat].records();
+    RecordFile& lon = channels[units.inLon].records();
+    if (firstRow <= lastRow) {
+      RequireBinaryRow(lat, firstRow);
+      RequireBinaryRow(lon, firstRow);
+    }
+    latRow.resize(width);
+    lonRow.resize(width);
+    BinaryRowReader reader(geometry.nc);
+    for (std::int64_t r = firstRow; r <= lastRow; ++r) {
+      const auto row = static_cast<std::int32_t>(r);
+      reader.ReadRow(lat, row, latRow);
+      reader.ReadRow(lon, row, lonRow);
+      AccumulateRow(statistics, geometry, row, latRow, lonRow, firstColumn, lastColumn);
+      count += columns;
+    }
+  } else if (inputKind == kAsciiKind) {
+    latRow.resize(width);
+    lonRow.resize(width);
+    AsciiPairReader reader(channels[units.inLat].textInput(), channels[units.inLon].textInput(),
+                           geometry.nc);
+    reader.PositionAt(firstRow);
+    for (std::int64_t r = firstRow; r <= lastRow; ++r) {
+      reader.ReadRow(latRow, lonRow);
+      AccumulateRow(statistics, geometry, static_cast<std::int32_t>(r), latRow, lonRow, firstColumn,
+                    lastColumn);
+      count += columns;
+    }
+  }
+  statistics.nodeCount = static_cast<std::int32_t>(count);
+  FinishShiftStatistics(statistics, count);
+
+  WriteShiftStatisticsTable(console.screen(), statistics);
+  if (outputKind == kOutputReport) {
+    WriteShiftStatisticsTable(channels[units.outLat].textOutput(), statistics);
+    WriteBlankLine(console.screen());
+  }
+}
 
 }  // namespace kestov

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "input/GridGeometry.hpp"
 #include "run/Channels.hpp"
@@ -31,8 +32,25 @@ struct ShiftStatistics {
   double deviationLon[2] = {0, 0};
 };
 
-// Reads the window's rows (first/last column and row, 1-based) from the input pair on inLat and
-// inLon, fills `statistics`, and shows the table (also on outLat for the report, kind 0).
+// Takes nodes firstColumn .. lastColumn (1-based) of input row `row` (1-based from the grid's
+// south edge) into both sums of `statistics`: the shifts as read (seconds of arc) and converted
+// to metres at the row's latitude. `latRow` and `lonRow` hold the whole row, column k at
+// position k - 1. nodeCount is left to the caller.
+void AccumulateRow(ShiftStatistics& statistics, const GridGeometry& geometry, std::int32_t row,
+                   std::span<const float> latRow, std::span<const float> lonRow,
+                   std::int32_t firstColumn, std::int32_t lastColumn);
+
+// Averages and sample standard deviations of both sums over `nodes` nodes (nodeCount, counted
+// in 64 bits by the pass). A single node, or a radicand below zero through rounding, gives a
+// deviation of 0.
+void FinishShiftStatistics(ShiftStatistics& statistics, std::int64_t nodes);
+
+// The five writes of the statistics table.
+void WriteShiftStatisticsTable(RecordSink& sink, const ShiftStatistics& statistics);
+
+// Reads the window's rows (first/last column and row, 1-based, within the grid, first <= last)
+// from the input pair on inLat and inLon, fills `statistics`, and shows the table (also on
+// outLat for the report, kind 0). A row the input does not hold ends the run before the table.
 void ComputeShiftStatistics(Console& console, Channels& channels, const GridGeometry& geometry,
                             std::int32_t inputKind, std::int32_t outputKind,
                             std::int32_t firstColumn, std::int32_t lastColumn,

@@ -1,8 +1,65 @@
 #include "window/ChooseWindow.hpp"
 
+#include "output/OutputKind.hpp"
+#include "run/OpeningScreens.hpp"
+#include "window/LimitEntry.hpp"
+
 namespace kestov {
 
-// Placeholder until the window dialogue lands.
-void ChooseWindow(Console&, const GridGeometry&, std::int32_t, ExtractionWindow&) {}
+void ChooseWindow(Console& console, const GridGeometry& geometry, std::int32_t outputKind,
+                  ExtractionWindow& window) {
+  if (outputKind == kOutputReport) {
+    window.south = geometry.ymin;
+    window.north = geometry.ymax;
+    window.west = geometry.xmin;
+    window.east = geometry.xmax;
+    window.firstRow = 1;
+    window.lastRow = geometry.nr;
+    window.firstColumn = 1;
+    window.lastColumn = geometry.nc;
+    return;
+  }
+
+  static const Layout buffered(
+      "(\" The extracted TERVAL grids will be automatically\", \" buffered to the next\","
+      " /, \" whole degree plus one by KESTOV.  Please enter\", \" the latitude and longitude\","
+      " /, \" extremes for your area of interest.  Enter the\", \" values in decimal degrees.\","
+      " /, \" If you enter blanks, the extremes from the input\", \" files will be used.\")");
+  static const Layout rounded(
+      "(\" The extracted TERVAL grids will be automatically\", \" rounded to the next\","
+      " /, \" whole degree by KESTOV.  Please enter the\", \" latitude and longitude\","
+      " /, \" extremes for your area of interest.  Enter the\", \" values in decimal degrees.\","
+      " /, \" If you enter blanks, the extremes from the input\", \" files will be used.\")");
+  static const Layout plainSummary(
+      "(\" For the output grids;\","
+      " /, \" the minimum and maximum latitudes \", \" (+N) are: \", 2F8.0,"
+      " /, \" the minimum and maximum longitudes\", \" (+W) are: \", 2F8.0)");
+  static const Layout bufferedSummary(
+      "(\" For the output grids;\","
+      " /, \" the (buffered) minimum and maximum latitudes \", \" (+N) are: \", 2F8.0,"
+      " /, \" the (buffered) minimum and maximum longitudes\", \" (+W) are: \", 2F8.0)");
+  static const Layout confirmation(
+      "(/, \" If these values are OK, hit RETURN to continue.\", \"  Enter any other character\","
+      " /, \" to re-enter the minimum and maximum latitudes\", \" and longitudes.\")");
+  const bool graphics = outputKind == kOutputGraphics;
+
+  WriteFormFeed(console);
+  console.Write(graphics ? rounded : buffered);
+  for (;;) {
+    EnterLatitudeLimits(console, geometry, outputKind, window.south, window.north);
+    EnterLongitudeLimits(console, geometry, outputKind, window.west, window.east);
+    WriteFormFeed(console);
+    const bool wholeGrid = window.west == geometry.xmin && window.east == geometry.xmax &&
+                           window.south == geometry.ymin && window.north == geometry.ymax;
+    console.Write(graphics || wholeGrid ? plainSummary : bufferedSummary,
+                  {window.south, window.north, -window.east, -window.west});
+    console.Write(confirmation);
+    if (console.ReadAnswer() == ' ') break;
+  }
+  window.firstRow = NearestNode(window.south, geometry.ymin, geometry.dy);
+  window.lastRow = NearestNode(window.north, geometry.ymin, geometry.dy);
+  window.firstColumn = NearestNode(window.west, geometry.xmin, geometry.dx);
+  window.lastColumn = NearestNode(window.east, geometry.xmin, geometry.dx);
+}
 
 }  // namespace kestov

@@ -5,8 +5,18 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "textrec/Records.hpp"
 
 namespace kestov::test {
+
+// Keeps every record written to it, to check their exact characters.
+class CollectingSink final : public RecordSink {
+ public:
+  void PutRecord(std::string_view record) override { records.emplace_back(record); }
+  std::vector<std::string> records;
+};
 
 // How a run ended early inside a test.
 struct Termination {

@@ -5,15 +5,12 @@
 #include <array>
 #include <vector>
 
+#include "support/TestSupport.hpp"
+
 namespace kestov {
 namespace {
 
-// Collects records as written, to check their exact characters.
-class CollectingSink final : public RecordSink {
- public:
-  void PutRecord(std::string_view record) override { records.emplace_back(record); }
-  std::vector<std::string> records;
-};
+using test::CollectingSink;
 
 // Hands out a fixed list of records.
 class ListSource final : public RecordSource {

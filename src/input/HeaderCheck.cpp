@@ -1,0 +1,46 @@
+#include "input/HeaderCheck.hpp"
+
+#include <cmath>
+#include <limits>
+
+namespace kestov {
+namespace {
+
+// The largest column count whose row record length 4 x (nc + 1) fits a 32-bit signed count.
+constexpr std::int32_t kMaxColumns = std::numeric_limits<std::int32_t>::max() / 4 - 1;
+static_assert(4 * (std::int64_t{kMaxColumns} + 1) <= std::numeric_limits<std::int32_t>::max());
+static_assert(4 * (std::int64_t{kMaxColumns} + 2) > std::numeric_limits<std::int32_t>::max());
+
+bool PositiveSpacing(float spacing) { return std::isfinite(spacing) && spacing > 0.0f; }
+
+}  // namespace
+
+bool HeadersAgree(const GridHeader& lat, const GridHeader& lon) {
+  // Reals compare as stored 32-bit values: -0.0 equals 0.0, a NaN equals nothing.
+  return lon.nc == lat.nc && lon.nr == lat.nr && lon.nz == lat.nz && lon.xmin == lat.xmin &&
+         lon.ymin == lat.ymin && lon.dx == lat.dx && lon.dy == lat.dy && lon.angle == lat.angle &&
+         lon.nz == 1 && lon.angle == 0.0f;
+}
+
+bool FarEdge(std::int32_t count, float spacing, float firstEdge, float& edge) {
+  const long double far =
+      static_cast<long double>(count - std::int64_t{1}) * static_cast<long double>(spacing) +
+      static_cast<long double>(firstEdge);
+  // Checked before the conversion: a value beyond the 32-bit range has no float to become.
+  if (!std::isfinite(far) || std::fabs(far) > std::numeric_limits<float>::max()) return false;
+  edge = static_cast<float>(far);
+  return true;
+}
+
+bool HeaderIsUsable(const GridHeader& header) {
+  if (header.nc < 1 || header.nr < 1 || header.nc > kMaxColumns) return false;
+  if (!PositiveSpacing(header.dx) || !PositiveSpacing(header.dy)) return false;
+  if (!std::isfinite(header.xmin) || !std::isfinite(header.ymin)) return false;
+  float xmax = 0;
+  float ymax = 0;
+  if (!FarEdge(header.nc, header.dx, header.xmin, xmax)) return false;
+  if (!FarEdge(header.nr, header.dy, header.ymin, ymax)) return false;
+  return header.ymin >= -90.0f && ymax <= 90.0f;
+}
+
+}  // namespace kestov

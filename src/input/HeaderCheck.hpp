@@ -1,0 +1,28 @@
+// The checks on the two headers of an input pair: do they describe the same grid, and is that
+// grid one the rest of the program can work with.
+#pragma once
+
+#include <cstdint>
+
+#include "gridfiles/GridHeader.hpp"
+
+namespace kestov {
+
+// True when the latitude file's and the longitude file's headers agree in nc, nr, nz, xmin,
+// ymin, dx, dy and angle (exact equality of the stored 32-bit values, no tolerance), and the
+// longitude file's z count is 1 and its angle 0.0. Identification and software take no part.
+bool HeadersAgree(const GridHeader& lat, const GridHeader& lon);
+
+// The edge of the last column or row: (count - 1) x spacing + first edge, evaluated in extended
+// precision and stored as a 32-bit real in `edge`. False (and `edge` untouched) when the result
+// is not a finite 32-bit real.
+bool FarEdge(std::int32_t count, float spacing, float firstEdge, float& edge);
+
+// True when the rows and columns of the header can be read and placed: nc and nr at least 1;
+// a row record of 4 x (nc + 1) bytes that a 32-bit signed count holds (nc <= 536870910);
+// dx and dy finite and positive; xmin and ymin finite; the east and north edges (FarEdge)
+// finite; and every row between 90 degrees south and 90 degrees north (ymin >= -90,
+// north edge <= 90).
+bool HeaderIsUsable(const GridHeader& header);
+
+}  // namespace kestov

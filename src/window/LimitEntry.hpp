@@ -1,0 +1,51 @@
+// Entry of the window's latitude and longitude limits, and the pure computations behind it:
+// moving edges out to whole degrees, the minimum longitude width, and the nearest grid node of
+// an edge.
+#pragma once
+
+#include <cstdint>
+
+#include "input/GridGeometry.hpp"
+#include "run/Console.hpp"
+
+namespace kestov {
+
+// The two edges of the window on one axis, degrees (longitudes east-positive).
+struct AxisEdges {
+  float low = 0;   // south or west edge
+  float high = 0;  // north or east edge
+};
+
+// trunc(edge + constant): the sum of the two 32-bit values formed exactly (in double), the
+// fraction dropped toward zero, the whole number stored back as a 32-bit value.
+float TruncatedSum(float edge, float constant);
+
+// Moves the window's latitude (south, north) or longitude (west, east) edges out to whole
+// degrees: kind G (graphics) to the next whole degree ("rounded"), kinds A and B one whole
+// degree beyond that ("buffered"). No clipping.
+AxisEdges MoveLatitudesOut(AxisEdges edges, std::int32_t outputKind);
+AxisEdges MoveLongitudesOut(AxisEdges edges, std::int32_t outputKind);
+
+// The minimum east-west width of an A or B window, whole degrees: trunc(24 x dx + 0.00001), at
+// least 1.
+std::int32_t MinimumLongitudeWidth(float dx);
+
+// The 1-based grid node (row or column) an edge selects: the nearest node to the edge, a tie
+// going to the node farther from the grid's own first edge; computed in double. A spacing that
+// gives no finite position (zero) selects node 1.
+std::int32_t NearestNode(float edge, float gridEdge, float spacing);
+
+// Nodes a window spans on one axis: NearestNode(high) - NearestNode(low) + 1.
+std::int32_t WindowNodeCount(AxisEdges edges, float gridEdge, float spacing);
+
+// Asks the minimum and maximum latitude until they pass every check, then hands back the
+// window's south and north edges, moved out and clipped to the grid.
+void EnterLatitudeLimits(Console& console, const GridGeometry& geometry, std::int32_t outputKind,
+                         float& south, float& north);
+
+// Asks the minimum and maximum longitude (typed west-positive) until they pass every check, then
+// hands back the window's west and east edges (east-positive), moved out and clipped.
+void EnterLongitudeLimits(Console& console, const GridGeometry& geometry, std::int32_t outputKind,
+                          float& west, float& east);
+
+}  // namespace kestov

@@ -1,0 +1,142 @@
+#include "input/HeaderCheck.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace kestov {
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// The sample grid: 273 x 121 nodes at 0.25 degrees from 131 W, 20 N.
+GridHeader Sample() {
+  GridHeader h;
+  h.identification = MakeFixedText<56>("SAMPLE");
+  h.software = MakeFixedText<8>("KSAMPLE");
+  h.nc = 273;
+  h.nr = 121;
+  h.nz = 1;
+  h.xmin = -131.0f;
+  h.dx = 0.25f;
+  h.ymin = 20.0f;
+  h.dy = 0.25f;
+  h.angle = 0.0f;
+  return h;
+}
+
+struct Change {
+  const char* what;
+  std::function<void(GridHeader&)> apply;
+  bool usable;
+};
+
+TEST(HeaderIsUsable, Table) {
+  // clang-format off
+  const Change cases[] = {
+      {"sample grid", [](GridHeader&) {}, true},
+      {"one node", [](GridHeader& h) { h.nc = 1; h.nr = 1; }, true},
+      {"no columns", [](GridHeader& h) { h.nc = 0; }, false},
+      {"negative columns", [](GridHeader& h) { h.nc = -273; }, false},
+      {"no rows", [](GridHeader& h) { h.nr = 0; }, false},
+      {"negative rows", [](GridHeader& h) { h.nr = -1; }, false},
+      {"widest row record", [](GridHeader& h) { h.nc = 536870910; h.dx = 1e-6f; }, true},
+      {"row record beyond 32 bits", [](GridHeader& h) { h.nc = 536870911; h.dx = 1e-6f; }, false},
+      {"largest count", [](GridHeader& h) { h.nc = std::numeric_limits<std::int32_t>::max(); },
+       false},
+      {"zero dx", [](GridHeader& h) { h.dx = 0.0f; }, false},
+      {"negative zero dy", [](GridHeader& h) { h.dy = -0.0f; }, false},
+      {"negative dx", [](GridHeader& h) { h.dx = -0.25f; }, false},
+      {"negative dy", [](GridHeader& h) { h.dy = -0.25f; }, false},
+      {"infinite dx", [](GridHeader& h) { h.dx = kInf; }, false},
+      {"NaN dy", [](GridHeader& h) { h.dy = kNaN; }, false},
+      {"tiny positive spacings", [](GridHeader& h) { h.dx = 1e-30f; h.dy = 1e-30f; }, true},
+      {"infinite xmin", [](GridHeader& h) { h.xmin = -kInf; }, false},
+      {"NaN xmin", [](GridHeader& h) { h.xmin = kNaN; }, false},
+      {"NaN ymin", [](GridHeader& h) { h.ymin = kNaN; }, false},
+      {"infinite ymin", [](GridHeader& h) { h.ymin = kInf; }, false},
+      {"east edge overflows", [](GridHeader& h) { h.xmin = 3e38f; h.dx = 3e38f; h.nc = 3; }, false},
+      {"longitudes are not limited", [](GridHeader& h) { h.xmin = -1000.0f; h.nc = 100000; }, true},
+      {"south edge at the pole", [](GridHeader& h) { h.ymin = -90.0f; h.nr = 1; }, true},
+      {"south edge past the pole", [](GridHeader& h) { h.ymin = -90.25f; h.nr = 1; }, false},
+      {"north edge at the pole", [](GridHeader& h) { h.nr = 281; }, true},  // 20 + 280 x 0.25
+      {"north edge past the pole", [](GridHeader& h) { h.nr = 282; }, false},
+      {"many rows", [](GridHeader& h) { h.nr = std::numeric_limits<std::int32_t>::max(); }, false},
+      {"whole sphere", [](GridHeader& h) { h.ymin = -90.0f; h.dy = 1.0f; h.nr = 181; }, true},
+      {"first row north of the pole", [](GridHeader& h) { h.ymin = 95.0f; h.nr = 1; }, false},
+  };
+  // clang-format on
+  for (const Change& c : cases) {
+    GridHeader h = Sample();
+    c.apply(h);
+    EXPECT_EQ(HeaderIsUsable(h), c.usable) << c.what;
+  }
+}
+
+TEST(HeadersAgree, Table) {
+  // clang-format off
+  const Change cases[] = {
+      {"same header", [](GridHeader&) {}, true},
+      {"other identification and software",
+       [](GridHeader& h) {
+         h.identification = MakeFixedText<56>("OTHER");
+         h.software = MakeFixedText<8>("OTHER");
+       },
+       true},
+      {"nc", [](GridHeader& h) { h.nc = 274; }, false},
+      {"nr", [](GridHeader& h) { h.nr = 120; }, false},
+      {"nz", [](GridHeader& h) { h.nz = 2; }, false},
+      {"xmin by one unit in the last place",
+       [](GridHeader& h) { h.xmin = std::nextafter(h.xmin, 0.0f); }, false},
+      {"ymin", [](GridHeader& h) { h.ymin = 20.25f; }, false},
+      {"dx", [](GridHeader& h) { h.dx = 0.5f; }, false},
+      {"dy", [](GridHeader& h) { h.dy = 0.125f; }, false},
+      {"angle", [](GridHeader& h) { h.angle = 1.0f; }, false},
+      {"angle of negative zero", [](GridHeader& h) { h.angle = -0.0f; }, true},
+  };
+  // clang-format on
+  for (const Change& c : cases) {
+    const GridHeader lat = Sample();
+    GridHeader lon = Sample();
+    c.apply(lon);
+    EXPECT_EQ(HeadersAgree(lat, lon), c.usable) << c.what;
+    EXPECT_EQ(HeadersAgree(lon, lat), c.usable) << c.what << " (other way round)";
+  }
+  // Equal headers are still refused when they do not describe one value per node at angle 0.
+  for (const Change& c : {Change{"nz 2", [](GridHeader& h) { h.nz = 2; }, false},
+                          Change{"nz 0", [](GridHeader& h) { h.nz = 0; }, false},
+                          Change{"angle 45", [](GridHeader& h) { h.angle = 45.0f; }, false},
+                          Change{"NaN edge", [](GridHeader& h) { h.xmin = kNaN; }, false}}) {
+    GridHeader both = Sample();
+    c.apply(both);
+    EXPECT_FALSE(HeadersAgree(both, both)) << c.what;
+  }
+}
+
+TEST(FarEdge, CountMinusOneTimesSpacingPlusEdge) {
+  float edge = 0;
+  ASSERT_TRUE(FarEdge(273, 0.25f, -131.0f, edge));
+  EXPECT_EQ(edge, -63.0f);
+  ASSERT_TRUE(FarEdge(121, 0.25f, 20.0f, edge));
+  EXPECT_EQ(edge, 50.0f);
+  ASSERT_TRUE(FarEdge(1, 0.25f, 20.0f, edge));
+  EXPECT_EQ(edge, 20.0f);
+  // Evaluated in extended precision and rounded once: 32-bit arithmetic would give -0.64999998.
+  ASSERT_TRUE(FarEdge(4, 0.05f, -0.8f, edge));
+  EXPECT_EQ(edge, -0.650000036f);
+  // The count is not rounded to a 32-bit real first: 16777217 has no 32-bit value.
+  ASSERT_TRUE(FarEdge(16777218, 1.0f, 0.5f, edge));
+  EXPECT_EQ(edge, 16777218.0f);
+
+  edge = 7.0f;
+  EXPECT_FALSE(FarEdge(3, 3e38f, 3e38f, edge));
+  EXPECT_FALSE(FarEdge(2, kInf, 0.0f, edge));
+  EXPECT_FALSE(FarEdge(2, 1.0f, kNaN, edge));
+  EXPECT_EQ(edge, 7.0f);  // untouched on failure
+}
+
+}  // namespace
+}  // namespace kestov

@@ -1,0 +1,281 @@
+#include "output/ChooseOutput.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "output/OutputKind.hpp"
+#include "support/TestSupport.hpp"
+#include "window/WindowScreens.hpp"
+
+namespace kestov {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Shown;
+
+// Runs the test body with a fresh empty folder as the current folder, so that the names the
+// dialogue composes and the report it creates land there.
+class InFreshFolder {
+ public:
+  InFreshFolder() : previous_(fs::current_path()) { fs::current_path(dir_.path()); }
+  ~InFreshFolder() { fs::current_path(previous_); }
+  InFreshFolder(const InFreshFolder&) = delete;
+  InFreshFolder& operator=(const InFreshFolder&) = delete;
+  void Touch(const std::string& name) const { test::WriteFileBytes(dir_ / name, "grid"); }
+
+ private:
+  test::TempDir dir_;
+  fs::path previous_;
+};
+
+struct OutputRun {
+  std::string screen;
+  std::int32_t kind = 99;
+  std::string latName;
+  std::string lonName;
+  std::int32_t units = 99;
+};
+
+OutputRun RunChooseOutput(const std::string& keys, std::int32_t inputKind,
+                          const char* basename = "kerno",
+                          const GridGeometry& geometry = test::StandardGrid()) {
+  OutputRun run;
+  FileName lat = MakeFixedText<32>("untouched");
+  FileName lon = MakeFixedText<32>("untouched");
+  const UnitTable units;
+  Channels channels(units);
+  run.screen = test::RunOnConsole(keys, [&](Console& console) {
+    ChooseOutput(console, channels, geometry, inputKind, run.kind, lat, lon,
+                 MakeFixedText<28>(basename), MakeFixedText<56>("IDENT"), MakeFixedText<8>("SOFT"),
+                 run.units);
+  });
+  channels[units.outLat].Close();
+  run.latName.assign(lat.begin(), lat.end());
+  run.lonName.assign(lon.begin(), lon.end());
+  return run;
+}
+
+std::string Padded(std::string text, std::size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+const std::string kMenu = Shown({
+    "For the output files enter:",
+    "    'A' for ASCII transfer format.",
+    "    'B' for binary - TERVAL data file format.",
+    "    'G' for ASCII graphics format.  There are five header information records,",
+    "        and the record lengths can be VERY large.",
+    "    'I' for input file information written to a single output file.",
+    "(Default is B)",
+});
+
+std::string GridNameQuestion(const char* lat, const char* lon, const char* defaultName) {
+  return Shown(
+      {"", "Enter the file name for the new pair of TERVAL grids.  Enter only the",
+       std::string("basename.  The '") + lat + "' and '" + lon +
+           "' extensions will be added to the",
+       std::string("basename by KESTOV.  The default base file name is '") + defaultName + "'."});
+}
+
+std::string InputNameRefused(const char* answer) {
+  return Shown({"", "***** ERROR ****",
+                "File '" + Padded(answer, 28) + "' is the name of the input file!",
+                "You must choose another name."});
+}
+
+TEST(ChooseOutput, MenuAnswersUnitsAndDefaultBasenames) {
+  struct Case {
+    const char* keys;
+    std::int32_t inputKind;
+    std::int32_t kind;
+    const char* lat;
+    const char* lon;
+    std::int32_t units;  // 99: left unset
+  };
+  // clang-format off
+  const Case cases[] = {
+      // An output in the input's own form defaults to "kestov", any other to the input's name.
+      {"\n\n", kBinaryKind, kOutputBinary, "kestov.las", "kestov.los", 99},
+      {" A\n\n", kBinaryKind, kOutputBinary, "kestov.las", "kestov.los", 99},
+      {"B\n\n", kBinaryKind, kOutputBinary, "kestov.las", "kestov.los", 99},
+      {"b\n\n", kAsciiKind, kOutputBinary, "kerno.las", "kerno.los", 99},
+      {"a\n\n", kBinaryKind, kOutputAscii, "kerno.laa", "kerno.loa", 99},
+      {"Ascii\n\n", kAsciiKind, kOutputAscii, "kestov.laa", "kestov.loa", 99},
+      {"g\nm\n\n", kBinaryKind, kOutputGraphics, "kerno.lam", "kerno.lom", kMetres},
+      {"G\nM\n\n", kAsciiKind, kOutputGraphics, "kerno.lam", "kerno.lom", kMetres},
+      {"g\ns\n\n", kBinaryKind, kOutputGraphics, "kerno.lag", "kerno.log", kArcSeconds},
+      {"G\nS\n\n", kBinaryKind, kOutputGraphics, "kerno.lag", "kerno.log", kArcSeconds},
+      {"G\n\n\n", kBinaryKind, kOutputGraphics, "kerno.lag", "kerno.log", kArcSeconds},
+      {"Graphics\nx\n\n", kBinaryKind, kOutputGraphics, "kerno.lag", "kerno.log", kArcSeconds},
+      {"G\n metres\n\n", kBinaryKind, kOutputGraphics, "kerno.lag", "kerno.log", kArcSeconds},
+      // The report takes one name; the longitude name is left as it was.
+      {"i\n\n", kBinaryKind, kOutputReport, "kerno.inf", "untouched", 99},
+      {"I\n\n", kAsciiKind, kOutputReport, "kerno.inf", "untouched", 99},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "keys '" << c.keys << "' input " << c.inputKind);
+    const InFreshFolder folder;
+    const OutputRun run = RunChooseOutput(c.keys, c.inputKind);
+    EXPECT_EQ(run.kind, c.kind);
+    EXPECT_EQ(run.latName, Padded(c.lat, 32));
+    EXPECT_EQ(run.lonName, Padded(c.lon, 32));
+    EXPECT_EQ(run.units, c.units);
+  }
+}
+
+TEST(ChooseOutput, IllegalLetterShowsTheErrorAndTheWholeMenuAgain) {
+  const InFreshFolder folder;
+  const OutputRun run = RunChooseOutput("x\n?\nB\n\n", kBinaryKind);
+  EXPECT_EQ(run.screen, kMenu + Shown({"", "ERROR - 'x' is not a legal answer."}) + kMenu +
+                            Shown({"", "ERROR - '?' is not a legal answer."}) + kMenu +
+                            GridNameQuestion(".las", ".los", "kestov"));
+  EXPECT_EQ(run.kind, kOutputBinary);
+}
+
+TEST(ChooseOutput, GraphicsAsksTheUnitsBeforeTheName) {
+  const InFreshFolder folder;
+  const OutputRun run = RunChooseOutput("G\nm\nshifts\n", kBinaryKind);
+  EXPECT_EQ(run.screen,
+            kMenu +
+                Shown({"",
+                       "Do you wish the ouput grids to have the shifts in seconds of arc or in "
+                       "meters?",
+                       "Enter 'S' for seconds of arc or 'M' for meters.  The default is seconds "
+                       "of arc."}) +
+                GridNameQuestion(".lam", ".lom", "kerno"));
+  EXPECT_EQ(run.latName, Padded("shifts.lam", 32));
+  EXPECT_EQ(run.lonName, Padded("shifts.lom", 32));
+}
+
+TEST(ChooseOutput, ReportOpensTheInfFileAndWritesItsOpening) {
+  const InFreshFolder folder;
+  // The report is never compared with the input name: it may take the input's basename.
+  const OutputRun run = RunChooseOutput("I\nkerno\n", kBinaryKind);
+  EXPECT_EQ(run.screen,
+            kMenu + Shown({"",
+                           "Enter the file name for the grid information file.  Enter only the "
+                           "basename.",
+                           "The '.inf' extension will be added to the basename by KESTOV.  The "
+                           "default",
+                           "base file name is 'kerno'."}));
+  const std::string report = test::ReadFileBytes("kerno.inf");
+  EXPECT_EQ(report.substr(0, 50), "\r\n Files 'kerno.las' and 'kerno.los' are binary.\r\n");
+  EXPECT_NE(report.find(" Data Identification ='IDENT"), std::string::npos);
+}
+
+TEST(ChooseOutput, TypedBasenames) {
+  const InFreshFolder folder;
+  struct Case {
+    const char* typed;
+    const char* lat;
+  };
+  const Case cases[] = {
+      {"north", "north.laa"},
+      {"  lead", "  lead.laa"},          // leading blanks stay part of the name
+      {"trailing    ", "trailing.laa"},  // trailing blanks do not
+      {"abcdefghijklmnopqrstuvwxyz01", "abcdefghijklmnopqrstuvwxyz01.laa"},    // 32 characters
+      {"abcdefghijklmnopqrstuvwxyz0123", "abcdefghijklmnopqrstuvwxyz01.laa"},  // cut after 28
+  };
+  for (const Case& c : cases) {
+    const OutputRun run = RunChooseOutput(std::string("A\n") + c.typed + "\n", kBinaryKind);
+    EXPECT_EQ(run.latName, Padded(c.lat, 32)) << c.typed;
+  }
+}
+
+TEST(ChooseOutput, TheInputBasenameIsRefusedForAnOutputInTheInputsForm) {
+  const InFreshFolder folder;
+  const OutputRun run = RunChooseOutput("B\nkerno\n\n", kBinaryKind);
+  EXPECT_EQ(run.screen, kMenu + GridNameQuestion(".las", ".los", "kestov") +
+                            InputNameRefused("kerno") + GridNameQuestion(".las", ".los", "kestov"));
+  EXPECT_EQ(run.latName, Padded("kestov.las", 32));
+  // Characters are compared exactly; another form never clashes with the input's names.
+  EXPECT_EQ(RunChooseOutput("B\nKERNO\n", kBinaryKind).latName, Padded("KERNO.las", 32));
+  EXPECT_EQ(RunChooseOutput("A\nkerno\n", kBinaryKind).latName, Padded("kerno.laa", 32));
+  EXPECT_EQ(RunChooseOutput("G\n\nkerno\n", kAsciiKind).latName, Padded("kerno.lag", 32));
+}
+
+TEST(ChooseOutput, AnInputNamedKestovHasItsDefaultRefused) {
+  const InFreshFolder folder;
+  const OutputRun run = RunChooseOutput("a\n\nother\n", kAsciiKind, "kestov");
+  EXPECT_EQ(run.screen, kMenu + GridNameQuestion(".laa", ".loa", "kestov") +
+                            InputNameRefused("kestov") +
+                            GridNameQuestion(".laa", ".loa", "kestov"));
+  EXPECT_EQ(run.latName, Padded("other.laa", 32));
+  EXPECT_EQ(run.lonName, Padded("other.loa", 32));
+}
+
+TEST(ChooseOutput, AnotherSpellingOfTheInputFilesIsRefused) {
+  struct Case {
+    const char* name;
+    std::int32_t inputKind;
+    std::vector<std::string> files;  // present in the folder
+    std::string keys;
+    const char* refused;  // the answer refused, or nullptr
+    const char* lat;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"binary over binary", kBinaryKind, {"kerno.las", "kerno.los"}, "B\n./kerno\nfresh\n",
+       "./kerno", "fresh.las"},
+      {"ascii over ascii", kAsciiKind, {"kerno.laa", "kerno.loa"}, "A\n./kerno\n\n", "./kerno",
+       "kestov.laa"},
+      // Only the longitude file exists: it alone is enough.
+      {"longitude file only", kBinaryKind, {"kerno.los"}, "b\n.//kerno\nnew\n", ".//kerno",
+       "new.las"},
+      // The same spelling passes while no such file exists, and in the other form it names
+      // other files.
+      {"no input files", kBinaryKind, {}, "B\n./kerno\n", nullptr, "./kerno.las"},
+      {"other form", kAsciiKind, {"kerno.laa", "kerno.loa"}, "B\n./kerno\n", nullptr,
+       "./kerno.las"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const InFreshFolder folder;
+    for (const std::string& file : c.files) folder.Touch(file);
+    const OutputRun run = RunChooseOutput(c.keys, c.inputKind);
+    EXPECT_EQ(run.latName, Padded(c.lat, 32));
+    const bool refused = run.screen.find("is the name of the input file!") != std::string::npos;
+    EXPECT_EQ(refused, c.refused != nullptr) << run.screen;
+    if (c.refused != nullptr) {
+      EXPECT_NE(run.screen.find(InputNameRefused(c.refused)), std::string::npos) << run.screen;
+    }
+    for (const std::string& file : c.files) EXPECT_EQ(test::ReadFileBytes(file), "grid");
+  }
+}
+
+TEST(ChooseOutput, AGraphicsNameLinkedToAnInputFileIsRefused) {
+  const InFreshFolder folder;
+  folder.Touch("kerno.las");
+  folder.Touch("kerno.los");
+  fs::create_symlink("kerno.las", "alias.lag");
+  const OutputRun run = RunChooseOutput("G\n\nalias\nplot\n", kBinaryKind);
+  EXPECT_NE(run.screen.find(InputNameRefused("alias")), std::string::npos) << run.screen;
+  EXPECT_EQ(run.latName, Padded("plot.lag", 32));
+}
+
+TEST(ChooseOutput, BinaryIsRefusedForAGridOfTwentyTwoColumnsOrFewer) {
+  for (const std::int32_t columns : {22, 23}) {
+    SCOPED_TRACE(columns);
+    const InFreshFolder folder;
+    const GridGeometry grid = test::MakeGeometry(-131, 0.25f, columns, 20, 0.25f, 121);
+    const OutputRun run = RunChooseOutput("\nA\n\n", kBinaryKind, "kerno", grid);
+    if (columns == 23) {
+      EXPECT_EQ(run.kind, kOutputBinary);
+      continue;
+    }
+    EXPECT_EQ(run.screen,
+              kMenu +
+                  Shown({"", "ERROR - A binary grid needs at least 23 columns; this grid has",
+                         "only 22 columns.  Choose another output format."}) +
+                  kMenu + GridNameQuestion(".laa", ".loa", "kerno"));
+    EXPECT_EQ(run.kind, kOutputAscii);
+  }
+}
+
+}  // namespace
+}  // namespace kestov

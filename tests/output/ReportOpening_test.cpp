@@ -1,0 +1,68 @@
+#include "output/ReportOpening.hpp"
+
+#include <gtest/gtest.h>
+
+#include "run/Files.hpp"
+#include "support/TestSupport.hpp"
+#include "window/WindowScreens.hpp"
+
+namespace kestov {
+namespace {
+
+TEST(ReportOpening, ElevenRecordsForABinaryAndAnAsciiTransferInput) {
+  struct Case {
+    const char* name;
+    std::int32_t inputKind;
+    const char* basename;
+    GridGeometry geometry;
+    std::string expected;
+  };
+  const std::string identification = "KESTOV SAMPLE GRID" + std::string(38, ' ');
+  // clang-format off
+  const Case cases[] = {
+      {"binary", kBinaryKind, "kerno", test::StandardGrid(),
+       "\r\n"
+       " Files 'kerno.las' and 'kerno.los' are binary.\r\n"
+       "\r\n"
+       " From the header record(s):\r\n"
+       " Data Identification ='" + identification + "'\r\n"
+       " Originating software ='GEN     '\r\n"
+       "\r\n"
+       " Number of columns =  273    Number of rows =  121\r\n"
+       "\r\n"
+       " Latitude:   minimum =     20.   maximum =     50.  increment =   .25000\r\n"
+       " Longitude:  minimum =     63.   maximum =    131.  increment =   .25000\r\n"},
+      // Edges that are not whole degrees are shown rounded; a 28-character basename gives
+      // names of 32 characters.
+      {"ascii", kAsciiKind, "abcdefghijklmnopqrstuvwxyz01",
+       test::MakeGeometry(-131.4f, 0.125f, 401, 24.75f, 0.0625f, 12),
+       "\r\n"
+       " Files 'abcdefghijklmnopqrstuvwxyz01.laa' and 'abcdefghijklmnopqrstuvwxyz01.loa' are"
+       " ASCII.\r\n"
+       "\r\n"
+       " From the header record(s):\r\n"
+       " Data Identification ='" + identification + "'\r\n"
+       " Originating software ='GEN     '\r\n"
+       "\r\n"
+       " Number of columns =  401    Number of rows =   12\r\n"
+       "\r\n"
+       " Latitude:   minimum =     25.   maximum =     25.  increment =   .06250\r\n"
+       " Longitude:  minimum =     81.   maximum =    131.  increment =   .12500\r\n"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    const std::string path = (dir / "report.inf").string();
+    TextOutputFile report;
+    report.Create(path);
+    WriteReportOpening(report, c.geometry, c.inputKind, MakeFixedText<28>(c.basename),
+                       MakeFixedText<56>(identification), MakeFixedText<8>("GEN"));
+    report.Commit();
+    const std::string bytes = test::ReadFileBytes(path);
+    EXPECT_EQ(bytes, c.expected) << test::DescribeDifference(c.expected, bytes);
+  }
+}
+
+}  // namespace
+}  // namespace kestov

@@ -1,0 +1,302 @@
+#include "stats/ShiftStatistics.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "output/OutputKind.hpp"
+#include "stats/GridPairFixture.hpp"
+#include "support/TestSupport.hpp"
+
+namespace kestov {
+namespace {
+
+using test::CaptureTermination;
+using test::DescribeDifference;
+using test::GeometryOf;
+using test::InputHeader;
+using test::OpenInputPair;
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WriteInputPair;
+
+// The records of the table as they stand in a file, first character included.
+std::vector<std::string> TableRecords(const std::vector<std::string>& dataRows) {
+  std::vector<std::string> records = {
+      "",
+      "                                SHIFT STATISTICS",
+      " -----------------------------------------------------------------------",
+      "                       Latitude     Longitude     Latitude     Longitude",
+      "                           (seconds of arc)             (meters)",
+      dataRows[0],
+      dataRows[1],
+      "",
+      dataRows[2],
+      dataRows[3],
+  };
+  return records;
+}
+
+// The screen shows each record from its second character on, records separated by CR LF.
+std::string Shown(const std::vector<std::string>& records) {
+  std::string out;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (i > 0) out += "\r\n";
+    if (!records[i].empty()) out += records[i].substr(1);
+  }
+  return out;
+}
+
+std::vector<std::string> Announcement(const char* whichGrids) {
+  return {"", " KESTOV is now finding the maximum and minimum shift values in the " +
+                  std::string(whichGrids),
+          " This process may take several minutes."};
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct Pass {
+  std::string screen;
+  ShiftStatistics statistics;
+};
+
+Pass RunPass(Channels& channels, const GridGeometry& geometry, std::int32_t inputKind,
+             std::int32_t outputKind, std::int32_t c1, std::int32_t c2, std::int32_t r1,
+             std::int32_t r2) {
+  std::istringstream keys;
+  std::ostringstream screen;
+  Console console(keys, screen);
+  Pass pass;
+  ComputeShiftStatistics(console, channels, geometry, inputKind, outputKind, c1, c2, r1, r2,
+                         pass.statistics);
+  pass.screen = screen.str();
+  return pass;
+}
+
+// The 2 x 2 window of columns 3-4, rows 2-3 of a grid at latitude 40 and up; every node
+// outside the window holds 99 / -99, which would show in any extreme taken from outside.
+class TwoByTwoWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    header_ = InputHeader(25, 4, -131.0f, 0.25f, 40.0f, 0.25f);
+    WriteInputPair(kBinaryKind, dir_ / "grid", header_, [](std::int32_t k, std::int32_t i) {
+      if (i == 2 && k == 3) return std::pair{0.5f, -1.25f};
+      if (i == 2 && k == 4) return std::pair{1.0f, -1.0f};
+      if (i == 3 && k == 3) return std::pair{1.5f, -0.75f};
+      if (i == 3 && k == 4) return std::pair{2.0f, -0.5f};
+      return std::pair{99.0f, -99.0f};
+    });
+    OpenInputPair(channels_, kBinaryKind, dir_ / "grid", header_.nc);
+  }
+
+  // Seconds of arc as given; metres at the latitudes of rows 2 and 3 (40.25 and 40.5 degrees).
+  const std::vector<std::string> dataRows_ = {
+      " Minimum                   .500        -1.250       15.422       -29.542",
+      " Maximum                  2.000         -.500       61.691       -11.773",
+      " Average                  1.250         -.875       38.557       -20.652",
+      " Standard Deviation        .645          .323       19.911         7.653",
+  };
+  TempDir dir_;
+  GridHeader header_;
+  UnitTable units_;
+  Channels channels_{units_};
+};
+
+TEST_F(TwoByTwoWindow, TableOnTheScreenForAGridOutput) {
+  const Pass pass = RunPass(channels_, GeometryOf(header_), kBinaryKind, kOutputAscii, 3, 4, 2, 3);
+  const std::string expected = Shown(Announcement("new grids.") + TableRecords(dataRows_));
+  EXPECT_TRUE(pass.screen == expected) << DescribeDifference(expected, pass.screen);
+  EXPECT_EQ(pass.statistics.nodeCount, 4);
+  EXPECT_EQ(pass.statistics.arcSeconds.sumSqLat, 0.25 + 1.0 + 2.25 + 4.0);
+}
+
+TEST_F(TwoByTwoWindow, ReportGetsTheTableAfterItsOpeningAndTheScreenABlankLine) {
+  TextOutputFile& report = channels_[units_.outLat].CreateTextOutput((dir_ / "grid.inf").string());
+  report.PutRecord(" OPENING PART");
+  const Pass pass = RunPass(channels_, GeometryOf(header_), kBinaryKind, kOutputReport, 3, 4, 2, 3);
+  channels_[units_.outLat].Close();
+
+  const std::string expectedScreen =
+      Shown(Announcement("input grids.") + TableRecords(dataRows_)) + "\r\n";
+  EXPECT_TRUE(pass.screen == expectedScreen) << DescribeDifference(expectedScreen, pass.screen);
+  std::string expectedReport = " OPENING PART\r\n";
+  for (const std::string& record : TableRecords(dataRows_)) expectedReport += record + "\r\n";
+  const std::string actualReport = ReadFileBytes(dir_ / "grid.inf");
+  EXPECT_TRUE(actualReport == expectedReport) << DescribeDifference(expectedReport, actualReport);
+}
+
+TEST_F(TwoByTwoWindow, ASingleNodeHasDeviationZero) {
+  const Pass pass = RunPass(channels_, GeometryOf(header_), kBinaryKind, kOutputBinary, 4, 4, 3, 3);
+  EXPECT_EQ(pass.statistics.nodeCount, 1);
+  for (int unit = 0; unit < 2; ++unit) {
+    EXPECT_EQ(pass.statistics.deviationLat[unit], 0.0);
+    EXPECT_EQ(pass.statistics.deviationLon[unit], 0.0);
+  }
+  EXPECT_EQ(pass.statistics.averageLat[0], 2.0);
+  EXPECT_NE(pass.screen.find("Standard Deviation        .000          .000         .000          .000"),
+            std::string::npos)
+      << pass.screen;
+}
+
+// Nodes of one row: the caller's count, deviations from hand-made sums.
+TEST(ShiftStatisticsFormulas, Deviations) {
+  struct Case {
+    const char* what;
+    std::int64_t n;
+    double sum;
+    double sumSq;
+    double expected;
+  };
+  const Case cases[] = {
+      {"all 0.5", 7, 3.5, 1.75, 0.0},
+      // 50000 alternating 0 and 1: n x (n - 1) = 2499950000 does not fit 32 bits.
+      {"many nodes", 50000, 25000.0, 25000.0, std::sqrt(0.25 * 50000.0 / 49999.0)},
+      {"one node", 1, 2.0, 4.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    ShiftStatistics s;
+    s.arcSeconds.sumLat = c.sum;
+    s.arcSeconds.sumSqLat = c.sumSq;
+    FinishShiftStatistics(s, c.n);
+    EXPECT_DOUBLE_EQ(s.deviationLat[0], c.expected) << c.what;
+    EXPECT_DOUBLE_EQ(s.averageLat[0], c.sum / static_cast<double>(c.n)) << c.what;
+  }
+}
+
+// 273 equal values whose squares do not add up exactly: the radicand comes out below zero and
+// the deviation is 0, not a NaN.
+TEST(ShiftStatisticsFormulas, RoundingBelowZeroGivesDeviationZero) {
+  const float value = std::bit_cast<float>(0xc21e6e7du);  // -39.6078987...
+  GridGeometry geometry;
+  geometry.nc = 273;
+  geometry.ymin = 20.0f;
+  geometry.dy = 0.25f;
+  const std::vector<float> row(273, value);
+  ShiftStatistics s;
+  AccumulateRow(s, geometry, 1, row, row, 1, 273);
+  const double n = 273;
+  ASSERT_LT(n * s.arcSeconds.sumSqLat - s.arcSeconds.sumLat * s.arcSeconds.sumLat, 0.0);
+  FinishShiftStatistics(s, 273);
+  EXPECT_EQ(s.deviationLat[0], 0.0);
+  EXPECT_EQ(s.deviationLon[0], 0.0);
+  EXPECT_FALSE(std::isnan(s.deviationLat[1]));
+  EXPECT_FALSE(std::isnan(s.deviationLon[1]));
+}
+
+// A NaN never replaces an extreme; it passes into the sums and shows as NaN.
+TEST(ShiftStatisticsFormulas, NotANumberLeavesTheExtremesAlone) {
+  GridGeometry geometry;
+  geometry.nc = 3;
+  geometry.ymin = 40.0f;
+  geometry.dy = 1.0f;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<float> lat = {1.0f, nan, 3.0f};
+  const std::vector<float> lon = {nan, -2.0f, -1.0f};
+  ShiftStatistics s;
+  AccumulateRow(s, geometry, 1, lat, lon, 1, 3);
+  FinishShiftStatistics(s, 3);
+  EXPECT_EQ(s.arcSeconds.minLat, 1.0f);
+  EXPECT_EQ(s.arcSeconds.maxLat, 3.0f);
+  EXPECT_EQ(s.arcSeconds.minLon, -2.0f);
+  EXPECT_EQ(s.arcSeconds.maxLon, -1.0f);
+  EXPECT_TRUE(std::isnan(s.averageLat[0]));
+  EXPECT_TRUE(std::isnan(s.deviationLon[1]));
+  std::istringstream keys;
+  std::ostringstream screen;
+  Console console(keys, screen);
+  WriteShiftStatisticsTable(console.screen(), s);
+  EXPECT_NE(screen.str().find("\r\nAverage                    NaN           NaN          NaN"),
+            std::string::npos)
+      << screen.str();
+}
+
+// The same window of an ASCII transfer pair and of a binary pair, starting above row 1: the
+// rows are taken with their own numbers, so every sum and extreme agrees to the bit.
+TEST(ShiftStatisticsPass, AsciiInputMatchesBinaryInput) {
+  TempDir dir;
+  test::MakeSample(dir.path(), "--basename bin --columns 25 --rows 9 --south 38");
+  test::MakeSample(dir.path(), "--basename asc --form ascii --columns 25 --rows 9 --south 38");
+  const GridHeader header = InputHeader(25, 9, -131.0f, 0.25f, 38.0f, 0.25f);
+  const GridGeometry geometry = GeometryOf(header);
+  Pass passes[2];
+  const std::int32_t kinds[2] = {kBinaryKind, kAsciiKind};
+  for (int p = 0; p < 2; ++p) {
+    const UnitTable units;
+    Channels channels(units);
+    OpenInputPair(channels, kinds[p], dir / (p == 0 ? "bin" : "asc"), header.nc);
+    passes[p] = RunPass(channels, geometry, kinds[p], kOutputGraphics, 4, 19, 6, 8);
+  }
+  const ShiftStatistics& b = passes[0].statistics;
+  const ShiftStatistics& a = passes[1].statistics;
+  EXPECT_EQ(a.nodeCount, 16 * 3);
+  for (auto [x, y] : {std::pair{&a.arcSeconds, &b.arcSeconds}, std::pair{&a.metres, &b.metres}}) {
+    EXPECT_EQ(x->minLat, y->minLat);
+    EXPECT_EQ(x->maxLat, y->maxLat);
+    EXPECT_EQ(x->minLon, y->minLon);
+    EXPECT_EQ(x->maxLon, y->maxLon);
+    EXPECT_EQ(x->sumLat, y->sumLat);
+    EXPECT_EQ(x->sumSqLat, y->sumSqLat);
+    EXPECT_EQ(x->sumLon, y->sumLon);
+    EXPECT_EQ(x->sumSqLon, y->sumSqLon);
+  }
+  EXPECT_EQ(passes[1].screen, passes[0].screen);
+
+  // The same nodes taken as if they lay in rows 1 to 3 give other metres.
+  ShiftStatistics shifted;
+  {
+    const UnitTable units;
+    Channels channels(units);
+    OpenInputPair(channels, kBinaryKind, dir / "bin", header.nc);
+    std::vector<float> lat(25), lon(25);
+    BinaryRowReader reader(25);
+    for (std::int32_t r = 6; r <= 8; ++r) {
+      reader.ReadRow(channels[units.inLat].records(), r, lat);
+      reader.ReadRow(channels[units.inLon].records(), r, lon);
+      AccumulateRow(shifted, geometry, r - 5, lat, lon, 4, 19);
+    }
+  }
+  EXPECT_EQ(shifted.arcSeconds.sumLat, b.arcSeconds.sumLat);
+  EXPECT_NE(shifted.metres.sumLon, b.metres.sumLon);
+}
+
+// A row missing from the input ends the run during the pass, before any table.
+TEST(ShiftStatisticsPass, TruncatedInputEndsTheRunWithoutATable) {
+  for (std::int32_t kind : {kBinaryKind, kAsciiKind}) {
+    TempDir dir;
+    const GridHeader header = InputHeader(25, 5, -131.0f, 0.25f, 20.0f, 0.25f);
+    WriteInputPair(kind, dir / "grid", header,
+                   [](std::int32_t k, std::int32_t i) { return std::pair{0.25f * k, -0.5f * i}; });
+    const std::string lonName = (dir / "grid").string() + (kind == kBinaryKind ? ".los" : ".loa");
+    std::string bytes = ReadFileBytes(lonName);
+    bytes.resize(bytes.size() - (kind == kBinaryKind ? 8 : 20));
+    test::WriteFileBytes(lonName, bytes);
+
+    const UnitTable units;
+    Channels channels(units);
+    OpenInputPair(channels, kind, dir / "grid", header.nc);
+    std::istringstream keys;
+    std::ostringstream screen;
+    Console console(keys, screen);
+    ShiftStatistics statistics;
+    const test::Termination t = CaptureTermination([&] {
+      ComputeShiftStatistics(console, channels, GeometryOf(header), kind, kOutputAscii, 1, 25, 2,
+                             5, statistics);
+    });
+    EXPECT_TRUE(t.happened) << kind;
+    EXPECT_EQ(t.exitStatus, 1) << kind;
+    EXPECT_NE(t.standardError.find(lonName), std::string::npos) << t.standardError;
+    EXPECT_NE(screen.str().find("This process may take several minutes."), std::string::npos);
+    EXPECT_EQ(screen.str().find("SHIFT STATISTICS"), std::string::npos) << kind;
+  }
+}
+
+}  // namespace
+}  // namespace kestov

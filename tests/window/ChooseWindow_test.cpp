@@ -1,0 +1,139 @@
+#include "window/ChooseWindow.hpp"
+
+#include <gtest/gtest.h>
+
+#include "output/OutputKind.hpp"
+#include "window/WindowScreens.hpp"
+
+namespace kestov {
+namespace {
+
+using test::kMaxLat;
+using test::kMaxLonBuffered;
+using test::kMaxLonRounded;
+using test::kMinLat;
+using test::kMinLon;
+using test::MakeGeometry;
+using test::RunOnConsole;
+using test::Shown;
+using test::StandardGrid;
+
+const std::string kFormFeed = Shown({""});
+const std::string kBufferedExplanation =
+    Shown({"The extracted TERVAL grids will be automatically buffered to the next",
+           "whole degree plus one by KESTOV.  Please enter the latitude and longitude",
+           "extremes for your area of interest.  Enter the values in decimal degrees.",
+           "If you enter blanks, the extremes from the input files will be used."});
+const std::string kRoundedExplanation =
+    Shown({"The extracted TERVAL grids will be automatically rounded to the next",
+           "whole degree by KESTOV.  Please enter the latitude and longitude",
+           "extremes for your area of interest.  Enter the values in decimal degrees.",
+           "If you enter blanks, the extremes from the input files will be used."});
+const std::string kConfirmation =
+    Shown({"", "If these values are OK, hit RETURN to continue.  Enter any other character",
+           "to re-enter the minimum and maximum latitudes and longitudes."});
+
+std::string PlainSummary(const char* latitudes, const char* longitudes) {
+  return Shown({"For the output grids;",
+                std::string("the minimum and maximum latitudes  (+N) are: ") + latitudes,
+                std::string("the minimum and maximum longitudes (+W) are: ") + longitudes});
+}
+
+std::string BufferedSummary(const char* latitudes, const char* longitudes) {
+  return Shown(
+      {"For the output grids;",
+       std::string("the (buffered) minimum and maximum latitudes  (+N) are: ") + latitudes,
+       std::string("the (buffered) minimum and maximum longitudes (+W) are: ") + longitudes});
+}
+
+void ExpectWindow(const ExtractionWindow& window, const ExtractionWindow& expected) {
+  EXPECT_EQ(window.south, expected.south);
+  EXPECT_EQ(window.north, expected.north);
+  EXPECT_EQ(window.west, expected.west);
+  EXPECT_EQ(window.east, expected.east);
+  EXPECT_EQ(window.firstRow, expected.firstRow);
+  EXPECT_EQ(window.lastRow, expected.lastRow);
+  EXPECT_EQ(window.firstColumn, expected.firstColumn);
+  EXPECT_EQ(window.lastColumn, expected.lastColumn);
+}
+
+TEST(ChooseWindow, ReportTakesTheWholeGridSilently) {
+  const GridGeometry grid = MakeGeometry(-131.1f, 0.25f, 273, 20.3f, 0.25f, 121);
+  ExtractionWindow window;
+  const std::string screen = RunOnConsole(
+      "", [&](Console& console) { ChooseWindow(console, grid, kOutputReport, window); });
+  EXPECT_EQ(screen, "");
+  ExpectWindow(window, {grid.ymin, grid.ymax, grid.xmin, grid.xmax, 1, 121, 1, 273});
+}
+
+TEST(ChooseWindow, BlankAnswersGiveTheWholeGridWithThePlainSummary) {
+  ExtractionWindow window;
+  const std::string screen = RunOnConsole("\n\n\n\n\n", [&](Console& console) {
+    ChooseWindow(console, StandardGrid(), kOutputAscii, window);
+  });
+  EXPECT_EQ(screen, kFormFeed + kBufferedExplanation + kMinLat + kMaxLat + kMinLon +
+                        kMaxLonBuffered + kFormFeed +
+                        PlainSummary("     20.     50.", "     63.    131.") + kConfirmation);
+  ExpectWindow(window, {20, 50, -131, -63, 1, 121, 1, 273});
+}
+
+TEST(ChooseWindow, BufferedWindowShowsTheBufferedSummaryAndItsRanges) {
+  ExtractionWindow window;
+  const std::string screen = RunOnConsole("30.5\n40.5\n80.25\n90.75\n\n", [&](Console& console) {
+    ChooseWindow(console, StandardGrid(), kOutputBinary, window);
+  });
+  EXPECT_EQ(screen, kFormFeed + kBufferedExplanation + kMinLat + kMaxLat + kMinLon +
+                        kMaxLonBuffered + kFormFeed +
+                        BufferedSummary("     29.     42.", "     79.     92.") + kConfirmation);
+  // South 29 is row 37 and west 92 W column 157 of the grid from 20 N, 131 W.
+  ExpectWindow(window, {29, 42, -92, -79, 37, 89, 157, 209});
+}
+
+TEST(ChooseWindow, BufferedWindowTouchingTheGridOnThreeSidesIsStillBuffered) {
+  ExtractionWindow window;
+  const std::string screen = RunOnConsole("\n\n\n90\n\n", [&](Console& console) {
+    ChooseWindow(console, StandardGrid(), kOutputAscii, window);
+  });
+  EXPECT_NE(screen.find(BufferedSummary("     20.     50.", "     63.     91.")), std::string::npos)
+      << screen;
+  ExpectWindow(window, {20, 50, -91, -63, 1, 121, 161, 273});
+}
+
+TEST(ChooseWindow, GraphicsAlwaysShowsThePlainSummary) {
+  ExtractionWindow window;
+  const std::string screen = RunOnConsole("30.5\n40.5\n80.25\n90.75\n\n", [&](Console& console) {
+    ChooseWindow(console, StandardGrid(), kOutputGraphics, window);
+  });
+  EXPECT_EQ(screen, kFormFeed + kRoundedExplanation + kMinLat + kMaxLat + kMinLon + kMaxLonRounded +
+                        kFormFeed + PlainSummary("     30.     41.", "     80.     91.") +
+                        kConfirmation);
+  ExpectWindow(window, {30, 41, -91, -80, 41, 85, 161, 205});
+}
+
+TEST(ChooseWindow, AnyOtherAnswerReentersBothAxesWithoutTheExplanation) {
+  // A period rejects the first window; a blank followed by text accepts the second.
+  ExtractionWindow window;
+  const std::string screen = RunOnConsole(
+      "30.5\n40.5\n80.25\n90.75\n.\n\n\n\n\n x\n",
+      [&](Console& console) { ChooseWindow(console, StandardGrid(), kOutputBinary, window); });
+  const std::string limits = kMinLat + kMaxLat + kMinLon + kMaxLonBuffered;
+  EXPECT_EQ(screen, kFormFeed + kBufferedExplanation + limits + kFormFeed +
+                        BufferedSummary("     29.     42.", "     79.     92.") + kConfirmation +
+                        limits + kFormFeed + PlainSummary("     20.     50.", "     63.    131.") +
+                        kConfirmation);
+  ExpectWindow(window, {20, 50, -131, -63, 1, 121, 1, 273});
+}
+
+TEST(ChooseWindow, EdgesBetweenNodesSelectTheNearestNodeTiesGoingOutward) {
+  // Nodes every 0.25 degree from 20.125 N and 131.125 W: whole-degree edges fall half way
+  // between two nodes and take the one farther from the grid's south or west edge.
+  const GridGeometry grid = MakeGeometry(-131.125f, 0.25f, 273, 20.125f, 0.25f, 120);
+  ExtractionWindow window;
+  RunOnConsole("30\n40\n80\n90\n\n",
+               [&](Console& console) { ChooseWindow(console, grid, kOutputGraphics, window); });
+  // (30 - 20.125) / 0.25 = 39.5 -> 40; (-90 + 131.125) / 0.25 = 164.5 -> 165.
+  ExpectWindow(window, {30, 40, -90, -80, 41, 81, 166, 206});
+}
+
+}  // namespace
+}  // namespace kestov

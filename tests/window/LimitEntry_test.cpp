@@ -1,0 +1,404 @@
+#include "window/LimitEntry.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "output/OutputKind.hpp"
+#include "support/TestSupport.hpp"
+#include "window/WindowScreens.hpp"
+
+namespace kestov {
+namespace {
+
+using test::kLatBounds;
+using test::kLatOrderBuffered;
+using test::kLatOrderRounded;
+using test::kLonBounds;
+using test::kLonOrderBuffered;
+using test::kLonOrderRounded;
+using test::kLonWidth;
+using test::kMaxLat;
+using test::kMaxLonBuffered;
+using test::kMaxLonRounded;
+using test::kMinLat;
+using test::kMinLon;
+using test::MakeGeometry;
+using test::NotANumber;
+using test::RunOnConsole;
+using test::Shown;
+using test::StandardGrid;
+
+std::string Joined(const std::vector<std::string>& pieces) {
+  std::string text;
+  for (const std::string& piece : pieces) text += piece;
+  return text;
+}
+
+// ------------------------------------------------------------------------ pure computations
+
+TEST(MoveEdgesOut, RoundedForGraphicsAndBufferedForTransferForms) {
+  struct Case {
+    std::int32_t kind;
+    AxisEdges latitudes, movedLatitudes;
+    AxisEdges longitudes, movedLongitudes;  // west, east (east-positive)
+  };
+  // clang-format off
+  const Case cases[] = {
+      // Typed 30.5/40.5 N and 80.25/90.75 W.
+      {kOutputGraphics, {30.5f, 40.5f}, {30, 41}, {-90.75f, -80.25f}, {-91, -80}},
+      {kOutputAscii, {30.5f, 40.5f}, {29, 42}, {-90.75f, -80.25f}, {-92, -79}},
+      {kOutputBinary, {30.5f, 40.5f}, {29, 42}, {-90.75f, -80.25f}, {-92, -79}},
+      // Within 0.00001 of a whole degree the rounded edge is that degree.
+      {kOutputGraphics, {29.999996f, 40.000004f}, {30, 40}, {-91.000004f, -79.999996f}, {-91, -80}},
+      // Whole degrees: buffered still goes one degree out, rounded stays.
+      {kOutputAscii, {35, 35}, {34, 36}, {-85, -81}, {-86, -80}},
+      {kOutputGraphics, {35, 36}, {35, 36}, {-85, -81}, {-85, -81}},
+      {kOutputAscii, {20, 50}, {19, 51}, {-83.5f, -81.5f}, {-85, -80}},
+      // Outside the northern and western quadrant the same formulas move edges inward.
+      {kOutputGraphics, {-10.5f, -5.5f}, {-10, -4}, {10.5f, 20.5f}, {9, 20}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " south " << c.latitudes.low << " west "
+                                    << c.longitudes.low);
+    const AxisEdges lat = MoveLatitudesOut(c.latitudes, c.kind);
+    EXPECT_EQ(lat.low, c.movedLatitudes.low);
+    EXPECT_EQ(lat.high, c.movedLatitudes.high);
+    const AxisEdges lon = MoveLongitudesOut(c.longitudes, c.kind);
+    EXPECT_EQ(lon.low, c.movedLongitudes.low);
+    EXPECT_EQ(lon.high, c.movedLongitudes.high);
+  }
+}
+
+TEST(MoveEdgesOut, SumIsFormedExactlyFromTheTwoSingleValues) {
+  // -127.000008 is a 32-bit value whose float sums with these constants round onto the next
+  // whole degree (-128, -127); the exact sums stay short of it.
+  EXPECT_EQ(TruncatedSum(-127.000008f, -0.99999f), -127.0f);
+  EXPECT_EQ(TruncatedSum(-127.000008f, 0.00001f), -126.0f);
+  EXPECT_EQ(TruncatedSum(-10.5f, 0.00001f), -10.0f);
+  EXPECT_EQ(TruncatedSum(-0.5f, 0.00001f), 0.0f);
+}
+
+TEST(MinimumLongitudeWidth, TruncatesTwentyFourSpacingsAndIsAtLeastOne) {
+  struct Case {
+    float dx;
+    std::int32_t width;
+  };
+  const Case cases[] = {
+      {0.25f, 6}, {0.125f, 3}, {1.0f, 24}, {0.5f, 12}, {1.0f / 24.0f, 1},
+      {0.08f, 1}, {0.01f, 1},  {0.0f, 1},  {-0.5f, 1}, {std::numeric_limits<float>::quiet_NaN(), 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MinimumLongitudeWidth(c.dx), c.width) << "dx " << c.dx;
+  }
+}
+
+TEST(NearestNode, NearestRowOrColumnWithTiesAwayFromTheFirstEdge) {
+  struct Case {
+    float edge, gridEdge, spacing;
+    std::int32_t node;
+  };
+  const Case cases[] = {
+      {29, 20, 0.25f, 37},           // window south 29 on a grid from 20 N
+      {-92, -131, 0.25f, 157},       // window west 92 W on a grid from 131 W
+      {20, 20, 0.25f, 1},            // the grid's own edge is node 1
+      {50, 20, 0.25f, 121},          // and its far edge the last node
+      {21, 20.125f, 0.25f, 5},       // 3.5 spacings: the tie goes to the farther node
+      {-92, -131.125f, 0.25f, 158},  // 156.5 spacings
+      {20.95f, 20.125f, 0.25f, 4},   // 3.3 spacings: the nearer node
+      {21.05f, 20.125f, 0.25f, 5},   // 3.7 spacings
+      {-100, -100, 0.0f, 1},         // a zero spacing gives no position: node 1
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NearestNode(c.edge, c.gridEdge, c.spacing), c.node)
+        << "edge " << c.edge << " grid edge " << c.gridEdge;
+  }
+  EXPECT_EQ(WindowNodeCount({29, 42}, 20, 0.25f), 53);
+  EXPECT_EQ(WindowNodeCount({-131, -63}, -131, 0.25f), 273);
+}
+
+// ------------------------------------------------------------------------ latitude dialogue
+
+struct LatitudeCase {
+  const char* name;
+  std::int32_t kind;
+  std::string keys;
+  std::vector<std::string> screen;
+  float south, north;
+};
+
+void PrintTo(const LatitudeCase& c, std::ostream* out) { *out << c.name; }
+
+class LatitudeEntry : public testing::TestWithParam<LatitudeCase> {};
+
+TEST_P(LatitudeEntry, ScreenAndAcceptedEdges) {
+  const LatitudeCase& c = GetParam();
+  float south = -1, north = -1;
+  const std::string screen = RunOnConsole(c.keys, [&](Console& console) {
+    EnterLatitudeLimits(console, StandardGrid(), c.kind, south, north);
+  });
+  EXPECT_EQ(screen, Joined(c.screen));
+  EXPECT_EQ(south, c.south);
+  EXPECT_EQ(north, c.north);
+}
+
+const std::string kLatAsked = kMinLat + kMaxLat;
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LatitudeEntry,
+    testing::Values(
+        // Blank answers give the grid's edges; buffered they are moved out and clipped back.
+        LatitudeCase{"BlankBuffered", kOutputAscii, "\n\n", {kLatAsked}, 20, 50},
+        LatitudeCase{"BlankRounded", kOutputGraphics, "\n\n", {kLatAsked}, 20, 50},
+        LatitudeCase{"Rounded", kOutputGraphics, "30.5\n40.5\n", {kLatAsked}, 30, 41},
+        LatitudeCase{"Buffered", kOutputBinary, "30.5\n40.5\n", {kLatAsked}, 29, 42},
+        // Values equal to the grid's edges are inside the bounds.
+        LatitudeCase{"EdgesInside", kOutputAscii, "20\n50\n", {kLatAsked}, 20, 50},
+        LatitudeCase{"SouthOutside", kOutputAscii, "19.9\n40\n\n\n",
+                     {kLatAsked, kLatBounds, kLatAsked}, 20, 50},
+        LatitudeCase{"NorthOutside", kOutputGraphics, "30\n50.01\n31\n32\n",
+                     {kLatAsked, kLatBounds, kLatAsked}, 31, 32},
+        LatitudeCase{"EqualBuffered", kOutputAscii, "35\n35\n", {kLatAsked}, 34, 36},
+        LatitudeCase{"EqualRounded", kOutputGraphics, "35\n35\n35\n36\n",
+                     {kLatAsked, kLatOrderRounded, kLatAsked}, 35, 36},
+        LatitudeCase{"Reversed", kOutputBinary, "40\n30\n30\n40\n",
+                     {kLatAsked, kLatOrderBuffered, kLatAsked}, 29, 41},
+        // Only the first 10 characters count, and only the first field.
+        LatitudeCase{"TenBlanksThenNumber", kOutputAscii, "          45\n30,40\n", {kLatAsked},
+                     20, 31},
+        LatitudeCase{"FirstFieldOnly", kOutputGraphics, "30 40\n  45.5 ,x\n", {kLatAsked}, 30,
+                     46},
+        // An answer that is not a number is named and both questions are asked again at once.
+        LatitudeCase{"FirstNotANumber", kOutputAscii, "  abc \n30\n40\n",
+                     {kMinLat, NotANumber("abc"), kLatAsked}, 29, 41},
+        LatitudeCase{"SecondNotANumber", kOutputGraphics, "30\n1.2.3\n\n\n",
+                     {kLatAsked, NotANumber("1.2.3"), kLatAsked}, 20, 50}),
+    [](const testing::TestParamInfo<LatitudeCase>& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST(LatitudeEntry, NonWholeEdgesAreShownRoundedButTakenExactly) {
+  const GridGeometry grid = MakeGeometry(-131, 0.25f, 273, 24.75f, 0.25f, 100);  // to 49.5 N
+  float south = 0, north = 0;
+  const std::string screen = RunOnConsole("\n\n", [&](Console& console) {
+    EnterLatitudeLimits(console, grid, kOutputBinary, south, north);
+  });
+  EXPECT_EQ(
+      screen,
+      Shown({"", "Enter the minimum latitude, north positive.", "The default value is:     25.", "",
+             "Enter the maximum latitude, north positive.", "The default value is:     50."}));
+  EXPECT_EQ(south, 24.75f);
+  EXPECT_EQ(north, 49.5f);
+}
+
+TEST(LatitudeEntry, GraphicsOfASingleRowAcceptsEqualLimits) {
+  const GridGeometry grid = MakeGeometry(-131, 0.25f, 273, 20.5f, 0.25f, 1);
+  for (const char* keys : {"\n\n", "20.5\n20.5\n"}) {
+    float south = 0, north = 0;
+    const std::string screen = RunOnConsole(keys, [&](Console& console) {
+      EnterLatitudeLimits(console, grid, kOutputGraphics, south, north);
+    });
+    EXPECT_EQ(screen.find("ERROR"), std::string::npos) << screen;
+    EXPECT_EQ(south, 20.5f);
+    EXPECT_EQ(north, 20.5f);
+  }
+}
+
+TEST(LatitudeEntry, AsciiTransferWindowsOfTenThousandRowsOrMoreAreRefused) {
+  // 0.001 degree rows: the whole grid of 10000 rows is refused, 9999 rows are accepted.
+  for (const std::int32_t rows : {9999, 10000}) {
+    const GridGeometry grid = MakeGeometry(-131, 0.25f, 273, 20, 0.001f, rows);
+    float south = 0, north = 0;
+    const std::string screen = RunOnConsole("\n\n25\n25\n", [&](Console& console) {
+      EnterLatitudeLimits(console, grid, kOutputAscii, south, north);
+    });
+    if (rows == 9999) {
+      EXPECT_EQ(screen.find("ERROR"), std::string::npos) << screen;
+      EXPECT_EQ(north, grid.ymax);
+      continue;
+    }
+    EXPECT_NE(screen.find(Shown({"", "*** ERROR *** ",
+                                 "An ASCII transfer grid holds at most 9999 rows; this window",
+                                 "would have 10000 rows.  For the input TERVAL grids",
+                                 "the minimum and maximum latitudes (+N)  are:      20.     30."})),
+              std::string::npos)
+        << screen;
+    // 25 N moved out to 24 N and 26 N: 2001 rows.
+    EXPECT_EQ(south, 24);
+    EXPECT_EQ(north, 26);
+  }
+  // Binary and graphics windows are not limited.
+  const GridGeometry grid = MakeGeometry(-131, 0.25f, 273, 20, 0.001f, 10000);
+  float south = 0, north = 0;
+  const std::string screen = RunOnConsole("\n\n", [&](Console& console) {
+    EnterLatitudeLimits(console, grid, kOutputBinary, south, north);
+  });
+  EXPECT_EQ(screen.find("ERROR"), std::string::npos);
+}
+
+// ------------------------------------------------------------------------ longitude dialogue
+
+struct LongitudeCase {
+  const char* name;
+  std::int32_t kind;
+  std::string keys;
+  std::vector<std::string> screen;
+  float west, east;  // east-positive
+};
+
+void PrintTo(const LongitudeCase& c, std::ostream* out) { *out << c.name; }
+
+class LongitudeEntry : public testing::TestWithParam<LongitudeCase> {};
+
+TEST_P(LongitudeEntry, ScreenAndAcceptedEdges) {
+  const LongitudeCase& c = GetParam();
+  float west = 1, east = 1;
+  const std::string screen = RunOnConsole(c.keys, [&](Console& console) {
+    EnterLongitudeLimits(console, StandardGrid(), c.kind, west, east);
+  });
+  EXPECT_EQ(screen, Joined(c.screen));
+  EXPECT_EQ(west, c.west);
+  EXPECT_EQ(east, c.east);
+}
+
+const std::string kLonAskedBuffered = kMinLon + kMaxLonBuffered;
+const std::string kLonAskedRounded = kMinLon + kMaxLonRounded;
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LongitudeEntry,
+    testing::Values(
+        LongitudeCase{"BlankBuffered", kOutputBinary, "\n\n", {kLonAskedBuffered}, -131, -63},
+        LongitudeCase{"BlankRounded", kOutputGraphics, "\n\n", {kLonAskedRounded}, -131, -63},
+        LongitudeCase{"Rounded", kOutputGraphics, "80.25\n90.75\n", {kLonAskedRounded}, -91, -80},
+        LongitudeCase{"Buffered", kOutputAscii, "80.25\n90.75\n", {kLonAskedBuffered}, -92, -79},
+        // 81 W to 85 W moves out to 80 W and 86 W and passes; 81.5 W to 83.5 W moves out to
+        // 80 W and 85 W, 5 degrees, and is refused.
+        LongitudeCase{"WidthPasses", kOutputAscii, "81\n85\n", {kLonAskedBuffered}, -86, -80},
+        LongitudeCase{"TooNarrow", kOutputAscii, "81.5\n83.5\n81\n85\n",
+                      {kLonAskedBuffered, kLonWidth, kLonAskedBuffered}, -86, -80},
+        // Clipping counts: 63 W to 69 W moves out to 62 W (clipped to 63 W) and 70 W.
+        LongitudeCase{"WidthAfterClipping", kOutputBinary, "63\n69\n", {kLonAskedBuffered}, -70,
+                      -63},
+        // 63 W to 66.5 W: 62 W clipped to 63 W, and 68 W, 5 degrees.
+        LongitudeCase{"ClippedTooNarrow", kOutputBinary, "63\n66.5\n\n\n",
+                      {kLonAskedBuffered, kLonWidth, kLonAskedBuffered}, -131, -63},
+        LongitudeCase{"NoWidthForGraphics", kOutputGraphics, "81.5\n83.5\n", {kLonAskedRounded},
+                      -84, -81},
+        LongitudeCase{"EqualBufferedIsTooNarrow", kOutputAscii, "85\n85\n\n\n",
+                      {kLonAskedBuffered, kLonWidth, kLonAskedBuffered}, -131, -63},
+        LongitudeCase{"EqualRounded", kOutputGraphics, "85\n85\n\n\n",
+                      {kLonAskedRounded, kLonOrderRounded, kLonAskedRounded}, -131, -63},
+        LongitudeCase{"Reversed", kOutputAscii, "90\n80\n80\n90\n",
+                      {kLonAskedBuffered, kLonOrderBuffered, kLonAskedBuffered}, -91, -79},
+        LongitudeCase{"EastOfTheGrid", kOutputBinary, "62.5\n90\n\n\n",
+                      {kLonAskedBuffered, kLonBounds, kLonAskedBuffered}, -131, -63},
+        LongitudeCase{"WestOfTheGrid", kOutputGraphics, "70\n131.5\n70\n131\n",
+                      {kLonAskedRounded, kLonBounds, kLonAskedRounded}, -131, -70},
+        LongitudeCase{"NotANumber", kOutputBinary, "E5\n\n\n",
+                      {kMinLon, NotANumber("E5"), kLonAskedBuffered}, -131, -63}),
+    [](const testing::TestParamInfo<LongitudeCase>& info) {
+      return std::string(info.param.name);
+    });
+// clang-format on
+
+TEST(LongitudeEntry, AGridNarrowerThanTheMinimumWidthCanBeTakenWhole) {
+  // 131 W to 130 W: narrower than 6 degrees, so every window covering it all passes.
+  const GridGeometry narrow = MakeGeometry(-131, 0.25f, 5, 20, 0.25f, 121);
+  for (const char* keys : {"\n\n", "130.5\n130.5\n", "130\n131\n"}) {
+    float west = 0, east = 0;
+    const std::string screen = RunOnConsole(keys, [&](Console& console) {
+      EnterLongitudeLimits(console, narrow, kOutputAscii, west, east);
+    });
+    EXPECT_EQ(screen.find("ERROR"), std::string::npos) << keys << screen;
+    EXPECT_EQ(west, -131);
+    EXPECT_EQ(east, -130);
+  }
+  // A grid of 6 degrees is not narrow: a window of 2 degrees is still refused.
+  const GridGeometry wide = MakeGeometry(-131, 0.25f, 25, 20, 0.25f, 121);
+  float west = 0, east = 0;
+  const std::string screen = RunOnConsole("130\n130\n\n\n", [&](Console& console) {
+    EnterLongitudeLimits(console, wide, kOutputAscii, west, east);
+  });
+  EXPECT_NE(screen.find("MUST be at"), std::string::npos);
+  EXPECT_EQ(west, -131);
+  EXPECT_EQ(east, -125);
+}
+
+TEST(LongitudeEntry, GraphicsOfASingleColumnAcceptsEqualLimits) {
+  const GridGeometry grid = MakeGeometry(-100, 0.25f, 1, 20, 0.25f, 121);
+  for (const std::int32_t kind : {kOutputGraphics, kOutputAscii}) {
+    float west = 0, east = 0;
+    const std::string screen = RunOnConsole(
+        "\n\n", [&](Console& console) { EnterLongitudeLimits(console, grid, kind, west, east); });
+    EXPECT_EQ(screen.find("ERROR"), std::string::npos) << screen;
+    EXPECT_EQ(west, -100);
+    EXPECT_EQ(east, -100);
+  }
+}
+
+TEST(LongitudeEntry, BinaryWindowsOfTwentyTwoColumnsOrFewerAreRefused) {
+  // 0.08 degree columns from 100 W: the minimum width is 1 degree, and 100 W to 99 W passes
+  // it with only 14 columns.
+  const GridGeometry grid = MakeGeometry(-100, 0.08f, 100, 20, 0.25f, 121);
+  float west = 0, east = 0;
+  const std::string screen = RunOnConsole("100\n100\n\n\n", [&](Console& console) {
+    EnterLongitudeLimits(console, grid, kOutputBinary, west, east);
+  });
+  EXPECT_NE(screen.find(Shown({"", "*** ERROR *** ",
+                               "A binary grid needs at least 23 columns; this window would have",
+                               "only 14 columns.  For the input TERVAL grids",
+                               "the minimum and maximum longitudes (+W)  are:      92.    100."})),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(west, -100);
+  EXPECT_EQ(east, grid.xmax);
+  // The same window is fine as an ASCII transfer grid.
+  const std::string ascii = RunOnConsole("100\n100\n", [&](Console& console) {
+    EnterLongitudeLimits(console, grid, kOutputAscii, west, east);
+  });
+  EXPECT_EQ(ascii.find("ERROR"), std::string::npos);
+  EXPECT_EQ(west, -100);
+  EXPECT_EQ(east, -99);
+}
+
+TEST(LongitudeEntry, AsciiTransferWindowsOfTenThousandColumnsOrMoreAreRefused) {
+  for (const std::int32_t columns : {9999, 10000}) {
+    const GridGeometry grid = MakeGeometry(-110, 0.001f, columns, 20, 0.25f, 121);
+    float west = 0, east = 0;
+    const std::string screen = RunOnConsole("\n\n105\n105\n", [&](Console& console) {
+      EnterLongitudeLimits(console, grid, kOutputAscii, west, east);
+    });
+    if (columns == 9999) {
+      EXPECT_EQ(screen.find("ERROR"), std::string::npos) << screen;
+      EXPECT_EQ(east, grid.xmax);
+      continue;
+    }
+    EXPECT_NE(
+        screen.find(Shown({"", "*** ERROR *** ",
+                           "An ASCII transfer grid holds at most 9999 columns; this window",
+                           "would have 10000 columns.  For the input TERVAL grids",
+                           "the minimum and maximum longitudes (+W)  are:     100.    110."})),
+        std::string::npos)
+        << screen;
+    EXPECT_EQ(west, -106);
+    EXPECT_EQ(east, -104);
+  }
+}
+
+TEST(LimitEntry, EndOfKeyboardInputEndsTheRun) {
+  const auto ended = test::CaptureTermination([] {
+    RunOnConsole("30\n", [](Console& console) {
+      float south = 0, north = 0;
+      EnterLatitudeLimits(console, StandardGrid(), kOutputAscii, south, north);
+    });
+  });
+  EXPECT_TRUE(ended.happened);
+  EXPECT_EQ(ended.exitStatus, 1);
+}
+
+}  // namespace
+}  // namespace kestov
