@@ -14,15 +14,18 @@ bool IsIgnored(char c) { return c == ' ' || c == '\t'; }
 // The field reduced to a canonical decimal text "[-]digits[e[-]exp]" that std::from_chars reads
 // as one correctly rounded conversion. magnitude10 is the power of ten of the leading
 // significant digit (for telling overflow from underflow); zero is flagged separately.
+// Digits beyond these are kept only as "some non-zero digit". A halfway point between two
+// neighbouring 64-bit (or 32-bit) reals has at most 767 significant digits, so none lies between
+// the kept digits and the whole field's value: both round to the same real.
+constexpr int kMaxSignificant = 800;
+
 struct CanonicalReal {
-  char text[96];
+  char text[kMaxSignificant + 32];
   int length = 0;
   bool negative = false;
   bool isZero = true;
   long magnitude10 = 0;
 };
-
-constexpr int kMaxSignificant = 40;  // digits beyond these are kept only as "some non-zero digit"
 
 bool Canonicalise(std::string_view field, int decimals, CanonicalReal& out) {
   std::size_t i = 0;

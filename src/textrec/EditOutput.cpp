@@ -146,7 +146,8 @@ void AppendRealGeneral(std::string& record, double value, int width, int decimal
 // (the pre-rounding could reach the next power of ten and move the kept place). The paths give
 // up in both windows, with a margin of 2^-26 resp. 2^-23 of the fraction, which is wider. An
 // exact half is decided directly: y = K + 1/2 means |x| has at most 9 significant digits, so D16
-// is |x| itself and the general algorithm rounds it up too.
+// is |x| itself and the general algorithm rounds it up too. A value that the general algorithm
+// writes as zero because no digit reaches the d-th decimal has y < 0.1, so K = 0 here as well.
 
 namespace {
 

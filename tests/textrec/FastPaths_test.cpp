@@ -331,6 +331,24 @@ TEST(FastNumericInput, AgreesWithTheGeneralReaderOnEveryKindOfField) {
   }
 }
 
+TEST(FastNumericInput, LongFieldsJustPastAHalfwayPointRoundUp) {
+  // The exact halfway point 1 + 2^-53 between 1 and the next 64-bit real, and 1 + 2^-24 between 1
+  // and the next 32-bit real, each followed by a far-away non-zero digit: the nearest value is the
+  // upper neighbour, however many digits come before that last one.
+  const std::string halfway64 = "1.00000000000000011102230246251565404236316680908203125";
+  const std::string halfway32 = "1.000000059604644775390625";
+  const std::string zeros(60, '0');
+  double d = 0;
+  ASSERT_TRUE(ParseRealField(halfway64 + zeros + "1", 0, d));
+  EXPECT_EQ(d, std::nextafter(1.0, 2.0));
+  ASSERT_TRUE(ParseRealField(halfway64, 0, d));
+  EXPECT_EQ(d, 1.0);  // the tie itself goes to the even neighbour
+  float f = 0;
+  ASSERT_TRUE(ParseRealField(halfway32 + zeros + zeros + "1", 0, f));
+  EXPECT_EQ(f, std::nextafter(1.0f, 2.0f));
+  ExpectReadsAsReference(halfway32 + zeros + "1");
+}
+
 TEST(FastNumericInput, RandomFieldsAsTheProgramWritesThemAndOthers) {
   std::mt19937 random(11);
   char text[64];
