@@ -3,6 +3,7 @@
 // standard library's correctly rounded conversion of the same digits.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -15,6 +16,8 @@
 
 #include "textrec/EditInput.hpp"
 #include "textrec/EditOutput.hpp"
+#include "textrec/Layout.hpp"
+#include "textrec/Records.hpp"
 
 namespace kestov {
 namespace {
@@ -155,6 +158,18 @@ TEST(FastFixedOutput, DenseSampleOfMagnitudesFromTenToTheMinusSevenToTenToTheSev
   }
 }
 
+TEST(FastFixedOutput, EveryWidthAndDecimalsTheExactPathTakes) {
+  // A sparser sample through every d it takes and widths on either side of the ways a field is
+  // stored (4 to 7, 8, 9 to 15, 16, beyond 16), and through fields too narrow for their value.
+  const std::uint32_t first = BitsOf(1e-7f);
+  const std::uint32_t last = BitsOf(1e7f);
+  for (int decimals = 0; decimals <= 6; ++decimals) {
+    for (const int width : {4, 5, 7, 8, 9, 11, 15, 16, 17, 24}) {
+      ExpectIdenticalOver(first, last, 200003, {width, decimals});
+    }
+  }
+}
+
 TEST(FastFixedOutput, WholeStretchesOfConsecutiveFloats) {
   // Every float in the first 2^16 of the binades where the 6th decimal is the last digit kept
   // ([1, 2)), where the 7th significant digit is ([512, 1024)), and where the values are small
@@ -206,6 +221,88 @@ TEST(FastFixedOutput, SixtyFourBitValuesMatchTheGeneralPath) {
   // Whole numbers written with Fw.d go the same way.
   check(static_cast<double>(std::int32_t{-2147483647 - 1}), {12, 0});
   check(static_cast<double>(std::int32_t{123}), {12, 6});
+}
+
+// Collects the records written.
+class Records final : public RecordSink {
+ public:
+  void PutRecord(std::string_view record) override { lines.emplace_back(record); }
+  std::vector<std::string> lines;
+};
+
+// Hands out one record.
+class OneLine final : public RecordSource {
+ public:
+  explicit OneLine(std::string line) : line_(std::move(line)) {}
+  bool NextRecord(std::string_view& record) override {
+    if (given_) return false;
+    given_ = true;
+    record = line_;
+    return true;
+  }
+
+ private:
+  std::string line_;
+  bool given_ = false;
+};
+
+TEST(FastRowLines, RowsWrittenInOnePieceMatchTheFieldsOneByOne) {
+  // Values the exact path takes and values it leaves to the general one, side by side.
+  const std::vector<float> values = {1.5f, std::numeric_limits<float>::quiet_NaN(), 1e8f, -0.0f,
+                                     2.5e-7f, -std::numeric_limits<float>::infinity(),
+                                     -123.456789f, 0.5f, 99999.99f, 0x1.0c6f7ap-21f, -7.0f};
+  struct Case {
+    const char* layout;
+    Descriptor field;
+    std::size_t perRecord;
+  } cases[] = {{"(6F12.6)", {12, 6}, 6}, {"(1024F12.6)", {12, 6}, 1024}, {"(3F5.2)", {5, 2}, 3},
+               {"(2F20.6)", {20, 6}, 2}, {"(4F3.1)", {3, 1}, 4}};
+  for (const Case& c : cases) {
+    const Layout layout(c.layout);
+    Records sink;
+    WriteRecords(sink, layout, {std::span<const float>(values)});
+    std::vector<std::string> expected;
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      if (k % c.perRecord == 0) expected.emplace_back();
+      AppendRealGeneral(expected.back(), static_cast<double>(values[k]), c.field.width,
+                        c.field.decimals, kFloatDigits);
+    }
+    EXPECT_EQ(sink.lines, expected) << c.layout;
+  }
+}
+
+TEST(FastRowLines, RowsReadInOnePieceMatchTheFieldsOneByOne) {
+  // Plain fields, commas ending fields early, an exponent, blanks inside, a short line, and a
+  // bad field: read into an array and into single variables, with the same outcome.
+  const char* lines[] = {
+      "    1.500000   -2.250000     .125000  -131.00000    7.000000   -0.000000",
+      "  1.5,2.25  ,,      -3.5   1.0E1",
+      "      1 2.5    4.000000",
+      "    1.500000        12a    3.000000",
+      "     1.5,,,,,",
+  };
+  static const Layout row("(6F12.6)");
+  for (const char* line : lines) {
+    std::array<float, 6> array{};
+    std::array<float, 6> single{};
+    OneLine first(line);
+    OneLine second(line);
+    const ReadResult byArray = ReadRecords(first, row, {std::span<float>(array)});
+    const ReadResult bySingle = ReadRecords(
+        second, row, {single[0], single[1], single[2], single[3], single[4], single[5]});
+    ASSERT_EQ(byArray, bySingle) << line;
+    if (byArray == ReadResult::kOk) {
+      for (std::size_t k = 0; k < 6; ++k) {
+        EXPECT_EQ(BitsOf(array[k]), BitsOf(single[k])) << line << " field " << k + 1;
+      }
+    }
+  }
+  std::array<float, 6> values{};
+  OneLine commas(lines[1]);
+  ASSERT_EQ(ReadRecords(commas, row, {std::span<float>(values)}), ReadResult::kOk);
+  EXPECT_EQ(values, (std::array<float, 6>{1.5f, 2.25f, 0.0f, -3.5f, 10.0f, 0.0f}));
+  OneLine bad(lines[3]);
+  EXPECT_EQ(ReadRecords(bad, row, {std::span<float>(values)}), ReadResult::kBadField);
 }
 
 // ---------------------------------------------------------------------------- numeric input
