@@ -53,8 +53,8 @@ class CyclingSource final : public RecordSource {
   std::size_t next_ = 0;
 };
 
-// Reports the time per value in nanoseconds as the counter "ns/value" (`values` handled per
-// iteration).
+// Reports the time per value as the counter "time/value" (shown with its unit, e.g. 21.9ns) and
+// the values per second; `values` are handled per iteration.
 void ReportPerValue(benchmark::State& state, double values);
 
 }  // namespace kestov::bench
