@@ -1,10 +1,12 @@
 #include "textrec/EditOutput.hpp"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace kestov {
 namespace {
@@ -262,6 +264,27 @@ std::uint64_t EightDigits(std::uint64_t v) {
   return y + kEightZeros;
 }
 
+// What turns the zero-padded 16 characters of a field into its final text: 0x10 off each of the
+// first b bytes (the '0's that become blanks), and 3 off byte b when there is a minus sign there
+// ('0' becomes '-'). Entry 2b + sign, b <= 15.
+struct FieldEdit {
+  std::uint64_t middle;
+  std::uint64_t last;
+};
+
+constexpr auto kFieldEdits = [] {
+  std::array<FieldEdit, 32> edits{};
+  for (int b = 0; b < 16; ++b) {
+    for (int sign = 0; sign < 2; ++sign) {
+      std::uint64_t bytes[2] = {0, 0};
+      for (int i = 0; i < b; ++i) bytes[i / 8] |= std::uint64_t{0x10} << (8 * (i % 8));
+      if (sign != 0) bytes[b / 8] |= std::uint64_t{'0' - '-'} << (8 * (b % 8));
+      edits[static_cast<std::size_t>(2 * b + sign)] = {bytes[0], bytes[1]};
+    }
+  }
+  return edits;
+}();
+
 // Writes out[0 .. width) with the Fw.D field of the integer n read with D decimals
 // (n = K x 10^(D - s) < 10^14): no sign when n is 0, no digit before the point when the integer
 // part is 0 and D > 0, asterisks when too wide. width >= 4.
@@ -286,9 +309,8 @@ template <int D>
   std::uint64_t middle = (highDigits >> 8) | (lowDigits << 56);
   // Padding zeros in front of the first significant digit become blanks, up to the point, or up
   // to the last digit before it for d = 0 (that zero stays); the sign takes the last of them.
-  // A blank is a '0' less 0x10 and the minus sign a '0' less 3, so both are subtracted in place.
-  using Wide = unsigned __int128;
-  Wide text = (Wide{last} << 64) | middle;
+  // A blank is a '0' less 0x10 and the minus sign a '0' less 3: both are subtracted in place,
+  // byte by byte without borrows, the amounts taken from a table.
   const int leadingZeros = middle != kEightZeros ? std::countr_zero(middle ^ kEightZeros) >> 3
                                                  : 8 + (std::countr_zero(last ^ kEightZeros) >> 3);
   constexpr int kMostBlanks = 8 + kPoint - (D == 0 ? 1 : 0);
@@ -298,11 +320,9 @@ template <int D>
     std::memset(out, '*', static_cast<std::size_t>(width));
     return;
   }
-  constexpr Wide kSixteenTens = (Wide{0x1010101010101010ull} << 64) | 0x1010101010101010ull;
-  const Wide blankBytes = ((Wide{1} << (8 * blanks)) - 1) & kSixteenTens;
-  text -= blankBytes + (Wide(static_cast<unsigned>(sign) * 3u) << (8 * blanks));
-  middle = static_cast<std::uint64_t>(text);
-  last = static_cast<std::uint64_t>(text >> 64);
+  const FieldEdit& edit = kFieldEdits[2 * blanks + sign];
+  middle -= edit.middle;
+  last -= edit.last;
   if (width > 16) [[unlikely]] {
     std::memset(out, ' ', static_cast<std::size_t>(width - 16));
     out += width - 16;
@@ -310,7 +330,9 @@ template <int D>
   }
   // The field is the last `width` of the 16 characters: two overlapping stores cover it.
   if (width >= 8) [[likely]] {
-    const auto head = static_cast<std::uint64_t>(text >> (8 * (16 - width)));
+    const std::uint64_t head = width == 16  ? middle
+                               : width == 8 ? last
+                                            : (middle >> (8 * (16 - width))) | (last << (8 * (width - 8)));
     std::memcpy(out, &head, 8);
     std::memcpy(out + width - 8, &last, 8);
   } else {
@@ -372,9 +394,18 @@ template <typename Body>
 // The field of one value appended to the record, or nothing and false. A field of ordinary width
 // is built aside and appended in one piece: the record grows once, by its final characters.
 template <typename Real>
-bool AppendFast(std::string& record, Real value, int width, int decimals) {
+[[gnu::always_inline]] inline bool AppendFast(std::string& record, Real value, int width,
+                                              int decimals) {
   const auto w = static_cast<std::size_t>(width);
   char field[32];
+  if constexpr (std::is_same_v<Real, float>) {
+    // F12.6: the append of a length known here copies with plain moves.
+    if (width == 12 && decimals == 6) [[likely]] {
+      if (!FormatFloat<6>(field, value, 12)) return false;
+      record.append(field, 12);
+      return true;
+    }
+  }
   if (w <= sizeof field) {
     if (!FormatFast(field, value, width, decimals)) return false;
     record.append(field, w);
