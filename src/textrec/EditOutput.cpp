@@ -254,7 +254,7 @@ constexpr std::uint64_t LowBytes(int n) { return ~((~std::uint64_t{0} << (4 * n)
 // byte. Four-digit halves, then two-digit quarters, then digits, all lanes at once; the
 // multiply-and-shift quotients are exact for the lane values (below 10^4, resp. 100).
 std::uint64_t EightDigits(std::uint64_t v) {
-  const std::uint64_t high = v / 10000;
+  const std::uint64_t high = (v * 109951163) >> 40;  // v / 10000, exact for v < 4.9 x 10^8
   const std::uint64_t low = v - high * 10000;
   std::uint64_t y = high | (low << 32);
   std::uint64_t t = ((y * 10486) >> 20) & 0x0000007f0000007full;  // lanes / 100
@@ -288,7 +288,8 @@ constexpr auto kFieldEdits = [] {
 // Writes out[0 .. width) with the Fw.D field of the integer n read with D decimals
 // (n = K x 10^(D - s) < 10^14): no sign when n is 0, no digit before the point when the integer
 // part is 0 and D > 0, asterisks when too wide. width >= 4.
-template <int D>
+// kBelow10To8: n < 10^8 is known where it is called.
+template <int D, bool kBelow10To8 = false>
 [[gnu::always_inline]] inline void WriteWithDecimals(char* out, bool negative, std::uint64_t n,
                                                      int width) {
   static_assert(D >= 0 && D <= kMaxFastDecimals);
@@ -296,7 +297,7 @@ template <int D>
   // `middle` the first eight, `last` the last eight ('.' and the D decimals at its end).
   std::uint64_t lowDigits;
   std::uint64_t highDigits = kEightZeros;
-  if (n < 100000000) [[likely]] {
+  if (kBelow10To8 || n < 100000000) [[likely]] {
     lowDigits = EightDigits(n);
   } else {
     const std::uint64_t high = n / 100000000;
@@ -350,8 +351,11 @@ template <int D>
   std::uint32_t k = 0;
   int s = D;
   if (!ScaleFloat<D>(value, k, s)) return false;
-  const std::uint64_t n = std::uint64_t{k} * kPowersOfTen[D - s];
-  WriteWithDecimals<D>(out, std::signbit(value), n, width);
+  if (s == D) [[likely]] {
+    WriteWithDecimals<D, true>(out, std::signbit(value), k, width);  // K <= 10^7
+  } else {
+    WriteWithDecimals<D>(out, std::signbit(value), std::uint64_t{k} * kPowersOfTen[D - s], width);
+  }
   return true;
 }
 
@@ -437,7 +441,16 @@ bool AppendRealFast(std::string& record, double value, int width, int decimals) 
 }
 
 void AppendReal(std::string& record, float value, int width, int decimals) {
-  if (AppendRealFast(record, value, width, decimals)) return;
+  if (width == 12 && decimals == 6) [[likely]] {
+    // F12.6 in place here: no further call on the way to the record.
+    char field[16];
+    if (FormatFloat<6>(field, value, 12)) [[likely]] {
+      record.append(field, 12);
+      return;
+    }
+  } else if (AppendRealFast(record, value, width, decimals)) {
+    return;
+  }
   AppendRealGeneral(record, static_cast<double>(value), width, decimals, kFloatDigits);
 }
 
