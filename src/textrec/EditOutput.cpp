@@ -1,10 +1,12 @@
 #include "textrec/EditOutput.hpp"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace kestov {
 namespace {
@@ -164,39 +166,48 @@ bool FastFieldShape(int width, int decimals) {
   return decimals >= 0 && decimals <= kMaxFastDecimals && width >= kMinFastWidth;
 }
 
-// K and s of a 32-bit value (see above): the value is K x 10^-s after rounding, K < 10^8,
-// 0 <= s <= d. False when the general algorithm must decide.
-[[gnu::always_inline]] inline bool ScaleFloat(float value, int decimals, std::uint32_t& k, int& s) {
+// K and s of a 32-bit value (see above): the value is K x 10^-s after rounding, K <= 10^7,
+// 0 <= s <= D. False when the general algorithm must decide.
+template <int D>
+[[gnu::always_inline]] inline bool ScaleFloat(float value, std::uint32_t& k, int& s) {
+  static_assert(D >= 0 && D <= kMaxFastDecimals);
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-  const std::uint32_t biased = (bits >> 23) & 0xffu;
-  if (biased == 0xffu) return false;  // not a number or infinite
-  const float magnitude = std::fabs(value);
-  if (!(magnitude < 1e7f)) return false;
-  // s = d while the value has at most 7 - d digits before the point, else 7 minus that count.
-  s = decimals;
-  if (magnitude >= kFloatPowersOfTen[kFloatDigits - decimals]) {
-    int e = kFloatDigits - decimals + 1;
-    while (magnitude >= kFloatPowersOfTen[e]) ++e;
-    s = kFloatDigits - e;
+  const std::uint32_t magnitudeBits = bits & 0x7fffffffu;
+  // |x| < 10^7; not a number and the infinities have larger patterns and fail here as well.
+  if (magnitudeBits >= std::bit_cast<std::uint32_t>(1e7f)) return false;
+  // s = D while the value has at most 7 - D digits before the point, else 7 minus that count.
+  s = D;
+  if (magnitudeBits >= std::bit_cast<std::uint32_t>(kFloatPowersOfTen[kFloatDigits - D])) {
+    int above = 0;
+    for (int p = kFloatDigits - D + 1; p < kFloatDigits; ++p) {
+      above += magnitudeBits >= std::bit_cast<std::uint32_t>(kFloatPowersOfTen[p]) ? 1 : 0;
+    }
+    s = D - 1 - above;
   }
-  // |x| = m x 2^q exactly; y = m x 10^s x 2^q < 10^7.
-  const std::uint64_t m = biased != 0 ? (bits & 0x7fffffu) | 0x800000u : bits & 0x7fffffu;
-  const int q = biased != 0 ? static_cast<int>(biased) - 150 : -149;
-  const std::uint64_t a = m * kPowersOfTen[s];  // < 2^24 x 10^6 < 2^44
-  k = 0;
-  if (q >= 0) {
-    k = static_cast<std::uint32_t>(a << q);
-  } else if (-q < 64) {
-    const int shift = -q;
-    const std::uint64_t one = std::uint64_t{1} << shift;
-    const std::uint64_t fraction = a & (one - 1);
-    const std::uint64_t half = one >> 1;
-    const std::uint64_t margin = one >> 26;
-    const std::uint64_t fromHalf = fraction > half ? fraction - half : half - fraction;
-    if ((fromHalf != 0 && fromHalf <= margin) || one - fraction <= margin) return false;
-    k = static_cast<std::uint32_t>(a >> shift) + (fraction >= half ? 1u : 0u);
+  // |x| = m x 2^-shift exactly (shift >= 0, as |x| < 2^24); y = m x 10^s x 2^-shift < 10^7.
+  const std::uint32_t biased = magnitudeBits >> 23;
+  const std::uint64_t m = (magnitudeBits & 0x7fffffu) | (biased != 0 ? 0x800000u : 0u);
+  int shift = 150 - static_cast<int>(biased != 0 ? biased : 1);
+  std::uint64_t a = m * kPowersOfTen[s];  // < 2^24 x 10^6 < 2^44
+  // Below 2^44 x 2^-64, y is shown as zero (zero itself too): a = 0 rounds the same way.
+  if (shift > 63) {
+    a = 0;
+    shift = 63;
   }
-  // else y < 2^44 x 2^-64: shown as zero (zero itself lands here too)
+  const std::uint64_t one = std::uint64_t{1} << shift;
+  const std::uint64_t half = one >> 1;
+  const std::uint64_t margin = one >> 26;
+  // K = y rounded half away from zero; `low` is the fraction of y + 1/2, so that the windows
+  // around one half (y's fraction within the margin of 1/2, but not 1/2 itself) and below one
+  // (within the margin under the next integer) are: low in (0, margin] or [one - margin, one),
+  // resp. low in [half - margin, half).
+  const std::uint64_t rounded = a + half;
+  const std::uint64_t low = rounded & (one - 1);
+  const std::uint64_t aroundZero = (low + margin) & (one - 1);
+  const bool nearHalf = aroundZero <= 2 * margin && aroundZero != margin;
+  const bool nearOne = low - (half - margin) < margin;
+  if (nearHalf || nearOne) return false;
+  k = static_cast<std::uint32_t>(rounded >> shift);
   return true;
 }
 
@@ -243,7 +254,7 @@ constexpr std::uint64_t LowBytes(int n) { return ~((~std::uint64_t{0} << (4 * n)
 // byte. Four-digit halves, then two-digit quarters, then digits, all lanes at once; the
 // multiply-and-shift quotients are exact for the lane values (below 10^4, resp. 100).
 std::uint64_t EightDigits(std::uint64_t v) {
-  const std::uint64_t high = v / 10000;
+  const std::uint64_t high = (v * 109951163) >> 40;  // v / 10000, exact for v < 4.9 x 10^8
   const std::uint64_t low = v - high * 10000;
   std::uint64_t y = high | (low << 32);
   std::uint64_t t = ((y * 10486) >> 20) & 0x0000007f0000007full;  // lanes / 100
@@ -253,17 +264,40 @@ std::uint64_t EightDigits(std::uint64_t v) {
   return y + kEightZeros;
 }
 
+// What turns the zero-padded 16 characters of a field into its final text: 0x10 off each of the
+// first b bytes (the '0's that become blanks), and 3 off byte b when there is a minus sign there
+// ('0' becomes '-'). Entry 2b + sign, b <= 15.
+struct FieldEdit {
+  std::uint64_t middle;
+  std::uint64_t last;
+};
+
+constexpr auto kFieldEdits = [] {
+  std::array<FieldEdit, 32> edits{};
+  for (int b = 0; b < 16; ++b) {
+    for (int sign = 0; sign < 2; ++sign) {
+      std::uint64_t bytes[2] = {0, 0};
+      for (int i = 0; i < b; ++i) bytes[i / 8] |= std::uint64_t{0x10} << (8 * (i % 8));
+      if (sign != 0) bytes[b / 8] |= std::uint64_t{'0' - '-'} << (8 * (b % 8));
+      edits[static_cast<std::size_t>(2 * b + sign)] = {bytes[0], bytes[1]};
+    }
+  }
+  return edits;
+}();
+
 // Writes out[0 .. width) with the Fw.D field of the integer n read with D decimals
 // (n = K x 10^(D - s) < 10^14): no sign when n is 0, no digit before the point when the integer
 // part is 0 and D > 0, asterisks when too wide. width >= 4.
-template <int D>
-void WriteWithDecimals(char* out, bool negative, std::uint64_t n, int width) {
+// kBelow10To8: n < 10^8 is known where it is called.
+template <int D, bool kBelow10To8 = false>
+[[gnu::always_inline]] inline void WriteWithDecimals(char* out, bool negative, std::uint64_t n,
+                                                     int width) {
   static_assert(D >= 0 && D <= kMaxFastDecimals);
   // The 16 characters that end the field, all digits of n zero-padded with the point among them:
   // `middle` the first eight, `last` the last eight ('.' and the D decimals at its end).
   std::uint64_t lowDigits;
   std::uint64_t highDigits = kEightZeros;
-  if (n < 100000000) {
+  if (kBelow10To8 || n < 100000000) [[likely]] {
     lowDigits = EightDigits(n);
   } else {
     const std::uint64_t high = n / 100000000;
@@ -276,35 +310,28 @@ void WriteWithDecimals(char* out, bool negative, std::uint64_t n, int width) {
   std::uint64_t middle = (highDigits >> 8) | (lowDigits << 56);
   // Padding zeros in front of the first significant digit become blanks, up to the point, or up
   // to the last digit before it for d = 0 (that zero stays); the sign takes the last of them.
-  const int leadingZeros = middle != kEightZeros
-                               ? std::countr_zero(middle ^ kEightZeros) >> 3
-                               : 8 + (std::countr_zero(last ^ kEightZeros) >> 3);
+  // A blank is a '0' less 0x10 and the minus sign a '0' less 3: both are subtracted in place,
+  // byte by byte without borrows, the amounts taken from a table.
+  const int leadingZeros = middle != kEightZeros ? std::countr_zero(middle ^ kEightZeros) >> 3
+                                                 : 8 + (std::countr_zero(last ^ kEightZeros) >> 3);
   constexpr int kMostBlanks = 8 + kPoint - (D == 0 ? 1 : 0);
-  const bool sign = negative && n != 0;
-  const int blanks = (leadingZeros < kMostBlanks ? leadingZeros : kMostBlanks) - (sign ? 1 : 0);
-  if (16 - blanks > width) {
+  const int sign = negative && n != 0 ? 1 : 0;
+  const int blanks = (leadingZeros < kMostBlanks ? leadingZeros : kMostBlanks) - sign;
+  if (16 - blanks > width) [[unlikely]] {
     std::memset(out, '*', static_cast<std::size_t>(width));
     return;
   }
-  const int inMiddle = blanks < 8 ? blanks : 8;
-  const int inLast = blanks > 8 ? blanks - 8 : 0;
-  middle = (middle & ~LowBytes(inMiddle)) | (kEightBlanks & LowBytes(inMiddle));
-  last = (last & ~LowBytes(inLast)) | (kEightBlanks & LowBytes(inLast));
-  if (sign) {
-    if (blanks < 8) {
-      middle ^= (std::uint64_t{'0' ^ '-'}) << (8 * blanks);
-    } else {
-      last ^= (std::uint64_t{'0' ^ '-'}) << (8 * (blanks - 8));
-    }
-  }
-  if (width > 16) {
+  const FieldEdit& edit = kFieldEdits[2 * blanks + sign];
+  middle -= edit.middle;
+  last -= edit.last;
+  if (width > 16) [[unlikely]] {
     std::memset(out, ' ', static_cast<std::size_t>(width - 16));
     out += width - 16;
     width = 16;
   }
   // The field is the last `width` of the 16 characters: two overlapping stores cover it.
-  if (width >= 8) {
-    const std::uint64_t head = width == 16 ? middle
+  if (width >= 8) [[likely]] {
+    const std::uint64_t head = width == 16  ? middle
                                : width == 8 ? last
                                             : (middle >> (8 * (16 - width))) | (last << (8 * (width - 8)));
     std::memcpy(out, &head, 8);
@@ -317,61 +344,113 @@ void WriteWithDecimals(char* out, bool negative, std::uint64_t n, int width) {
   }
 }
 
-// Writes the field of the rounded value K x 10^-s shown with d decimals: K < 10^8,
-// 0 <= s <= d <= 6, width >= 4.
-void WriteScaled(char* out, bool negative, std::uint32_t k, int s, int width, int decimals) {
-  const std::uint64_t n = k * kPowersOfTen[decimals - s];
+// The field of a 32-bit value with D decimals into out[0 .. width), width >= 4; false (nothing
+// written) when the general algorithm must decide.
+template <int D>
+[[gnu::always_inline]] inline bool FormatFloat(char* out, float value, int width) {
+  std::uint32_t k = 0;
+  int s = D;
+  if (!ScaleFloat<D>(value, k, s)) return false;
+  if (s == D) [[likely]] {
+    WriteWithDecimals<D, true>(out, std::signbit(value), k, width);  // K <= 10^7
+  } else {
+    WriteWithDecimals<D>(out, std::signbit(value), std::uint64_t{k} * kPowersOfTen[D - s], width);
+  }
+  return true;
+}
+
+// The field of a 64-bit value with D decimals likewise.
+template <int D>
+[[gnu::always_inline]] inline bool FormatDouble(char* out, double value, int width) {
+  std::uint32_t k = 0;
+  if (!ScaleDouble(value, D, k)) return false;
+  WriteWithDecimals<D>(out, std::signbit(value), k, width);
+  return true;
+}
+
+// Calls body.template operator()<D>() for D = decimals, 0 <= decimals <= 6.
+template <typename Body>
+[[gnu::always_inline]] inline auto WithDecimals(int decimals, Body&& body) {
   switch (decimals) {
-    case 0: WriteWithDecimals<0>(out, negative, n, width); return;
-    case 1: WriteWithDecimals<1>(out, negative, n, width); return;
-    case 2: WriteWithDecimals<2>(out, negative, n, width); return;
-    case 3: WriteWithDecimals<3>(out, negative, n, width); return;
-    case 4: WriteWithDecimals<4>(out, negative, n, width); return;
-    case 5: WriteWithDecimals<5>(out, negative, n, width); return;
-    default: WriteWithDecimals<6>(out, negative, n, width); return;
+    case 0: return body.template operator()<0>();
+    case 1: return body.template operator()<1>();
+    case 2: return body.template operator()<2>();
+    case 3: return body.template operator()<3>();
+    case 4: return body.template operator()<4>();
+    case 5: return body.template operator()<5>();
+    default: return body.template operator()<6>();
   }
 }
 
-char* AppendBlankField(std::string& record, int width) {
+// The field of a value into out[0 .. width), or false (nothing written); any width and d.
+[[gnu::always_inline]] inline bool FormatFast(char* out, float value, int width, int decimals) {
+  // F12.6, the field of every value in the grid text files, has a copy with the width fixed.
+  if (width == 12 && decimals == 6) [[likely]] return FormatFloat<6>(out, value, 12);
+  if (!FastFieldShape(width, decimals)) return false;
+  return WithDecimals(decimals, [&]<int D>() { return FormatFloat<D>(out, value, width); });
+}
+
+[[gnu::always_inline]] inline bool FormatFast(char* out, double value, int width, int decimals) {
+  if (!FastFieldShape(width, decimals)) return false;
+  return WithDecimals(decimals, [&]<int D>() { return FormatDouble<D>(out, value, width); });
+}
+
+// The field of one value appended to the record, or nothing and false. A field of ordinary width
+// is built aside and appended in one piece: the record grows once, by its final characters.
+template <typename Real>
+[[gnu::always_inline]] inline bool AppendFast(std::string& record, Real value, int width,
+                                              int decimals) {
+  const auto w = static_cast<std::size_t>(width);
+  char field[32];
+  if constexpr (std::is_same_v<Real, float>) {
+    // F12.6: the append of a length known here copies with plain moves.
+    if (width == 12 && decimals == 6) [[likely]] {
+      if (!FormatFloat<6>(field, value, 12)) return false;
+      record.append(field, 12);
+      return true;
+    }
+  }
+  if (w <= sizeof field) {
+    if (!FormatFast(field, value, width, decimals)) return false;
+    record.append(field, w);
+    return true;
+  }
   const std::size_t start = record.size();
-  record.append(static_cast<std::size_t>(width), ' ');
-  return record.data() + start;
+  record.append(w, ' ');
+  if (FormatFast(record.data() + start, value, width, decimals)) return true;
+  record.resize(start);
+  return false;
 }
 
 }  // namespace
 
 bool FormatRealFast(char* field, float value, int width, int decimals) {
-  std::uint32_t k = 0;
-  int s = 0;
-  if (!FastFieldShape(width, decimals) || !ScaleFloat(value, decimals, k, s)) return false;
-  WriteScaled(field, std::signbit(value), k, s, width, decimals);
-  return true;
+  return FormatFast(field, value, width, decimals);
 }
 
 bool FormatRealFast(char* field, double value, int width, int decimals) {
-  std::uint32_t k = 0;
-  if (!FastFieldShape(width, decimals) || !ScaleDouble(value, decimals, k)) return false;
-  WriteScaled(field, std::signbit(value), k, decimals, width, decimals);
-  return true;
+  return FormatFast(field, value, width, decimals);
 }
 
 bool AppendRealFast(std::string& record, float value, int width, int decimals) {
-  std::uint32_t k = 0;
-  int s = 0;
-  if (!FastFieldShape(width, decimals) || !ScaleFloat(value, decimals, k, s)) return false;
-  WriteScaled(AppendBlankField(record, width), std::signbit(value), k, s, width, decimals);
-  return true;
+  return AppendFast(record, value, width, decimals);
 }
 
 bool AppendRealFast(std::string& record, double value, int width, int decimals) {
-  std::uint32_t k = 0;
-  if (!FastFieldShape(width, decimals) || !ScaleDouble(value, decimals, k)) return false;
-  WriteScaled(AppendBlankField(record, width), std::signbit(value), k, decimals, width, decimals);
-  return true;
+  return AppendFast(record, value, width, decimals);
 }
 
 void AppendReal(std::string& record, float value, int width, int decimals) {
-  if (AppendRealFast(record, value, width, decimals)) return;
+  if (width == 12 && decimals == 6) [[likely]] {
+    // F12.6 in place here: no further call on the way to the record.
+    char field[16];
+    if (FormatFloat<6>(field, value, 12)) [[likely]] {
+      record.append(field, 12);
+      return;
+    }
+  } else if (AppendRealFast(record, value, width, decimals)) {
+    return;
+  }
   AppendRealGeneral(record, static_cast<double>(value), width, decimals, kFloatDigits);
 }
 
@@ -389,16 +468,34 @@ void AppendReals(std::string& record, std::span<const float> values, int width, 
   const std::size_t start = record.size();
   record.append(values.size() * static_cast<std::size_t>(width), ' ');
   char* out = record.data() + start;
-  for (const float v : values) {
-    if (!FormatRealFast(out, v, width, decimals)) {
-      // Rare: the general algorithm writes the field elsewhere, and it is copied into place.
-      thread_local std::string general;
-      general.clear();
-      AppendRealGeneral(general, static_cast<double>(v), width, decimals, kFloatDigits);
-      std::memcpy(out, general.data(), static_cast<std::size_t>(width));
+  const auto fallBack = [&](char* field, float v) {
+    // Rare: the general algorithm writes the field elsewhere, and it is copied into place.
+    thread_local std::string general;
+    general.clear();
+    AppendRealGeneral(general, static_cast<double>(v), width, decimals, kFloatDigits);
+    std::memcpy(field, general.data(), static_cast<std::size_t>(width));
+  };
+  if (!FastFieldShape(width, decimals)) {
+    for (const float v : values) {
+      fallBack(out, v);
+      out += width;
     }
-    out += width;
+    return;
   }
+  // The field shape is decided once for the whole run of values.
+  if (width == 12 && decimals == 6) {
+    for (const float v : values) {
+      if (!FormatFloat<6>(out, v, 12)) [[unlikely]] fallBack(out, v);
+      out += 12;
+    }
+    return;
+  }
+  WithDecimals(decimals, [&]<int D>() {
+    for (const float v : values) {
+      if (!FormatFloat<D>(out, v, width)) [[unlikely]] fallBack(out, v);
+      out += width;
+    }
+  });
 }
 
 }  // namespace kestov
