@@ -66,22 +66,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::current_path(f);
     return f;
   }();
-  static const std::string inputs[] = {Bytes(folder / "kerno.las"), Bytes(folder / "kerno.los"),
-                                       Bytes(folder / "kerno.laa"), Bytes(folder / "kerno.loa")};
-  std::istringstream keys(std::string(reinterpret_cast<const char*>(data), size));
+  static const char* names[] = {"kerno.las", "kerno.los", "kerno.laa", "kerno.loa"};
+  static const std::string inputs[] = {Bytes(folder / names[0]), Bytes(folder / names[1]),
+                                       Bytes(folder / names[2]), Bytes(folder / names[3])};
+  if (size == 0) return 0;
+  // Only one pair is in the folder for a run, the binary or the ASCII transfer one, so that
+  // every input file present is one the run may read and must never change (an output in the
+  // other form may rightly take the other pair's names).
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::error_code ignored;
+    fs::remove_all(entry.path(), ignored);
+  }
+  const int first = (data[0] & 1) != 0 ? 0 : 2;
+  for (int k = first; k < first + 2; ++k) kestov::fuzz::WriteBytes(folder / names[k], inputs[k]);
+
+  std::istringstream keys(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
   std::ostringstream screen;
   kestov::fuzz::RunCatchingTermination([&] { kestov::RunKestov(keys, screen); });
-  // The input pair is untouched; every output of the run is removed again.
-  const char* names[] = {"kerno.las", "kerno.los", "kerno.laa", "kerno.loa"};
-  for (int k = 0; k < 4; ++k) {
+  for (int k = first; k < first + 2; ++k) {
     if (Bytes(folder / names[k]) != inputs[k]) std::abort();
-  }
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (name != "kerno.las" && name != "kerno.los" && name != "kerno.laa" && name != "kerno.loa") {
-      std::error_code ignored;
-      fs::remove_all(entry.path(), ignored);
-    }
   }
   return 0;
 }
