@@ -120,44 +120,43 @@ class InCursor {
     return record.substr(std::min(pos, record.size()), take);
   }
 
-  // One Fw.d field into a 32-bit real. Plain fields (no comma among them) take the exact path
-  // straight away; the others go the general way, a comma ending the field early.
-  static bool ReadReal(std::string_view record, std::size_t& pos, const LayoutItem& field,
-                       float& value) {
+  // The characters of a numeric field at `pos`, moving `pos` past them: a comma ends the field
+  // early and is consumed with it.
+  static std::string_view NumericFieldAt(std::string_view record, std::size_t& pos,
+                                         const LayoutItem& field) {
     std::string_view chars = FieldAt(record, pos, field);
-    if (ParseRealFieldFast(chars, field.decimals, value)) {
-      pos += chars.size();
-      return true;
-    }
     const std::size_t comma = chars.find(',');
     if (comma != std::string_view::npos) {
-      chars = chars.substr(0, comma);
       pos += comma + 1;
-    } else {
-      pos += chars.size();
+      return chars.substr(0, comma);
     }
-    return ParseRealField(chars, field.decimals, value);
+    pos += chars.size();
+    return chars;
+  }
+
+  // One Fw.d field into a 32-bit real. A plain field (it holds no comma) takes the exact path
+  // straight away; any other goes the general way, a comma ending it early.
+  static bool ReadReal(std::string_view record, std::size_t& pos, const LayoutItem& field,
+                       float& value) {
+    const std::string_view plain = FieldAt(record, pos, field);
+    if (ParseRealFieldFast(plain, field.decimals, value)) {
+      pos += plain.size();
+      return true;
+    }
+    return ParseRealFieldGeneral(NumericFieldAt(record, pos, field), field.decimals, value);
   }
 
   bool ReadOne(std::string_view record, std::size_t& pos, const LayoutItem& field) {
-    std::string_view chars = FieldAt(record, pos, field);
-    const std::size_t take = chars.size();
     const InItem& item = items_[index_];
     if (field.kind == ItemKind::kText) {
-      pos += take;
+      const std::string_view chars = FieldAt(record, pos, field);
+      pos += chars.size();
       if (item.type() != InItem::Type::kText) return false;
       StoreText(chars, item.text());
       Advance();
       return true;
     }
-    // A comma ends a numeric field early and is consumed with it.
-    const std::size_t comma = chars.find(',');
-    if (comma != std::string_view::npos) {
-      chars = chars.substr(0, comma);
-      pos += comma + 1;
-    } else {
-      pos += take;
-    }
+    const std::string_view chars = NumericFieldAt(record, pos, field);
     bool ok = false;
     switch (item.type()) {
       case InItem::Type::kFloatArray:
