@@ -29,10 +29,9 @@ const Layout& RowLineLayout() {
   return layout;
 }
 
-std::string Quoted(const std::string& name) { return "file '" + name + "'"; }
 
 [[noreturn]] void FailedRead(const TextInputFile& file, const char* what, ReadResult result) {
-  FatalIoError(what, Quoted(file.name()),
+  FatalIoError(what, FileLabel(file.name()),
                result == ReadResult::kEndOfInput ? "unexpected end of file"
                                                  : "a field is not a number");
 }

@@ -26,12 +26,11 @@ void PutReal(std::uint8_t* out, float v) { PutWord(out, std::bit_cast<std::uint3
 std::int32_t GetInt(const std::uint8_t* in) { return static_cast<std::int32_t>(GetWord(in)); }
 float GetReal(const std::uint8_t* in) { return std::bit_cast<float>(GetWord(in)); }
 
-std::string Quoted(const std::string& name) { return "file '" + name + "'"; }
 
 [[noreturn]] void RowNotHeld(const RecordFile& file, std::int32_t i) {
   FatalIoError(
       "read of row " + std::to_string(i) + " (record " + std::to_string(std::int64_t{i} + 1) + ")",
-      Quoted(file.name()), "the file does not hold the whole record");
+      FileLabel(file.name()), "the file does not hold the whole record");
 }
 
 }  // namespace
@@ -69,7 +68,7 @@ GridHeader DecodeBinaryHeader(std::span<const std::uint8_t, kBinaryHeaderBytes> 
 GridHeader ReadBinaryHeader(RecordFile& file) {
   std::array<std::uint8_t, kBinaryHeaderBytes> bytes{};
   if (!file.ReadRecord(1, bytes)) {
-    FatalIoError("read of the header (record 1)", Quoted(file.name()),
+    FatalIoError("read of the header (record 1)", FileLabel(file.name()),
                  "the file is shorter than its 96-byte header");
   }
   return DecodeBinaryHeader(bytes);

@@ -165,7 +165,7 @@ void ReopenBinaryPair(Channel& lat, Channel& lon, const PairNames& names, std::i
   const std::int64_t length = BinaryRecordLength(nc);
   auto reopen = [length](Channel& channel, std::string_view name) {
     if (!channel.OpenRecordInput(name, length)) {
-      FatalIoError("open with the row record length", "file '" + std::string(name) + "'",
+      FatalIoError("open with the row record length", FileLabel(name),
                    "the file can no longer be opened");
     }
   };

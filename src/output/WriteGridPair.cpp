@@ -52,7 +52,7 @@ void WriteGridPair(Console& console, Channels& channels, const GridGeometry& geo
     const std::int64_t length = BinaryRecordLength(windowColumns);
     if (length < static_cast<std::int64_t>(kBinaryHeaderBytes)) {
       FatalIoError("write of the header (record 1)",
-                   "file '" + std::string(Trimmed(outLatName)) + "'",
+                   FileLabel(Trimmed(outLatName)),
                    "a binary grid of 22 columns or fewer cannot hold its header");
     }
     latRecords = &channels[units.outLat].CreateRecordOutput(Trimmed(outLatName), length);

@@ -62,6 +62,13 @@ void FatalIoError(std::string_view operation, std::string_view file, std::string
   Terminate(1, {}, message);
 }
 
+std::string FileLabel(std::string_view name) {
+  std::string label = "file '";
+  label.append(name);
+  label.append("'");
+  return label;
+}
+
 void StopRun(std::string_view line) {
   std::string out(line);
   out.append("\n");

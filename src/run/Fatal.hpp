@@ -19,6 +19,9 @@ TerminationHandler SetTerminationHandler(TerminationHandler handler);
 [[noreturn]] void FatalIoError(std::string_view operation, std::string_view file,
                                std::string_view reason);
 
+// How a message names a file: file 'name'.
+std::string FileLabel(std::string_view name);
+
 // Ends the run at once with exit status 0 after writing `line` to the standard output.
 [[noreturn]] void StopRun(std::string_view line);
 

@@ -12,13 +12,6 @@ namespace {
 
 constexpr std::size_t kBufferSize = 1 << 18;
 
-std::string Quoted(std::string_view name) {
-  std::string out = "file '";
-  out.append(name);
-  out.append("'");
-  return out;
-}
-
 std::string ErrnoText() { return errno != 0 ? std::strerror(errno) : std::string(); }
 
 }  // namespace
@@ -34,7 +27,7 @@ void OutputFile::Create(std::string_view name) {
   // after the rest of the output (the other file of a pair, say) had taken its name.
   std::error_code notChecked;
   if (std::filesystem::is_directory(name_, notChecked)) {
-    FatalIoError("creating the output file", Quoted(name_), std::strerror(EISDIR));
+    FatalIoError("creating the output file", FileLabel(name_), std::strerror(EISDIR));
   }
   std::random_device random;
   for (int attempt = 0; attempt < 100 && file_ == nullptr; ++attempt) {
@@ -45,7 +38,7 @@ void OutputFile::Create(std::string_view name) {
     file_ = std::fopen(temporaryName_.c_str(), "wbx");
     if (file_ == nullptr && errno != EEXIST) break;
   }
-  if (file_ == nullptr) FatalIoError("creating the output file", Quoted(name_), ErrnoText());
+  if (file_ == nullptr) FatalIoError("creating the output file", FileLabel(name_), ErrnoText());
   RegisterUnfinishedFile(temporaryName_);
   buffer_.resize(kBufferSize);
   used_ = 0;
@@ -57,7 +50,7 @@ void OutputFile::Append(const char* data, std::size_t size) {
     if (size > buffer_.size()) {
       errno = 0;
       if (std::fwrite(data, 1, size, file_) != size) {
-        FatalIoError("write", Quoted(name_), ErrnoText());
+        FatalIoError("write", FileLabel(name_), ErrnoText());
       }
       return;
     }
@@ -70,7 +63,7 @@ void OutputFile::FlushBuffer() {
   if (used_ == 0) return;
   errno = 0;
   if (std::fwrite(buffer_.data(), 1, used_, file_) != used_) {
-    FatalIoError("write", Quoted(name_), ErrnoText());
+    FatalIoError("write", FileLabel(name_), ErrnoText());
   }
   used_ = 0;
 }
@@ -79,7 +72,7 @@ void OutputFile::Flush() {
   if (file_ == nullptr) return;
   FlushBuffer();
   errno = 0;
-  if (std::fflush(file_) != 0) FatalIoError("write", Quoted(name_), ErrnoText());
+  if (std::fflush(file_) != 0) FatalIoError("write", FileLabel(name_), ErrnoText());
 }
 
 void OutputFile::Commit() {
@@ -89,10 +82,10 @@ void OutputFile::Commit() {
   const bool flushed = std::fflush(file_) == 0;
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
-  if (!flushed || !closed) FatalIoError("write", Quoted(name_), ErrnoText());
+  if (!flushed || !closed) FatalIoError("write", FileLabel(name_), ErrnoText());
   std::error_code error;
   std::filesystem::rename(temporaryName_, name_, error);
-  if (error) FatalIoError("closing (renaming) the output file", Quoted(name_), error.message());
+  if (error) FatalIoError("closing (renaming) the output file", FileLabel(name_), error.message());
   UnregisterUnfinishedFile(temporaryName_);
   temporaryName_.clear();
   std::vector<char>().swap(buffer_);
@@ -139,7 +132,7 @@ void TextInputFile::Close() {
 void TextInputFile::Rewind() {
   if (file_ == nullptr) return;
   errno = 0;
-  if (std::fseek(file_, 0, SEEK_SET) != 0) FatalIoError("rewind", Quoted(name_), ErrnoText());
+  if (std::fseek(file_, 0, SEEK_SET) != 0) FatalIoError("rewind", FileLabel(name_), ErrnoText());
   std::clearerr(file_);
   begin_ = end_ = 0;
   atEnd_ = false;
@@ -150,7 +143,7 @@ bool TextInputFile::Fill() {
   errno = 0;
   const std::size_t got = std::fread(buffer_.data(), 1, buffer_.size(), file_);
   if (got == 0) {
-    if (std::ferror(file_)) FatalIoError("read", Quoted(name_), ErrnoText());
+    if (std::ferror(file_)) FatalIoError("read", FileLabel(name_), ErrnoText());
     atEnd_ = true;
     return false;
   }
@@ -239,7 +232,7 @@ bool RecordFile::ReadRecord(std::int64_t n, std::span<std::uint8_t> bytes) {
   const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), input_);
   position_ += static_cast<std::int64_t>(got);
   if (got != bytes.size()) {
-    if (std::ferror(input_)) FatalIoError("read", Quoted(name_), ErrnoText());
+    if (std::ferror(input_)) FatalIoError("read", FileLabel(name_), ErrnoText());
     std::clearerr(input_);
     return false;
   }
@@ -257,12 +250,12 @@ bool RecordFile::HoldsRecord(std::int64_t n) {
 
 void RecordFile::WriteRecord(std::int64_t n, std::span<const std::uint8_t> bytes) {
   if (static_cast<std::int64_t>(bytes.size()) > recordLength_) {
-    FatalIoError("write of record " + std::to_string(n), Quoted(name_),
+    FatalIoError("write of record " + std::to_string(n), FileLabel(name_),
                  "the record is longer than the record length of the file");
   }
   const std::int64_t offset = (n - 1) * recordLength_;
   if (offset != position_) {
-    FatalIoError("write of record " + std::to_string(n), Quoted(name_),
+    FatalIoError("write of record " + std::to_string(n), FileLabel(name_),
                  "records must be written in order");
   }
   output_.Append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
