@@ -10,6 +10,7 @@
 #include "input/HeaderCheck.hpp"
 #include "run/Fatal.hpp"
 #include "run/FieldReaders.hpp"
+#include "run/FileNames.hpp"
 #include "run/OpeningScreens.hpp"
 
 namespace kestov {
@@ -88,36 +89,20 @@ const Layout& HeaderIncorrect() {
   return layout;
 }
 
-// The two file names of the pair: the basename up to its last non-blank character, then the
-// four-character extension, blank-filled to 32. `length` counts the characters in use.
+// The two file names of the pair. A blank basename becomes "kerno"; a typed one keeps its
+// leading blanks.
 struct PairNames {
-  FileName lat;
-  FileName lon;
-  std::int32_t length = 0;
-
-  std::string_view latName() const { return std::string_view(lat.data(), length); }
-  std::string_view lonName() const { return std::string_view(lon.data(), length); }
+  ComposedName lat;
+  ComposedName lon;
+  std::string_view latName() const { return lat.text(); }
+  std::string_view lonName() const { return lon.text(); }
 };
 
-// A blank basename becomes "kerno"; a typed one keeps its leading blanks.
 PairNames ComposeNames(Basename& basename, std::int32_t inputKind) {
-  PairNames names;
-  names.length = NonBlankPosition(View(basename), 2);
-  if (names.length == 0) {
-    basename = MakeFixedText<28>("kerno");
-    names.length = 5;
-  }
-  names.lat.fill(' ');
-  names.lon.fill(' ');
-  const std::string_view stem(basename.data(), static_cast<std::size_t>(names.length));
-  stem.copy(names.lat.data(), stem.size());
-  stem.copy(names.lon.data(), stem.size());
-  const std::string_view latExtension = inputKind == kBinaryKind ? ".las" : ".laa";
-  const std::string_view lonExtension = inputKind == kBinaryKind ? ".los" : ".loa";
-  latExtension.copy(names.lat.data() + names.length, 4);
-  lonExtension.copy(names.lon.data() + names.length, 4);
-  names.length += 4;
-  return names;
+  if (NonBlankPosition(View(basename), 2) == 0) basename = MakeFixedText<28>("kerno");
+  const bool binary = inputKind == kBinaryKind;
+  return {ComposeFileName(basename, binary ? ".las" : ".laa"),
+          ComposeFileName(basename, binary ? ".los" : ".loa")};
 }
 
 // Asks the kind question until the answer is blank, A, a, B or b.

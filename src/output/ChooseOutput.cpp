@@ -12,27 +12,13 @@
 #include "output/OutputKind.hpp"
 #include "output/ReportOpening.hpp"
 #include "run/FieldReaders.hpp"
+#include "run/FileNames.hpp"
 
 namespace kestov {
 namespace {
 
 // Smallest grid a binary file can hold: its 96-byte header must fit into one row record.
 constexpr std::int32_t kMinBinaryColumns = 23;
-
-// A composed file name: a basename's first `length` characters, then a four-character
-// extension; blank-filled to 32 characters.
-struct ComposedName {
-  FileName field;
-  std::size_t length = 0;  // characters up to the end of the extension
-  std::string_view text() const { return std::string_view(field.data(), length); }
-};
-
-ComposedName Compose(const Basename& basename, std::string_view extension) {
-  const auto length = static_cast<std::size_t>(NonBlankPosition(View(basename), 2));
-  ComposedName name{MakeFixedText<32>(View(basename).substr(0, length)), length + 4};
-  extension.copy(name.field.data() + length, 4);
-  return name;
-}
 
 // True when both names denote one existing file (another spelling of the same path, a link,
 // a name that differs only in letter case where the file system ignores case).
@@ -135,8 +121,8 @@ void ChooseOutput(Console& console, Channels& channels, const GridGeometry& geom
     lonExtension = shiftUnits == kMetres ? ".lom" : ".log";
   }
   const bool binaryInput = inputKind == kBinaryKind;
-  const ComposedName inLatName = Compose(basename, binaryInput ? ".las" : ".laa");
-  const ComposedName inLonName = Compose(basename, binaryInput ? ".los" : ".loa");
+  const ComposedName inLatName = ComposeFileName(basename, binaryInput ? ".las" : ".laa");
+  const ComposedName inLonName = ComposeFileName(basename, binaryInput ? ".los" : ".loa");
 
   // The basename, asked again while it would name the input pair.
   ComposedName latName;
@@ -153,10 +139,10 @@ void ChooseOutput(Console& console, Channels& channels, const GridGeometry& geom
     if (std::all_of(answer.begin(), answer.end(), [](char c) { return c == ' '; })) {
       answer = defaultName;
     }
-    latName = Compose(answer, latExtension);
+    latName = ComposeFileName(answer, latExtension);
     bool refused = false;
     if (outputKind != kOutputReport) {
-      lonName = Compose(answer, lonExtension);
+      lonName = ComposeFileName(answer, lonExtension);
       refused = (outputKind == kOutputBinary || outputKind == kOutputAscii) &&
                 outputKind == inputKind && answer == basename;
       // Other spellings of the input pair's names are refused too: writing the output would
