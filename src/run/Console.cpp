@@ -86,6 +86,4 @@ void Console::Finish() {
   FlushScreen(out_);
 }
 
-void Console::Flush() { FlushScreen(out_); }
-
 }  // namespace kestov

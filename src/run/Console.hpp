@@ -60,8 +60,6 @@ class Console {
   void Finish();
   // Writes a line that is not a screen record (no carriage control), ended by LF, and flushes.
   void WritePlainLine(std::string_view line);
-  void Flush();
-  bool lineOpen() const { return lineOpen_; }
 
  private:
   friend class Screen;

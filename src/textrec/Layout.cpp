@@ -152,7 +152,7 @@ class NotationParser {
 
 }  // namespace
 
-Layout::Layout(std::string_view notation) : notation_(notation) {
+Layout::Layout(std::string_view notation) {
   items_ = NotationParser(notation).ParseWhole();
   for (const LayoutItem& item : items_) hasField_ = hasField_ || item.IsField();
 }

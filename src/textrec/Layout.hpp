@@ -38,12 +38,10 @@ class Layout {
 
   const std::vector<LayoutItem>& Items() const { return items_; }
   bool HasField() const { return hasField_; }
-  std::string_view Notation() const { return notation_; }
 
  private:
   std::vector<LayoutItem> items_;
   bool hasField_ = false;
-  std::string notation_;
 };
 
 }  // namespace kestov
