@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "gridfiles/BinaryGrid.hpp"
 #include "output/OutputKind.hpp"
 #include "output/ReportOpening.hpp"
 #include "run/FieldReaders.hpp"
@@ -16,9 +17,6 @@
 
 namespace kestov {
 namespace {
-
-// Smallest grid a binary file can hold: its 96-byte header must fit into one row record.
-constexpr std::int32_t kMinBinaryColumns = 23;
 
 // True when both names denote one existing file (another spelling of the same path, a link,
 // a name that differs only in letter case where the file system ignores case).

@@ -8,16 +8,13 @@
 #include <span>
 #include <string_view>
 
+#include "gridfiles/AsciiTransferGrid.hpp"
+#include "gridfiles/BinaryGrid.hpp"
 #include "output/OutputKind.hpp"
 #include "run/FieldReaders.hpp"
 
 namespace kestov {
 namespace {
-
-// Largest window an ASCII transfer grid can describe: its header holds the counts in I4.
-constexpr std::int32_t kMaxAsciiNodes = 9999;
-// Smallest grid a binary file can hold: its 96-byte header must fit into one row record.
-constexpr std::int32_t kMinBinaryColumns = 23;
 
 bool Within(float value, float low, float high) { return low <= value && value <= high; }
 
@@ -153,7 +150,7 @@ void EnterLatitudeLimits(Console& console, const GridGeometry& geometry, std::in
     if (window.high > geometry.ymax) window.high = geometry.ymax;
     if (outputKind == kOutputAscii) {
       const std::int32_t rows = WindowNodeCount(window, geometry.ymin, geometry.dy);
-      if (rows > kMaxAsciiNodes) {
+      if (rows > kMaxAsciiCount) {
         const CountText count(rows);
         console.Write(tooManyRows, {count.view(), geometry.ymin, geometry.ymax});
         continue;
@@ -247,7 +244,7 @@ void EnterLongitudeLimits(Console& console, const GridGeometry& geometry, std::i
         console.Write(tooFewColumns, {count.view(), shownMinimum, shownMaximum});
         continue;
       }
-      if (outputKind == kOutputAscii && columns > kMaxAsciiNodes) {
+      if (outputKind == kOutputAscii && columns > kMaxAsciiCount) {
         const CountText count(columns);
         console.Write(tooManyColumns, {count.view(), shownMinimum, shownMaximum});
         continue;
