@@ -85,8 +85,8 @@ bool CheckFloatOutput(Descriptor f, std::uint64_t stride) {
     }
     fallbacks += declined;
   });
-  std::printf("F%d.%d, 32-bit: %llu values, %llu left to the general path%s\n", f.width,
-              f.decimals, static_cast<unsigned long long>(total),
+  std::printf("F%d.%d, 32-bit: %llu values, %llu left to the general path%s\n", f.width, f.decimals,
+              static_cast<unsigned long long>(total),
               static_cast<unsigned long long>(fallbacks.load()), failed ? "  FAILED" : "");
   return !failed;
 }
@@ -104,7 +104,8 @@ bool CheckDoubleOutput(Descriptor f, std::uint64_t count) {
         // Near a tie at the last decimal: k + 1/2 in units of 10^-d, moved a few steps.
         const double unit = std::pow(10.0, -f.decimals);
         value = (static_cast<double>(random() % 100000000) + 0.5) * unit;
-        for (std::uint64_t s = random() % 8; s > 0; --s) value = std::nextafter(value, (i & 8) ? 0.0 : 1e300);
+        for (std::uint64_t s = random() % 8; s > 0; --s)
+          value = std::nextafter(value, (i & 8) ? 0.0 : 1e300);
       }
       if (i & 1) value = -value;
       fast.clear();
@@ -123,8 +124,8 @@ bool CheckDoubleOutput(Descriptor f, std::uint64_t count) {
     }
     fallbacks += declined;
   });
-  std::printf("F%d.%d, 64-bit: %llu values, %llu left to the general path%s\n", f.width,
-              f.decimals, static_cast<unsigned long long>(count),
+  std::printf("F%d.%d, 64-bit: %llu values, %llu left to the general path%s\n", f.width, f.decimals,
+              static_cast<unsigned long long>(count),
               static_cast<unsigned long long>(fallbacks.load()), failed ? "  FAILED" : "");
   return !failed;
 }
@@ -163,7 +164,8 @@ bool CheckInput() {
       CompareInput(text);
     }
   });
-  std::printf("F12.6 input: every text of up to 8 digits, both signs%s\n", failed ? "  FAILED" : "");
+  std::printf("F12.6 input: every text of up to 8 digits, both signs%s\n",
+              failed ? "  FAILED" : "");
   // Random texts of 1 to 20 digits with the point anywhere, and halfway points between floats.
   Parallel(total, [&](std::uint64_t begin, std::uint64_t end) {
     std::mt19937_64 random(begin);
@@ -181,8 +183,10 @@ bool CheckInput() {
         if (point == digits) text[len++] = '.';
         CompareInput(std::string_view(text, static_cast<std::size_t>(len)));
       } else {
-        const float f = std::bit_cast<float>(static_cast<std::uint32_t>(0x30000000u + random() % 0x1f000000u));
-        const double mid = (static_cast<double>(f) + static_cast<double>(std::nextafter(f, 1e30f))) / 2;
+        const float f =
+            std::bit_cast<float>(static_cast<std::uint32_t>(0x30000000u + random() % 0x1f000000u));
+        const double mid =
+            (static_cast<double>(f) + static_cast<double>(std::nextafter(f, 1e30f))) / 2;
         auto r = std::to_chars(text, text + sizeof text, mid, std::chars_format::fixed,
                                1 + static_cast<int>(random() % 23));
         CompareInput(std::string_view(text, static_cast<std::size_t>(r.ptr - text)));

@@ -64,7 +64,8 @@ void Metres_Row1024(benchmark::State& state) {
   std::int32_t r = 1;
   for (auto _ : state) {
     const MetresFactors factors = RowFactors(RowLatitude(20.0f, 0.25f, r));
-    for (std::size_t k = 0; k < kRow; ++k) ShiftToMetres(factors, row.lat[k], row.lon[k], north[k], along[k]);
+    for (std::size_t k = 0; k < kRow; ++k)
+      ShiftToMetres(factors, row.lat[k], row.lon[k], north[k], along[k]);
     benchmark::DoNotOptimize(north.data());
     benchmark::DoNotOptimize(along.data());
     r = r % 121 + 1;

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<float> latRow(static_cast<std::size_t>(header.nc));
     std::vector<float> lonRow(static_cast<std::size_t>(header.nc));
     kestov::AsciiPairReader reader(lat, lon, header.nc);
-    const std::int32_t first = 1 + static_cast<std::int32_t>(size % static_cast<std::size_t>(header.nr));
+    const std::int32_t first =
+        1 + static_cast<std::int32_t>(size % static_cast<std::size_t>(header.nr));
     reader.PositionAt(first);
     for (std::int32_t r = first; r <= header.nr; ++r) reader.ReadRow(latRow, lonRow);
   });

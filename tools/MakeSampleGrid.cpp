@@ -65,15 +65,24 @@ Options ParseOptions(int argc, char** argv) {
     }
     if (i + 1 >= argc) Usage("missing value");
     const char* value = argv[++i];
-    if (flag == "--basename") o.basename = value;
-    else if (flag == "--form") o.ascii = std::strcmp(value, "ascii") == 0;
-    else if (flag == "--columns") o.columns = ParseCount(value);
-    else if (flag == "--rows") o.rows = ParseCount(value);
-    else if (flag == "--west") o.west = ParseFloat(value);
-    else if (flag == "--south") o.south = ParseFloat(value);
-    else if (flag == "--dx") o.dx = ParseFloat(value);
-    else if (flag == "--dy") o.dy = ParseFloat(value);
-    else Usage("unknown option");
+    if (flag == "--basename")
+      o.basename = value;
+    else if (flag == "--form")
+      o.ascii = std::strcmp(value, "ascii") == 0;
+    else if (flag == "--columns")
+      o.columns = ParseCount(value);
+    else if (flag == "--rows")
+      o.rows = ParseCount(value);
+    else if (flag == "--west")
+      o.west = ParseFloat(value);
+    else if (flag == "--south")
+      o.south = ParseFloat(value);
+    else if (flag == "--dx")
+      o.dx = ParseFloat(value);
+    else if (flag == "--dy")
+      o.dy = ParseFloat(value);
+    else
+      Usage("unknown option");
   }
   return o;
 }

@@ -29,18 +29,17 @@ const Layout& RowLineLayout() {
   return layout;
 }
 
-
 [[noreturn]] void FailedRead(const TextInputFile& file, const char* what, ReadResult result) {
-  FatalIoError(what, FileLabel(file.name()),
-               result == ReadResult::kEndOfInput ? "unexpected end of file"
-                                                 : "a field is not a number");
+  FatalIoError(
+      what, FileLabel(file.name()),
+      result == ReadResult::kEndOfInput ? "unexpected end of file" : "a field is not a number");
 }
 
 }  // namespace
 
 void ReadAsciiHeaderLine1(TextInputFile& file, Identification& identification, Software& software) {
-  const ReadResult result = ReadRecords(file, Line1Layout(),
-                                        {std::span<char>(identification), std::span<char>(software)});
+  const ReadResult result = ReadRecords(
+      file, Line1Layout(), {std::span<char>(identification), std::span<char>(software)});
   if (result != ReadResult::kOk) FailedRead(file, "read of header line 1", result);
 }
 

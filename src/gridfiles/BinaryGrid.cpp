@@ -26,7 +26,6 @@ void PutReal(std::uint8_t* out, float v) { PutWord(out, std::bit_cast<std::uint3
 std::int32_t GetInt(const std::uint8_t* in) { return static_cast<std::int32_t>(GetWord(in)); }
 float GetReal(const std::uint8_t* in) { return std::bit_cast<float>(GetWord(in)); }
 
-
 [[noreturn]] void RowNotHeld(const RecordFile& file, std::int32_t i) {
   FatalIoError(
       "read of row " + std::to_string(i) + " (record " + std::to_string(std::int64_t{i} + 1) + ")",

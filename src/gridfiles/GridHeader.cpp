@@ -2,8 +2,8 @@
 
 namespace kestov {
 
-GridHeader ExtractedRegionHeader(std::int32_t nc, std::int32_t nr, float xmin, float dx,
-                                 float ymin, float dy) {
+GridHeader ExtractedRegionHeader(std::int32_t nc, std::int32_t nr, float xmin, float dx, float ymin,
+                                 float dy) {
   GridHeader header;
   header.identification = MakeFixedText<56>("TERVAL EXTRACTED REGION");
   header.software = MakeFixedText<8>("KESTOV");

@@ -25,7 +25,7 @@ struct GridHeader {
 
 // The header that KESTOV writes on every output pair: identification "TERVAL EXTRACTED REGION"
 // and software "KESTOV", z count 1, angle 0; counts, edges and spacings as given.
-GridHeader ExtractedRegionHeader(std::int32_t nc, std::int32_t nr, float xmin, float dx,
-                                 float ymin, float dy);
+GridHeader ExtractedRegionHeader(std::int32_t nc, std::int32_t nr, float xmin, float dx, float ymin,
+                                 float dy);
 
 }  // namespace kestov

@@ -19,9 +19,9 @@ void WriteReportOpening(RecordSink& report, const GridGeometry& geometry, std::i
   const ComposedName latName = ComposeFileName(basename, binary ? ".las" : ".laa");
   const ComposedName lonName = ComposeFileName(basename, binary ? ".los" : ".loa");
   WriteRecords(report, opening,
-               {latName.text(), lonName.text(), binary ? " binary." : " ASCII.", View(identification),
-                View(software), geometry.nc, geometry.nr, geometry.ymin, geometry.ymax, geometry.dy,
-                -geometry.xmax, -geometry.xmin, geometry.dx});
+               {latName.text(), lonName.text(), binary ? " binary." : " ASCII.",
+                View(identification), View(software), geometry.nc, geometry.nr, geometry.ymin,
+                geometry.ymax, geometry.dy, -geometry.xmax, -geometry.xmin, geometry.dx});
 }
 
 }  // namespace kestov

@@ -51,8 +51,7 @@ void WriteGridPair(Console& console, Channels& channels, const GridGeometry& geo
     // Record 1 could not hold the 96-byte header; no file is created for such a window.
     const std::int64_t length = BinaryRecordLength(windowColumns);
     if (length < static_cast<std::int64_t>(kBinaryHeaderBytes)) {
-      FatalIoError("write of the header (record 1)",
-                   FileLabel(Trimmed(outLatName)),
+      FatalIoError("write of the header (record 1)", FileLabel(Trimmed(outLatName)),
                    "a binary grid of 22 columns or fewer cannot hold its header");
     }
     latRecords = &channels[units.outLat].CreateRecordOutput(Trimmed(outLatName), length);

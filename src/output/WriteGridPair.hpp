@@ -16,7 +16,6 @@ namespace kestov {
 void WriteGridPair(Console& console, Channels& channels, const GridGeometry& geometry,
                    const ShiftStatistics& statistics, std::int32_t inputKind,
                    std::int32_t outputKind, const ExtractionWindow& window,
-                   const FileName& outLatName, const FileName& outLonName,
-                   std::int32_t shiftUnits);
+                   const FileName& outLatName, const FileName& outLonName, std::int32_t shiftUnits);
 
 }  // namespace kestov

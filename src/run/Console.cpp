@@ -25,7 +25,8 @@ Console::Console(std::istream& keyboard, std::ostream& screen)
 void Screen::PutRecord(std::string_view record) {
   std::ostream& out = console_.out_;
   if (console_.lineOpen_) out.write("\r\n", 2);
-  if (record.size() > 1) out.write(record.data() + 1, static_cast<std::streamsize>(record.size() - 1));
+  if (record.size() > 1)
+    out.write(record.data() + 1, static_cast<std::streamsize>(record.size() - 1));
   console_.lineOpen_ = true;
 }
 

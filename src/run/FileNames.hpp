@@ -10,8 +10,8 @@
 namespace kestov {
 
 struct ComposedName {
-  FileName field;           // the name, blank-filled
-  std::size_t length = 0;   // characters up to the end of the extension
+  FileName field;          // the name, blank-filled
+  std::size_t length = 0;  // characters up to the end of the extension
   std::string_view text() const { return std::string_view(field.data(), length); }
 };
 

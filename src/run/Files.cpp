@@ -173,8 +173,11 @@ bool TextInputFile::NextRecord(std::string_view& record) {
     const char* from = buffer_.data() + begin_;
     const std::size_t available = end_ - begin_;
     const void* found = std::memchr(from, '\n', available);
-    const std::size_t take = found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - from) : available;
-    if (line_.size() < kMaxKept + 1) line_.append(from, std::min(take, kMaxKept + 1 - line_.size()));
+    const std::size_t take = found != nullptr
+                                 ? static_cast<std::size_t>(static_cast<const char*>(found) - from)
+                                 : available;
+    if (line_.size() < kMaxKept + 1)
+      line_.append(from, std::min(take, kMaxKept + 1 - line_.size()));
     if (found != nullptr) {
       begin_ += take + 1;
       break;

@@ -85,8 +85,8 @@ void WriteShiftStatisticsTable(RecordSink& sink, const ShiftStatistics& statisti
                {statistics.averageLat[0], statistics.averageLon[0], statistics.averageLat[1],
                 statistics.averageLon[1]});
   WriteRecords(sink, deviation,
-               {statistics.deviationLat[0], statistics.deviationLon[0],
-                statistics.deviationLat[1], statistics.deviationLon[1]});
+               {statistics.deviationLat[0], statistics.deviationLon[0], statistics.deviationLat[1],
+                statistics.deviationLon[1]});
 }
 
 void ComputeShiftStatistics(Console& console, Channels& channels, const GridGeometry& geometry,
@@ -96,11 +96,10 @@ void ComputeShiftStatistics(Console& console, Channels& channels, const GridGeom
                             ShiftStatistics& statistics) {
   static const Layout announcement("(/, A, A, /, A)");
   statistics = ShiftStatistics{};
-  console.Write(announcement,
-                {" KESTOV is now finding the maximum and minimum",
-                 outputKind == kOutputReport ? " shift values in the input grids."
-                                             : " shift values in the new grids.",
-                 " This process may take several minutes."});
+  console.Write(announcement, {" KESTOV is now finding the maximum and minimum",
+                               outputKind == kOutputReport ? " shift values in the input grids."
+                                                           : " shift values in the new grids.",
+                               " This process may take several minutes."});
 
   const UnitTable& units = channels.units();
   const std::int32_t columns = lastColumn - firstColumn + 1;

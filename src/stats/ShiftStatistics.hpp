@@ -23,8 +23,8 @@ struct ShiftSums {
 };
 
 struct ShiftStatistics {
-  ShiftSums arcSeconds;     // the shifts as stored, seconds of arc
-  ShiftSums metres;         // north (latitude) and along-parallel (longitude) metres
+  ShiftSums arcSeconds;  // the shifts as stored, seconds of arc
+  ShiftSums metres;      // north (latitude) and along-parallel (longitude) metres
   std::int32_t nodeCount = 0;
   double averageLat[2] = {0, 0};  // [0] seconds of arc, [1] metres
   double averageLon[2] = {0, 0};

@@ -212,8 +212,8 @@ constexpr std::uint64_t kMaxExactMantissa = std::uint64_t{1} << 53;
 bool ExactDouble(const PlainDecimal& d, double& result) {
   if (d.mantissa > kMaxExactMantissa || d.exponent10 < -22 || d.exponent10 > 22) return false;
   const double m = static_cast<double>(d.mantissa);
-  result = d.exponent10 < 0 ? m / kExactPowersOfTen[-d.exponent10]
-                            : m * kExactPowersOfTen[d.exponent10];
+  result =
+      d.exponent10 < 0 ? m / kExactPowersOfTen[-d.exponent10] : m * kExactPowersOfTen[d.exponent10];
   return true;
 }
 

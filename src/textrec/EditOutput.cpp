@@ -11,7 +11,9 @@
 namespace kestov {
 namespace {
 
-void AppendAsterisks(std::string& record, int width) { record.append(static_cast<std::size_t>(width), '*'); }
+void AppendAsterisks(std::string& record, int width) {
+  record.append(static_cast<std::size_t>(width), '*');
+}
 
 void AppendRightJustified(std::string& record, const char* text, int length, int width) {
   if (length > width) {
@@ -50,8 +52,7 @@ void AppendText(std::string& record, std::string_view text, int width) {
   }
 }
 
-void AppendRealGeneral(std::string& record, double value, int width, int decimals,
-                       int precision) {
+void AppendRealGeneral(std::string& record, double value, int width, int decimals, int precision) {
   if (!std::isfinite(value)) {
     AppendNonFinite(record, value, width);
     return;
@@ -64,10 +65,11 @@ void AppendRealGeneral(std::string& record, double value, int width, int decimal
   if (value != 0.0) {
     char sci[40];
     // 15 digits after the point: 16 significant digits, rounded to nearest.
-    auto result = std::to_chars(sci, sci + sizeof sci, std::fabs(value),
-                                std::chars_format::scientific, 15);
+    auto result =
+        std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, 15);
     const char* end = result.ptr;
-    const char* expMark = static_cast<const char*>(std::memchr(sci, 'e', static_cast<std::size_t>(end - sci)));
+    const char* expMark =
+        static_cast<const char*>(std::memchr(sci, 'e', static_cast<std::size_t>(end - sci)));
     digits[count++] = sci[0];
     for (const char* p = sci + 2; p < expMark; ++p) digits[count++] = *p;
     int exponent = 0;
@@ -108,7 +110,8 @@ void AppendRealGeneral(std::string& record, double value, int width, int decimal
   char text[512];
   int len = 0;
   const int intDigits = e > 0 ? e : 0;
-  const int needed = (negative && nonZero ? 1 : 0) + (intDigits > 0 ? intDigits : (decimals == 0 ? 1 : 0)) + 1 + decimals;
+  const int needed = (negative && nonZero ? 1 : 0) +
+                     (intDigits > 0 ? intDigits : (decimals == 0 ? 1 : 0)) + 1 + decimals;
   if (needed > width || needed > static_cast<int>(sizeof text)) {
     AppendAsterisks(record, width);
     return;
@@ -156,9 +159,8 @@ namespace {
 constexpr int kMaxFastDecimals = 6;  // d of the fields the fast paths build
 constexpr int kMinFastWidth = 4;
 
-constexpr std::uint64_t kPowersOfTen[] = {1ull,      10ull,      100ull,      1000ull,
-                                          10000ull,  100000ull,  1000000ull,  10000000ull,
-                                          100000000ull};
+constexpr std::uint64_t kPowersOfTen[] = {1ull,      10ull,      100ull,      1000ull,     10000ull,
+                                          100000ull, 1000000ull, 10000000ull, 100000000ull};
 constexpr float kFloatPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
 constexpr double kDoublePowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
 
@@ -331,9 +333,10 @@ template <int D, bool kBelow10To8 = false>
   }
   // The field is the last `width` of the 16 characters: two overlapping stores cover it.
   if (width >= 8) [[likely]] {
-    const std::uint64_t head = width == 16  ? middle
-                               : width == 8 ? last
-                                            : (middle >> (8 * (16 - width))) | (last << (8 * (width - 8)));
+    const std::uint64_t head = width == 16 ? middle
+                               : width == 8
+                                   ? last
+                                   : (middle >> (8 * (16 - width))) | (last << (8 * (width - 8)));
     std::memcpy(out, &head, 8);
     std::memcpy(out + width - 8, &last, 8);
   } else {
@@ -372,20 +375,28 @@ template <int D>
 template <typename Body>
 [[gnu::always_inline]] inline auto WithDecimals(int decimals, Body&& body) {
   switch (decimals) {
-    case 0: return body.template operator()<0>();
-    case 1: return body.template operator()<1>();
-    case 2: return body.template operator()<2>();
-    case 3: return body.template operator()<3>();
-    case 4: return body.template operator()<4>();
-    case 5: return body.template operator()<5>();
-    default: return body.template operator()<6>();
+    case 0:
+      return body.template operator()<0>();
+    case 1:
+      return body.template operator()<1>();
+    case 2:
+      return body.template operator()<2>();
+    case 3:
+      return body.template operator()<3>();
+    case 4:
+      return body.template operator()<4>();
+    case 5:
+      return body.template operator()<5>();
+    default:
+      return body.template operator()<6>();
   }
 }
 
 // The field of a value into out[0 .. width), or false (nothing written); any width and d.
 [[gnu::always_inline]] inline bool FormatFast(char* out, float value, int width, int decimals) {
   // F12.6, the field of every value in the grid text files, has a copy with the width fixed.
-  if (width == 12 && decimals == 6) [[likely]] return FormatFloat<6>(out, value, 12);
+  if (width == 12 && decimals == 6) [[likely]]
+    return FormatFloat<6>(out, value, 12);
   if (!FastFieldShape(width, decimals)) return false;
   return WithDecimals(decimals, [&]<int D>() { return FormatFloat<D>(out, value, width); });
 }
@@ -485,14 +496,16 @@ void AppendReals(std::string& record, std::span<const float> values, int width, 
   // The field shape is decided once for the whole run of values.
   if (width == 12 && decimals == 6) {
     for (const float v : values) {
-      if (!FormatFloat<6>(out, v, 12)) [[unlikely]] fallBack(out, v);
+      if (!FormatFloat<6>(out, v, 12)) [[unlikely]]
+        fallBack(out, v);
       out += 12;
     }
     return;
   }
   WithDecimals(decimals, [&]<int D>() {
     for (const float v : values) {
-      if (!FormatFloat<D>(out, v, width)) [[unlikely]] fallBack(out, v);
+      if (!FormatFloat<D>(out, v, width)) [[unlikely]]
+        fallBack(out, v);
       out += width;
     }
   });

@@ -66,7 +66,8 @@ class NotationParser {
       ++pos_;
       std::vector<LayoutItem> group = ParseList();
       Expect(')');
-      for (std::int32_t r = 0; r < count; ++r) items.insert(items.end(), group.begin(), group.end());
+      for (std::int32_t r = 0; r < count; ++r)
+        items.insert(items.end(), group.begin(), group.end());
       return;
     }
     if (c == 'X' || c == 'x') {

@@ -10,22 +10,23 @@
 namespace kestov {
 
 enum class ItemKind : std::uint8_t {
-  kLiteral,     // literal text, written as it stands
-  kSkip,        // nX: n positions skipped (blanks, when characters follow on the record)
-  kRecordEnd,   // /: ends the current record
-  kText,        // Aw, or A when width is 0 (whole text)
-  kInteger,     // Iw
-  kReal,        // Fw.d
+  kLiteral,    // literal text, written as it stands
+  kSkip,       // nX: n positions skipped (blanks, when characters follow on the record)
+  kRecordEnd,  // /: ends the current record
+  kText,       // Aw, or A when width is 0 (whole text)
+  kInteger,    // Iw
+  kReal,       // Fw.d
 };
 
 struct LayoutItem {
   ItemKind kind = ItemKind::kLiteral;
-  std::int32_t repeat = 1;  // repeat count of a field descriptor (3 in 3I4)
-  std::int32_t width = 0;   // w of Aw, Iw, Fw.d; n of nX; 0 for A without width
+  std::int32_t repeat = 1;    // repeat count of a field descriptor (3 in 3I4)
+  std::int32_t width = 0;     // w of Aw, Iw, Fw.d; n of nX; 0 for A without width
   std::int32_t decimals = 0;  // d of Fw.d
   std::string literal;        // text of a literal item
-  bool IsField() const { return kind == ItemKind::kText || kind == ItemKind::kInteger ||
-                                kind == ItemKind::kReal; }
+  bool IsField() const {
+    return kind == ItemKind::kText || kind == ItemKind::kInteger || kind == ItemKind::kReal;
+  }
 };
 
 // A parsed layout. Repeated groups such as 71("-") are expanded when parsed, so the items are

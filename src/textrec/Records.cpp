@@ -101,8 +101,8 @@ class InCursor {
                         std::int32_t fields) {
     const InItem& item = items_[index_];
     if (item.type() == InItem::Type::kFloatArray && field.kind == ItemKind::kReal) {
-      const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(fields),
-                                                      item.array().size() - element_);
+      const std::size_t count =
+          std::min<std::size_t>(static_cast<std::size_t>(fields), item.array().size() - element_);
       for (float& value : item.array().subspan(element_, count)) {
         if (!ReadReal(record, pos, field, value)) return 0;
       }
@@ -114,9 +114,11 @@ class InCursor {
   }
 
  private:
-  static std::string_view FieldAt(std::string_view record, std::size_t pos, const LayoutItem& field) {
+  static std::string_view FieldAt(std::string_view record, std::size_t pos,
+                                  const LayoutItem& field) {
     const std::size_t available = pos < record.size() ? record.size() - pos : 0;
-    const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(field.width), available);
+    const std::size_t take =
+        std::min<std::size_t>(static_cast<std::size_t>(field.width), available);
     return record.substr(std::min(pos, record.size()), take);
   }
 

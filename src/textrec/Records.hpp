@@ -43,11 +43,11 @@ class RecordSource {
 class OutItem {
  public:
   enum class Type : std::uint8_t { kText, kInteger, kFloat, kDouble, kFloatArray };
-  OutItem(std::string_view text) : type_(Type::kText), text_(text) {}  // NOLINT
-  OutItem(const char* text) : type_(Type::kText), text_(text) {}  // NOLINT
-  OutItem(std::int32_t value) : type_(Type::kInteger), integer_(value) {}  // NOLINT
-  OutItem(float value) : type_(Type::kFloat), float_(value) {}  // NOLINT
-  OutItem(double value) : type_(Type::kDouble), double_(value) {}  // NOLINT
+  OutItem(std::string_view text) : type_(Type::kText), text_(text) {}                   // NOLINT
+  OutItem(const char* text) : type_(Type::kText), text_(text) {}                        // NOLINT
+  OutItem(std::int32_t value) : type_(Type::kInteger), integer_(value) {}               // NOLINT
+  OutItem(float value) : type_(Type::kFloat), float_(value) {}                          // NOLINT
+  OutItem(double value) : type_(Type::kDouble), double_(value) {}                       // NOLINT
   OutItem(std::span<const float> values) : type_(Type::kFloatArray), array_(values) {}  // NOLINT
 
   Type type() const { return type_; }
@@ -71,10 +71,10 @@ class OutItem {
 class InItem {
  public:
   enum class Type : std::uint8_t { kText, kInteger, kFloat, kDouble, kFloatArray };
-  InItem(std::span<char> text) : type_(Type::kText), text_(text) {}  // NOLINT
-  InItem(std::int32_t& value) : type_(Type::kInteger), integer_(&value) {}  // NOLINT
-  InItem(float& value) : type_(Type::kFloat), float_(&value) {}  // NOLINT
-  InItem(double& value) : type_(Type::kDouble), double_(&value) {}  // NOLINT
+  InItem(std::span<char> text) : type_(Type::kText), text_(text) {}              // NOLINT
+  InItem(std::int32_t& value) : type_(Type::kInteger), integer_(&value) {}       // NOLINT
+  InItem(float& value) : type_(Type::kFloat), float_(&value) {}                  // NOLINT
+  InItem(double& value) : type_(Type::kDouble), double_(&value) {}               // NOLINT
   InItem(std::span<float> values) : type_(Type::kFloatArray), array_(values) {}  // NOLINT
 
   Type type() const { return type_; }

@@ -30,8 +30,7 @@ TEST(GraphicsGrid, ARowIsOneLineOfTwelveCharactersPerValue) {
   const std::vector<float> row = {0.5f, -1.25f, 12.345678f, 0.0f, -0.0000004f};
   WriteGraphicsRow(file, row);
   ASSERT_EQ(file.records.size(), 1u);
-  EXPECT_EQ(file.records[0],
-            "     .500000   -1.250000   12.345680     .000000     .000000");
+  EXPECT_EQ(file.records[0], "     .500000   -1.250000   12.345680     .000000     .000000");
 }
 
 // Rows wider than 1024 values (the widest one layout line holds) still make one line each.

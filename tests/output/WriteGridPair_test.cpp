@@ -35,8 +35,8 @@ class WriteGridPairTest : public ::testing::Test {
   ~WriteGridPairTest() override { fs::current_path(previous_); }
 
   // A sample pair made by the generator, opened on the input channels.
-  void UseSample(const std::string& arguments, std::int32_t kind, std::int32_t nc,
-                 std::int32_t nr, float west = -131.0f, float south = 20.0f) {
+  void UseSample(const std::string& arguments, std::int32_t kind, std::int32_t nc, std::int32_t nr,
+                 float west = -131.0f, float south = 20.0f) {
     test::MakeSample(dir_.path(), arguments);
     header_ = InputHeader(nc, nr, west, 0.25f, south, 0.25f);
     geometry_ = GeometryOf(header_);
@@ -44,7 +44,8 @@ class WriteGridPairTest : public ::testing::Test {
     OpenInputPair(channels_, kind, "kerno", nc);
   }
 
-  ExtractionWindow Window(std::int32_t c1, std::int32_t c2, std::int32_t r1, std::int32_t r2) const {
+  ExtractionWindow Window(std::int32_t c1, std::int32_t c2, std::int32_t r1,
+                          std::int32_t r2) const {
     ExtractionWindow w;
     w.firstColumn = c1;
     w.lastColumn = c2;
@@ -113,7 +114,8 @@ std::vector<std::string> Lines(const std::string& bytes) {
 std::vector<float> Fields(const std::string& line) {
   EXPECT_EQ(line.size() % 12, 0u) << line;
   std::vector<float> values;
-  for (std::size_t p = 0; p + 12 <= line.size(); p += 12) values.push_back(std::stof(line.substr(p, 12)));
+  for (std::size_t p = 0; p + 12 <= line.size(); p += 12)
+    values.push_back(std::stof(line.substr(p, 12)));
   return values;
 }
 
@@ -128,8 +130,7 @@ TEST_F(WriteGridPairTest, BinaryToAsciiAndBackIsByteIdenticalButForTheHeaderText
   const std::vector<std::string> lat = Lines(ReadFileBytes("copy.laa"));
   ASSERT_EQ(lat.size(), 2u + 7u * 6u);
   EXPECT_EQ(lat[0], "TERVAL EXTRACTED REGION                                 KESTOV  ");
-  EXPECT_EQ(lat[1],
-            "  31   7   1  -131.00000      .25000    20.00000      .25000      .00000");
+  EXPECT_EQ(lat[1], "  31   7   1  -131.00000      .25000    20.00000      .25000      .00000");
 
   // Back to binary, from the ASCII transfer pair just written.
   channels_[units_.inLat].Close();
@@ -168,7 +169,8 @@ TEST_F(WriteGridPairTest, AsciiRowsStartAtTheWindowsFirstColumn) {
       std::size_t line = 2;
       for (std::int32_t i = 2; i <= 4; ++i) {
         const auto input = InputRow(i);
-        const std::vector<float> expected = Slice(latitude ? input.first : input.second, c.c1, c.c2);
+        const std::vector<float> expected =
+            Slice(latitude ? input.first : input.second, c.c1, c.c2);
         std::vector<float> got;
         for (std::size_t count : c.valuesPerLine) {
           EXPECT_EQ(lines[line].size(), 12 * count) << "column " << c.c1 << ", line " << line;
@@ -267,8 +269,9 @@ TEST_F(WriteGridPairTest, GraphicsInSecondsOfArc) {
 TEST_F(WriteGridPairTest, GraphicsInMetresUseTheLatitudeOfTheInputRow) {
   header_ = InputHeader(25, 4, -100.0f, 0.25f, 39.5f, 0.25f);
   geometry_ = GeometryOf(header_);
-  test::WriteInputPair(kBinaryKind, dir_ / "ones", header_,
-                       [](std::int32_t, std::int32_t) { return std::pair{1.0f, 1.0f}; });
+  test::WriteInputPair(kBinaryKind, dir_ / "ones", header_, [](std::int32_t, std::int32_t) {
+    return std::pair{1.0f, 1.0f};
+  });
   OpenInputPair(channels_, kBinaryKind, "ones", 25);
   statistics_.metres.minLat = 30.842953f;
   statistics_.metres.maxLat = 30.869938f;
@@ -304,8 +307,8 @@ TEST_F(WriteGridPairTest, GraphicsInMetresUseTheLatitudeOfTheInputRow) {
 
 TEST_F(WriteGridPairTest, ABinaryWindowTooNarrowForItsHeaderEndsTheRunAndWritesNothing) {
   UseSample("--columns 30 --rows 3", kBinaryKind, 30, 3);
-  const test::Termination t =
-      test::CaptureTermination([&] { Write(kOutputBinary, Window(1, 22, 1, 3), "n.las", "n.los"); });
+  const test::Termination t = test::CaptureTermination(
+      [&] { Write(kOutputBinary, Window(1, 22, 1, 3), "n.las", "n.los"); });
   EXPECT_TRUE(t.happened);
   EXPECT_EQ(t.exitStatus, 1);
   EXPECT_NE(t.standardError.find("n.las"), std::string::npos) << t.standardError;

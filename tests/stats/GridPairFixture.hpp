@@ -94,8 +94,10 @@ inline void OpenInputPair(Channels& channels, std::int32_t kind, const std::file
                           std::int32_t nc) {
   const UnitTable& units = channels.units();
   if (kind == kBinaryKind) {
-    ASSERT_TRUE(channels[units.inLat].OpenRecordInput(base.string() + ".las", BinaryRecordLength(nc)));
-    ASSERT_TRUE(channels[units.inLon].OpenRecordInput(base.string() + ".los", BinaryRecordLength(nc)));
+    ASSERT_TRUE(
+        channels[units.inLat].OpenRecordInput(base.string() + ".las", BinaryRecordLength(nc)));
+    ASSERT_TRUE(
+        channels[units.inLon].OpenRecordInput(base.string() + ".los", BinaryRecordLength(nc)));
   } else {
     ASSERT_TRUE(channels[units.inLat].OpenTextInput(base.string() + ".laa"));
     ASSERT_TRUE(channels[units.inLon].OpenTextInput(base.string() + ".loa"));

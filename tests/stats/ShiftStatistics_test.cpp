@@ -53,8 +53,9 @@ std::string Shown(const std::vector<std::string>& records) {
 }
 
 std::vector<std::string> Announcement(const char* whichGrids) {
-  return {"", " KESTOV is now finding the maximum and minimum shift values in the " +
-                  std::string(whichGrids),
+  return {"",
+          " KESTOV is now finding the maximum and minimum shift values in the " +
+              std::string(whichGrids),
           " This process may take several minutes."};
 }
 
@@ -141,8 +142,9 @@ TEST_F(TwoByTwoWindow, ASingleNodeHasDeviationZero) {
     EXPECT_EQ(pass.statistics.deviationLon[unit], 0.0);
   }
   EXPECT_EQ(pass.statistics.averageLat[0], 2.0);
-  EXPECT_NE(pass.screen.find("Standard Deviation        .000          .000         .000          .000"),
-            std::string::npos)
+  EXPECT_NE(
+      pass.screen.find("Standard Deviation        .000          .000         .000          .000"),
+      std::string::npos)
       << pass.screen;
 }
 
@@ -272,8 +274,9 @@ TEST(ShiftStatisticsPass, TruncatedInputEndsTheRunWithoutATable) {
   for (std::int32_t kind : {kBinaryKind, kAsciiKind}) {
     TempDir dir;
     const GridHeader header = InputHeader(25, 5, -131.0f, 0.25f, 20.0f, 0.25f);
-    WriteInputPair(kind, dir / "grid", header,
-                   [](std::int32_t k, std::int32_t i) { return std::pair{0.25f * k, -0.5f * i}; });
+    WriteInputPair(kind, dir / "grid", header, [](std::int32_t k, std::int32_t i) {
+      return std::pair{0.25f * k, -0.5f * i};
+    });
     const std::string lonName = (dir / "grid").string() + (kind == kBinaryKind ? ".los" : ".loa");
     std::string bytes = ReadFileBytes(lonName);
     bytes.resize(bytes.size() - (kind == kBinaryKind ? 8 : 20));
@@ -287,8 +290,8 @@ TEST(ShiftStatisticsPass, TruncatedInputEndsTheRunWithoutATable) {
     Console console(keys, screen);
     ShiftStatistics statistics;
     const test::Termination t = CaptureTermination([&] {
-      ComputeShiftStatistics(console, channels, GeometryOf(header), kind, kOutputAscii, 1, 25, 2,
-                             5, statistics);
+      ComputeShiftStatistics(console, channels, GeometryOf(header), kind, kOutputAscii, 1, 25, 2, 5,
+                             statistics);
     });
     EXPECT_TRUE(t.happened) << kind;
     EXPECT_EQ(t.exitStatus, 1) << kind;

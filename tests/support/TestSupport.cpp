@@ -1,14 +1,13 @@
 #include "support/TestSupport.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
-
-#include <sys/wait.h>
 
 #include "run/Fatal.hpp"
 
@@ -29,8 +28,10 @@ void ThrowingHandler(int exitStatus, std::string_view out, std::string_view err)
 std::string Shell(const std::filesystem::path& p) {
   std::string s = "'";
   for (char c : p.string()) {
-    if (c == '\'') s += "'\\''";
-    else s += c;
+    if (c == '\'')
+      s += "'\\''";
+    else
+      s += c;
   }
   return s + "'";
 }
@@ -119,10 +120,14 @@ std::string DescribeDifference(const std::string& expected, const std::string& a
     std::string text = s.substr(from, end == std::string::npos ? std::string::npos : end - from);
     std::string shown;
     for (char c : text) {
-      if (c == '\r') shown += "\\r";
-      else if (c == '\f') shown += "\\f";
-      else if (c == '\t') shown += "\\t";
-      else shown += c;
+      if (c == '\r')
+        shown += "\\r";
+      else if (c == '\f')
+        shown += "\\f";
+      else if (c == '\t')
+        shown += "\\t";
+      else
+        shown += c;
     }
     return shown;
   };

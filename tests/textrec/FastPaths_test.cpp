@@ -69,12 +69,13 @@ std::uint64_t ExpectIdenticalOver(std::uint32_t first, std::uint32_t last, std::
   std::uint64_t declined = 0;
   int reported = 0;
   for (std::uint64_t b = first; b <= last && reported < 5; b += stride) {
-    for (float v : {FloatAt(static_cast<std::uint32_t>(b)), -FloatAt(static_cast<std::uint32_t>(b))}) {
+    for (float v :
+         {FloatAt(static_cast<std::uint32_t>(b)), -FloatAt(static_cast<std::uint32_t>(b))}) {
       const std::string fast = Fast(v, f);
       const std::string general = General(v, f);
       if (fast != general) {
-        ADD_FAILURE() << "F" << f.width << "." << f.decimals << " of " << std::hexfloat << v
-                      << " (" << std::defaultfloat << std::setprecision(9) << v << "): '" << fast
+        ADD_FAILURE() << "F" << f.width << "." << f.decimals << " of " << std::hexfloat << v << " ("
+                      << std::defaultfloat << std::setprecision(9) << v << "): '" << fast
                       << "' but the general path writes '" << general << "'";
         ++reported;
       }
@@ -90,12 +91,22 @@ TEST(FastFixedOutput, OrdinaryValuesTakeTheExactPathAndOthersAreLeftToTheGeneral
     Descriptor field;
     bool accepted;
   } cases[] = {
-      {12.345678f, {12, 6}, true},   {-2.5f, {12, 6}, true},     {0.0f, {12, 6}, true},
-      {-0.0f, {8, 0}, true},         {-131.0f, {12, 5}, true},   {0.25f, {9, 5}, true},
-      {1.01f, {5, 2}, true},         {9999999.0f, {8, 0}, true}, {1e-30f, {12, 6}, true},
+      {12.345678f, {12, 6}, true},
+      {-2.5f, {12, 6}, true},
+      {0.0f, {12, 6}, true},
+      {-0.0f, {8, 0}, true},
+      {-131.0f, {12, 5}, true},
+      {0.25f, {9, 5}, true},
+      {1.01f, {5, 2}, true},
+      {9999999.0f, {8, 0}, true},
+      {1e-30f, {12, 6}, true},
       {std::numeric_limits<float>::denorm_min(), {12, 6}, true},
-      {-0.5f, {20, 6}, true},        {-1234567.0f, {30, 3}, true}, {9.5f, {4, 1}, true},
-      {1e7f, {12, 6}, false},        {1e20f, {8, 0}, false},     {1.5f, {20, 7}, false},
+      {-0.5f, {20, 6}, true},
+      {-1234567.0f, {30, 3}, true},
+      {9.5f, {4, 1}, true},
+      {1e7f, {12, 6}, false},
+      {1e20f, {8, 0}, false},
+      {1.5f, {20, 7}, false},
       {1.5f, {3, 1}, false},
       {std::numeric_limits<float>::infinity(), {12, 6}, false},
       {std::numeric_limits<float>::quiet_NaN(), {12, 6}, false},
@@ -117,18 +128,18 @@ TEST(FastFixedOutput, RoundingBoundariesMatchTheGeneralPath) {
   // powers of ten, and the point where a value starts to round to a non-zero field. Each is
   // checked with its 40 neighbours on either side in every field.
   const double anchors[] = {
-      0.5,        0.05,       5e-3,       5e-4,       5e-5,        5e-6,       5e-7,
-      1.5e-6,     2.5e-6,     0.0000015,  0.1234565,  1.2345665,   12.345675,  123.45625,
-      1234.5625,  12345.675,  123456.75,  1234567.5,  9.9999995,   99.999995,  999.99995,
-      9999.9995,  99999.995,  999999.95,  9999999.5,  0.99999995,  0.999999995, 1.0,
-      10.0,       100.0,      1000.0,     1e4,        1e5,         1e6,        0.1,
-      0.01,       1e-3,       1e-4,       1e-5,       1e-6,        1e-7,       2.5,
-      0.125,      0.375,      131.0,      20.0,       0.25,        1.01,       3.0e-7,
+      0.5,       0.05,      5e-3,      5e-4,      5e-5,       5e-6,        5e-7,
+      1.5e-6,    2.5e-6,    0.0000015, 0.1234565, 1.2345665,  12.345675,   123.45625,
+      1234.5625, 12345.675, 123456.75, 1234567.5, 9.9999995,  99.999995,   999.99995,
+      9999.9995, 99999.995, 999999.95, 9999999.5, 0.99999995, 0.999999995, 1.0,
+      10.0,      100.0,     1000.0,    1e4,       1e5,        1e6,         0.1,
+      0.01,      1e-3,      1e-4,      1e-5,      1e-6,       1e-7,        2.5,
+      0.125,     0.375,     131.0,     20.0,      0.25,       1.01,        3.0e-7,
   };
   // The few 32-bit values that come within 2^-26 of such a boundary once scaled, where the
   // exact path leaves the decision to the general one (found by checking every 32-bit value).
   const float closeCalls[] = {
-      0x1.e4f766p-10f, 0x1.f6fd22p-7f, 0x1.a36e2ep-15f, 0x1.a0cf18p-11f, 0x1.a0cf18p-10f,
+      0x1.e4f766p-10f, 0x1.f6fd22p-7f,  0x1.a36e2ep-15f, 0x1.a0cf18p-11f, 0x1.a0cf18p-10f,
       0x1.4f8b58p-18f, 0x1.84c272p-11f, 0x1.0c6f7ap-19f, 0x1.68b5ccp-16f, 0x1.0c6f7ap-18f,
       0x1.0c6f7ap-21f, 0x1.0c6f7ap-20f, 0x1.47ae14p-8f,  0x1.1eb852p-5f,
   };
@@ -214,8 +225,8 @@ TEST(FastFixedOutput, SixtyFourBitValuesMatchTheGeneralPath) {
     }
   }
   EXPECT_LT(ordinaryDeclined, 10u);
-  for (const double v : {0.0, -0.0, 0.0005, -0.0006, 0.00049999999999999995, 99999.9995,
-                         123456.0, 1e300, -1e-300, std::numeric_limits<double>::denorm_min()}) {
+  for (const double v : {0.0, -0.0, 0.0005, -0.0006, 0.00049999999999999995, 99999.9995, 123456.0,
+                         1e300, -1e-300, std::numeric_limits<double>::denorm_min()}) {
     check(v, {9, 3});
   }
   // Whole numbers written with Fw.d go the same way.
@@ -248,15 +259,21 @@ class OneLine final : public RecordSource {
 
 TEST(FastRowLines, RowsWrittenInOnePieceMatchTheFieldsOneByOne) {
   // Values the exact path takes and values it leaves to the general one, side by side.
-  const std::vector<float> values = {1.5f, std::numeric_limits<float>::quiet_NaN(), 1e8f, -0.0f,
-                                     2.5e-7f, -std::numeric_limits<float>::infinity(),
-                                     -123.456789f, 0.5f, 99999.99f, 0x1.0c6f7ap-21f, -7.0f};
+  const std::vector<float> values = {1.5f,         std::numeric_limits<float>::quiet_NaN(),
+                                     1e8f,         -0.0f,
+                                     2.5e-7f,      -std::numeric_limits<float>::infinity(),
+                                     -123.456789f, 0.5f,
+                                     99999.99f,    0x1.0c6f7ap-21f,
+                                     -7.0f};
   struct Case {
     const char* layout;
     Descriptor field;
     std::size_t perRecord;
-  } cases[] = {{"(6F12.6)", {12, 6}, 6}, {"(1024F12.6)", {12, 6}, 1024}, {"(3F5.2)", {5, 2}, 3},
-               {"(2F20.6)", {20, 6}, 2}, {"(4F3.1)", {3, 1}, 4}};
+  } cases[] = {{"(6F12.6)", {12, 6}, 6},
+               {"(1024F12.6)", {12, 6}, 1024},
+               {"(3F5.2)", {5, 2}, 3},
+               {"(2F20.6)", {20, 6}, 2},
+               {"(4F3.1)", {3, 1}, 4}};
   for (const Case& c : cases) {
     const Layout layout(c.layout);
     Records sink;
@@ -333,21 +350,33 @@ TEST(FastNumericInput, PlainFieldsTakeTheExactPath) {
     bool accepted;
     float value;  // meaningful when accepted
   } cases[] = {
-      {"   12.345678", 6, true, 12.345678f},  {"   -2.500000", 6, true, -2.5f},
-      {"     .250000", 6, true, 0.25f},       {"  -131.00000", 5, true, -131.0f},
-      {"123", 6, true, 0.000123f},            {"+.5", 0, true, 0.5f},
-      {"  0012.50  ", 0, true, 12.5f},        {"", 6, true, 0.0f},
-      {"-", 6, true, 0.0f},                   {".", 6, true, 0.0f},
-      {"  -0.000000", 6, true, 0.0f},         {"9007199254740992", 0, true, 9007199254740992.0f},
+      {"   12.345678", 6, true, 12.345678f},
+      {"   -2.500000", 6, true, -2.5f},
+      {"     .250000", 6, true, 0.25f},
+      {"  -131.00000", 5, true, -131.0f},
+      {"123", 6, true, 0.000123f},
+      {"+.5", 0, true, 0.5f},
+      {"  0012.50  ", 0, true, 12.5f},
+      {"", 6, true, 0.0f},
+      {"-", 6, true, 0.0f},
+      {".", 6, true, 0.0f},
+      {"  -0.000000", 6, true, 0.0f},
+      {"9007199254740992", 0, true, 9007199254740992.0f},
       // Left to the general reader: blanks between the digits, tabs, exponents, commas, too many
       // digits, malformed fields.
-      {"1 2 3", 0, false, 0},                 {"\t-4.5", 0, false, 0},
-      {"- 4.5", 0, false, 0},                 {"99,", 0, false, 0},
-      {"1.5E2", 0, false, 0},                 {"1.5+2", 0, false, 0},
-      {"12345678901234567890", 0, false, 0},  {"1234567890123456789", 0, false, 0},
+      {"1 2 3", 0, false, 0},
+      {"\t-4.5", 0, false, 0},
+      {"- 4.5", 0, false, 0},
+      {"99,", 0, false, 0},
+      {"1.5E2", 0, false, 0},
+      {"1.5+2", 0, false, 0},
+      {"12345678901234567890", 0, false, 0},
+      {"1234567890123456789", 0, false, 0},
       {"1.2.3", 0, false, 0},
-      {"12a", 0, false, 0},                   {"--1", 0, false, 0},
-      {"1-", 0, false, 0},                    {".000000000000000000000001", 0, false, 0},
+      {"12a", 0, false, 0},
+      {"--1", 0, false, 0},
+      {"1-", 0, false, 0},
+      {".000000000000000000000001", 0, false, 0},
   };
   for (const Case& c : cases) {
     float value = -7.0f;
@@ -396,7 +425,8 @@ TEST(FastNumericInput, HalfwayPointsBetweenTwoFloats) {
   char text[64];
   for (int i = 0; i < 30000; ++i) {
     const float f = FloatAt(0x30000000u + random() % 0x1f000000u);  // about 5e-10 to 2e9
-    const double halfway = (static_cast<double>(f) + static_cast<double>(std::nextafter(f, 1e30f))) / 2;
+    const double halfway =
+        (static_cast<double>(f) + static_cast<double>(std::nextafter(f, 1e30f))) / 2;
     const auto r = std::to_chars(text, text + sizeof text, halfway, std::chars_format::fixed,
                                  1 + static_cast<int>(random() % 23));
     ExpectReadsAsReference(std::string_view(text, static_cast<std::size_t>(r.ptr - text)));
@@ -418,7 +448,8 @@ TEST(FastNumericInput, AgreesWithTheGeneralReaderOnEveryKindOfField) {
       const bool ok = ParseRealField(field, decimals, fast);
       ASSERT_EQ(ok, ParseRealFieldGeneral(field, decimals, general)) << "'" << field << "'";
       ASSERT_EQ(ParseRealField(field, decimals, fast64),
-                ParseRealFieldGeneral(field, decimals, general64)) << "'" << field << "'";
+                ParseRealFieldGeneral(field, decimals, general64))
+          << "'" << field << "'";
       if (ok) {
         EXPECT_EQ(BitsOf(fast), BitsOf(general)) << "'" << field << "' d=" << decimals;
         EXPECT_EQ(std::bit_cast<std::uint64_t>(fast64), std::bit_cast<std::uint64_t>(general64))

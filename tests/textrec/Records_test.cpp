@@ -94,9 +94,9 @@ TEST(RecordWriting, LiteralsSkipsAndRecordEnds) {
 TEST(RecordWriting, MixedItemsInOneRecord) {
   CollectingSink sink;
   static const Layout layout("(3I4, 5F12.5)");
-  WriteRecords(sink, layout,
-               {std::int32_t{25}, std::int32_t{5}, std::int32_t{1}, -131.0f, 0.25f, 20.0f,
-                0.25f, 0.0f});
+  WriteRecords(
+      sink, layout,
+      {std::int32_t{25}, std::int32_t{5}, std::int32_t{1}, -131.0f, 0.25f, 20.0f, 0.25f, 0.0f});
   ASSERT_EQ(sink.records.size(), 1u);
   EXPECT_EQ(sink.records[0],
             "  25   5   1  -131.00000      .25000    20.00000      .25000      .00000");
