@@ -4,6 +4,7 @@
 #include <string>
 
 #include "run/Fatal.hpp"
+#include "textrec/EditOutput.hpp"
 
 namespace kestov {
 namespace {
@@ -62,9 +63,15 @@ void ReadAsciiRowLine(TextInputFile& file, std::span<float> values) {
 
 void WriteAsciiHeader(RecordSink& file, const GridHeader& header) {
   WriteRecords(file, Line1Layout(), {View(header.identification), View(header.software)});
-  WriteRecords(file, Line2Layout(),
-               {header.nc, header.nr, header.nz, header.xmin, header.dx, header.ymin, header.dy,
-                header.angle});
+  // Line 2 in the (3I4, 5F12.5) columns, each real written so that it reads back as the same
+  // 32-bit value (a spacing of 1/120 degree needs more than five decimals).
+  std::string& record = file.Scratch();
+  record.clear();
+  for (std::int32_t count : {header.nc, header.nr, header.nz}) AppendInteger(record, count, 4);
+  for (float real : {header.xmin, header.dx, header.ymin, header.dy, header.angle}) {
+    AppendRealReadBack(record, real, 12, 5);
+  }
+  file.PutRecord(record);
 }
 
 void WriteAsciiRowLine(RecordSink& file, std::span<const float> values) {

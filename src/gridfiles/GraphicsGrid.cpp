@@ -1,5 +1,7 @@
 #include "gridfiles/GraphicsGrid.hpp"
 
+#include <utility>
+
 #include "textrec/EditOutput.hpp"
 
 namespace kestov {
@@ -16,8 +18,15 @@ void WriteGraphicsHeader(RecordSink& file, std::int32_t columns, std::int32_t ro
   static const Layout range("(2F12.4)");
   WriteRecords(file, title, {});
   WriteRecords(file, counts, {columns, rows});
-  WriteRecords(file, range, {west, east});
-  WriteRecords(file, range, {south, north});
+  // The edges in the (2F12.4) columns, each written so that it reads back as the same 32-bit
+  // value; the z range is plain F12.4.
+  for (const auto& [low, high] : {std::pair{west, east}, std::pair{south, north}}) {
+    std::string& record = file.Scratch();
+    record.clear();
+    AppendRealReadBack(record, low, 12, 4);
+    AppendRealReadBack(record, high, 12, 4);
+    file.PutRecord(record);
+  }
   WriteRecords(file, range, {zmin, zmax});
 }
 

@@ -37,8 +37,11 @@ void WriteGridPair(Console& console, Channels& channels, const GridGeometry& geo
   const UnitTable& units = channels.units();
   const std::int32_t windowColumns = window.lastColumn - window.firstColumn + 1;
   const std::int32_t windowRows = window.lastRow - window.firstRow + 1;
-  const GridHeader header = ExtractedRegionHeader(windowColumns, windowRows, window.west,
-                                                  geometry.dx, window.south, geometry.dy);
+  // The header points at the nodes taken, which lie off the window's whole-degree edges when
+  // the input's nodes do.
+  const WindowNodes nodes = WindowNodePositions(geometry, window);
+  const GridHeader header = ExtractedRegionHeader(windowColumns, windowRows, nodes.west,
+                                                  geometry.dx, nodes.south, geometry.dy);
   const bool inMetres = shiftUnits == kMetres;
 
   // Open both output files and write their headers, the latitude file first.
@@ -67,10 +70,10 @@ void WriteGridPair(Console& console, Channels& channels, const GridGeometry& geo
       WriteAsciiHeader(*lonText, header);
     } else {
       const ShiftSums& z = inMetres ? statistics.metres : statistics.arcSeconds;
-      WriteGraphicsHeader(*latText, windowColumns, windowRows, window.west, window.east,
-                          window.south, window.north, z.minLat, z.maxLat);
-      WriteGraphicsHeader(*lonText, windowColumns, windowRows, window.west, window.east,
-                          window.south, window.north, z.minLon, z.maxLon);
+      WriteGraphicsHeader(*latText, windowColumns, windowRows, nodes.west, nodes.east, nodes.south,
+                          nodes.north, z.minLat, z.maxLat);
+      WriteGraphicsHeader(*lonText, windowColumns, windowRows, nodes.west, nodes.east, nodes.south,
+                          nodes.north, z.minLon, z.maxLon);
     }
   }
 

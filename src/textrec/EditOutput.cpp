@@ -8,6 +8,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "textrec/EditInput.hpp"
+
 namespace kestov {
 namespace {
 
@@ -509,6 +511,56 @@ void AppendReals(std::string& record, std::span<const float> values, int width, 
       out += width;
     }
   });
+}
+
+}  // namespace kestov
+
+namespace kestov {
+namespace {
+
+// Fixed-point text of the value with its 0 before the point dropped ("-0.5" -> "-.5").
+std::size_t DropLeadingZero(char* text, std::size_t size) {
+  const std::size_t sign = text[0] == '-' ? 1 : 0;
+  if (size > sign + 1 && text[sign] == '0' && text[sign + 1] == '.') {
+    std::memmove(text + sign, text + sign + 1, size - sign - 1);
+    return size - 1;
+  }
+  return size;
+}
+
+}  // namespace
+
+void AppendRealReadBack(std::string& record, float value, int width, int decimals) {
+  const std::size_t start = record.size();
+  AppendReal(record, value, width, decimals);
+  if (!std::isfinite(value)) return;
+  float back = 0;
+  const std::string_view field = std::string_view(record).substr(start);
+  if (ParseRealField(field, decimals, back) && back == value) return;
+
+  std::array<char, 96> text{};
+  char* const end = text.data() + text.size();
+  auto result = std::to_chars(text.data(), end, value, std::chars_format::fixed);
+  std::size_t size = static_cast<std::size_t>(result.ptr - text.data());
+  std::size_t point = std::string_view(text.data(), size).find('.');
+  if (point == std::string_view::npos) {
+    text[size] = '.';
+    point = size++;
+  }
+  while (size - point - 1 < static_cast<std::size_t>(decimals)) text[size++] = '0';
+  const int shownDecimals = static_cast<int>(size - point - 1);
+  size = DropLeadingZero(text.data(), size);
+  // Too wide: the most decimals the field has room for, rounded from the exact value.
+  for (int fewer = shownDecimals - 1; size > static_cast<std::size_t>(width);
+       --fewer) {
+    if (fewer < 0) return;  // Fw.d's text (asterisks) stands
+    result = std::to_chars(text.data(), end, static_cast<double>(value), std::chars_format::fixed,
+                           fewer);
+    size = DropLeadingZero(text.data(), static_cast<std::size_t>(result.ptr - text.data()));
+  }
+  record.resize(start);
+  record.append(static_cast<std::size_t>(width) - size, ' ');
+  record.append(text.data(), size);
 }
 
 }  // namespace kestov

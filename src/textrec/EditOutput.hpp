@@ -20,6 +20,13 @@ void AppendReal(std::string& record, float value, int width, int decimals);
 // Fw.d of a 64-bit real (at most 16 significant digits shown).
 void AppendReal(std::string& record, double value, int width, int decimals);
 
+// Fw.d of a 32-bit real that must read back as the same value (the edges and spacings of a grid
+// header): Fw.d when its text reads back so; otherwise the shortest fixed-point text that does,
+// with at least d decimals, no 0 before the point, right-justified in the field. When even that
+// is wider than the field, the most decimals that fit (the closest value that fits). Values
+// that are not finite are written as Fw.d writes them.
+void AppendRealReadBack(std::string& record, float value, int width, int decimals);
+
 // Fw.d by the general digit-string algorithm, for a value already widened to 64 bits;
 // `precision` is 7 for a value that came from a 32-bit real, 16 otherwise. The fast paths of
 // AppendReal are checked against this one.

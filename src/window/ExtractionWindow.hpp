@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "input/GridGeometry.hpp"
+
 namespace kestov {
 
 struct ExtractionWindow {
@@ -15,5 +17,17 @@ struct ExtractionWindow {
   std::int32_t firstColumn = 0;  // input column at the west edge, 1-based from the grid's west
   std::int32_t lastColumn = 0;   // input column at the east edge
 };
+
+// Where the window's outermost nodes lie, degrees (longitudes east-positive): the position of
+// its first and last column and row, each the grid's edge plus (index - 1) x spacing evaluated
+// in extended precision and stored as a 32-bit real, as the input grid's far edges are formed.
+// On a lattice whose taken nodes lie on whole degrees these are the window's own edges.
+struct WindowNodes {
+  float west = 0;   // longitude of the first column taken
+  float east = 0;   // longitude of the last column taken
+  float south = 0;  // latitude of the first row taken
+  float north = 0;  // latitude of the last row taken
+};
+WindowNodes WindowNodePositions(const GridGeometry& geometry, const ExtractionWindow& window);
 
 }  // namespace kestov

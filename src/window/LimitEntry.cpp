@@ -64,22 +64,29 @@ bool AskLimit(Console& console, const Layout& question, std::initializer_list<Ou
 
 }  // namespace
 
-float TruncatedSum(float edge, float constant) {
-  return static_cast<float>(std::trunc(static_cast<double>(edge) + static_cast<double>(constant)));
+float FlooredSum(float edge, float constant) {
+  return static_cast<float>(std::floor(static_cast<double>(edge) + static_cast<double>(constant)));
 }
 
+float CeiledSum(float edge, float constant) {
+  return static_cast<float>(std::ceil(static_cast<double>(edge) + static_cast<double>(constant)));
+}
+
+// North of the equator and west of Greenwich the latitude sums are positive and the longitude
+// sums negative, so floor and ceil drop the fraction toward zero there; elsewhere they still
+// move the edge outward.
 AxisEdges MoveLatitudesOut(AxisEdges edges, std::int32_t outputKind) {
   if (outputKind == kOutputGraphics) {
-    return {TruncatedSum(edges.low, 0.00001f), TruncatedSum(edges.high, 0.99999f)};
+    return {FlooredSum(edges.low, 0.00001f), FlooredSum(edges.high, 0.99999f)};
   }
-  return {TruncatedSum(edges.low, -0.99999f), TruncatedSum(edges.high, 1.99999f)};
+  return {FlooredSum(edges.low, -0.99999f), FlooredSum(edges.high, 1.99999f)};
 }
 
 AxisEdges MoveLongitudesOut(AxisEdges edges, std::int32_t outputKind) {
   if (outputKind == kOutputGraphics) {
-    return {TruncatedSum(edges.low, -0.99999f), TruncatedSum(edges.high, -0.00001f)};
+    return {CeiledSum(edges.low, -0.99999f), CeiledSum(edges.high, -0.00001f)};
   }
-  return {TruncatedSum(edges.low, -1.99999f), TruncatedSum(edges.high, 0.99999f)};
+  return {CeiledSum(edges.low, -1.99999f), CeiledSum(edges.high, 0.99999f)};
 }
 
 std::int32_t MinimumLongitudeWidth(float dx) {

@@ -16,13 +16,15 @@ struct AxisEdges {
   float high = 0;  // north or east edge
 };
 
-// trunc(edge + constant): the sum of the two 32-bit values formed exactly (in double), the
-// fraction dropped toward zero, the whole number stored back as a 32-bit value.
-float TruncatedSum(float edge, float constant);
+// floor(edge + constant) and ceil(edge + constant): the sum of the two 32-bit values formed
+// exactly (in double), rounded down or up to a whole number, stored back as a 32-bit value.
+float FlooredSum(float edge, float constant);
+float CeiledSum(float edge, float constant);
 
 // Moves the window's latitude (south, north) or longitude (west, east) edges out to whole
-// degrees: kind G (graphics) to the next whole degree ("rounded"), kinds A and B one whole
-// degree beyond that ("buffered"). No clipping.
+// degrees, in every hemisphere: kind G (graphics) to the enclosing whole degrees ("rounded"),
+// kinds A and B one whole degree beyond them ("buffered"). South and north edges are rounded
+// down, west and east edges up, after adding the constant of their kind and edge. No clipping.
 AxisEdges MoveLatitudesOut(AxisEdges edges, std::int32_t outputKind);
 AxisEdges MoveLongitudesOut(AxisEdges edges, std::int32_t outputKind);
 

@@ -97,6 +97,26 @@ ProcessResult RunKestovProcess(const std::filesystem::path& folder, const std::s
   return result;
 }
 
+ProcessResult RunCommand(const std::filesystem::path& folder, const std::string& command) {
+  ProcessResult result;
+  const std::filesystem::path out = folder / ".command-stdout";
+  const std::filesystem::path err = folder / ".command-stderr";
+  const std::string line = "cd " + Shell(folder) + " && ( " + command + " ) < /dev/null > " +
+                           Shell(out) + " 2> " + Shell(err);
+  const int status = std::system(line.c_str());
+  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.standardOutput = ReadFileBytes(out);
+  result.standardError = ReadFileBytes(err);
+  std::filesystem::remove(out);
+  std::filesystem::remove(err);
+  return result;
+}
+
+bool ToolOnPath(const std::string& name) {
+  const std::string command = "command -v " + Shell(name) + " > /dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
 void MakeSample(const std::filesystem::path& folder, const std::string& arguments) {
   const std::string command =
       "cd " + Shell(folder) + " && " + Shell(KESTOV_MAKE_SAMPLE) + " " + arguments;

@@ -2,6 +2,7 @@
 // running the built kestov with scripted standard input.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -56,6 +57,12 @@ struct ProcessResult {
 };
 ProcessResult RunKestovProcess(const std::filesystem::path& folder, const std::string& input);
 
+// Runs a shell command in `folder`, its standard input empty, and keeps what it printed.
+ProcessResult RunCommand(const std::filesystem::path& folder, const std::string& command);
+
+// True when a program of that name is on the PATH.
+bool ToolOnPath(const std::string& name);
+
 // Runs the sample generator in `folder` with the given arguments; fails the test on error.
 void MakeSample(const std::filesystem::path& folder, const std::string& arguments);
 
@@ -63,3 +70,13 @@ void MakeSample(const std::filesystem::path& folder, const std::string& argument
 std::string DescribeDifference(const std::string& expected, const std::string& actual);
 
 }  // namespace kestov::test
+
+// A test that needs an outside program (gdalinfo, cct) skips without it on a developer's machine
+// but fails under CI, where the program must have been installed.
+#define KESTOV_REQUIRE_TOOL(name)                                               \
+  do {                                                                          \
+    if (!::kestov::test::ToolOnPath(name)) {                                    \
+      if (std::getenv("CI") != nullptr) FAIL() << (name) << " is not installed"; \
+      GTEST_SKIP() << (name) << " is not installed";                            \
+    }                                                                           \
+  } while (false)

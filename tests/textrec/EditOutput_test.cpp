@@ -23,6 +23,34 @@ std::string I(std::int32_t v, int w) {
   return s;
 }
 
+std::string ReadBack(float v, int w, int d) {
+  std::string s;
+  AppendRealReadBack(s, v, w, d);
+  return s;
+}
+
+// Header edges and spacings: Fw.d where it reads back as the same 32-bit value, otherwise the
+// shortest text that does.
+TEST(FixedOutput, HeaderRealsReadBackAsTheSameValue) {
+  EXPECT_EQ(ReadBack(1.0f / 120.0f, 12, 5), "  .008333334");
+  EXPECT_EQ(ReadBack(1.0f / 3.0f, 12, 5), "   .33333334");
+  EXPECT_EQ(ReadBack(1.0f / 512.0f, 12, 5), "  .001953125");
+  EXPECT_EQ(ReadBack(-1.0f / 512.0f, 12, 5), " -.001953125");
+  EXPECT_EQ(ReadBack(0.25f, 12, 5), "      .25000");
+  EXPECT_EQ(ReadBack(-131.0f, 12, 5), "  -131.00000");
+  EXPECT_EQ(ReadBack(0.1f, 12, 5), "      .10000");
+  EXPECT_EQ(ReadBack(-97.1f, 12, 5), "   -97.10000");
+  EXPECT_EQ(ReadBack(0.0f, 12, 5), "      .00000");
+  EXPECT_EQ(ReadBack(-76.0f, 12, 4), "    -76.0000");
+  EXPECT_EQ(ReadBack(-99.998046875f, 12, 4), "   -99.99805");
+  EXPECT_EQ(ReadBack(30.125f, 12, 4), "     30.1250");
+  // Wider than the field even at its shortest: the closest value that fits.
+  EXPECT_EQ(ReadBack(-179.99998f, 10, 5), "-179.99998");
+  EXPECT_EQ(ReadBack(-179.99998f, 9, 5), "-180.0000");
+  EXPECT_EQ(ReadBack(1234567.1f, 12, 5), "1234567.1250");
+  EXPECT_EQ(ReadBack(std::numeric_limits<float>::quiet_NaN(), 12, 5), "         NaN");
+}
+
 TEST(FixedOutput, RealFieldsRoundHalfAwayAndDropTheLeadingZero) {
   EXPECT_EQ(F64(0.5, 12, 6), "     .500000");
   EXPECT_EQ(F64(-0.25, 12, 6), "    -.250000");

@@ -39,7 +39,7 @@ std::string Joined(const std::vector<std::string>& pieces) {
 
 // ------------------------------------------------------------------------ pure computations
 
-TEST(MoveEdgesOut, RoundedForGraphicsAndBufferedForTransferForms) {
+TEST(MoveEdgesOut, OutwardInEveryHemisphere) {
   struct Case {
     std::int32_t kind;
     AxisEdges latitudes, movedLatitudes;
@@ -47,7 +47,7 @@ TEST(MoveEdgesOut, RoundedForGraphicsAndBufferedForTransferForms) {
   };
   // clang-format off
   const Case cases[] = {
-      // Typed 30.5/40.5 N and 80.25/90.75 W.
+      // North and west: typed 30.5/40.5 N and 80.25/90.75 W.
       {kOutputGraphics, {30.5f, 40.5f}, {30, 41}, {-90.75f, -80.25f}, {-91, -80}},
       {kOutputAscii, {30.5f, 40.5f}, {29, 42}, {-90.75f, -80.25f}, {-92, -79}},
       {kOutputBinary, {30.5f, 40.5f}, {29, 42}, {-90.75f, -80.25f}, {-92, -79}},
@@ -57,8 +57,20 @@ TEST(MoveEdgesOut, RoundedForGraphicsAndBufferedForTransferForms) {
       {kOutputAscii, {35, 35}, {34, 36}, {-85, -81}, {-86, -80}},
       {kOutputGraphics, {35, 36}, {35, 36}, {-85, -81}, {-85, -81}},
       {kOutputAscii, {20, 50}, {19, 51}, {-83.5f, -81.5f}, {-85, -80}},
-      // Outside the northern and western quadrant the same formulas move edges inward.
-      {kOutputGraphics, {-10.5f, -5.5f}, {-10, -4}, {10.5f, 20.5f}, {9, 20}},
+      // South and east.
+      {kOutputGraphics, {-40, -36}, {-40, -36}, {6, 12}, {6, 12}},
+      {kOutputAscii, {-40.5f, -30.5f}, {-42, -29}, {5.5f, 20.5f}, {4, 22}},
+      {kOutputBinary, {-40.5f, -30.5f}, {-42, -29}, {5.5f, 20.5f}, {4, 22}},
+      {kOutputGraphics, {-40.000004f, -29.999996f}, {-40, -30}, {9.999996f, 20.000004f}, {10, 20}},
+      {kOutputAscii, {-35, -35}, {-36, -34}, {10, 20}, {9, 21}},
+      // North and east, south and west.
+      {kOutputGraphics, {10.5f, 20.5f}, {10, 21}, {10.5f, 20.5f}, {10, 21}},
+      {kOutputGraphics, {-10.5f, -5.5f}, {-11, -5}, {-20.5f, -10.5f}, {-21, -10}},
+      {kOutputAscii, {-10.5f, -5.5f}, {-12, -4}, {-20.5f, -10.5f}, {-22, -9}},
+      // Across the equator and Greenwich; a south limit of 0.5 N buffers to 1 S.
+      {kOutputGraphics, {-0.5f, 0.5f}, {-1, 1}, {-0.5f, 0.5f}, {-1, 1}},
+      {kOutputBinary, {-0.5f, 0.5f}, {-2, 2}, {-0.5f, 0.5f}, {-2, 2}},
+      {kOutputAscii, {0.5f, 2}, {-1, 3}, {0, 0.5f}, {-1, 2}},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -74,12 +86,13 @@ TEST(MoveEdgesOut, RoundedForGraphicsAndBufferedForTransferForms) {
 }
 
 TEST(MoveEdgesOut, SumIsFormedExactlyFromTheTwoSingleValues) {
-  // -127.000008 is a 32-bit value whose float sums with these constants round onto the next
-  // whole degree (-128, -127); the exact sums stay short of it.
-  EXPECT_EQ(TruncatedSum(-127.000008f, -0.99999f), -127.0f);
-  EXPECT_EQ(TruncatedSum(-127.000008f, 0.00001f), -126.0f);
-  EXPECT_EQ(TruncatedSum(-10.5f, 0.00001f), -10.0f);
-  EXPECT_EQ(TruncatedSum(-0.5f, 0.00001f), 0.0f);
+  // These 32-bit values' float sums with the constants round onto the next whole degree (127,
+  // -128); the exact sums stay short of it.
+  EXPECT_EQ(FlooredSum(126.000008f, 0.99999f), 126.0f);
+  EXPECT_EQ(CeiledSum(-127.000008f, -0.99999f), -127.0f);
+  EXPECT_EQ(FlooredSum(-10.5f, 0.00001f), -11.0f);
+  EXPECT_EQ(CeiledSum(10.5f, -0.00001f), 11.0f);
+  EXPECT_EQ(FlooredSum(-0.5f, 0.00001f), -1.0f);
 }
 
 TEST(MinimumLongitudeWidth, TruncatesTwentyFourSpacingsAndIsAtLeastOne) {
