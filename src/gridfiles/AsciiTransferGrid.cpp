@@ -4,6 +4,7 @@
 #include <string>
 
 #include "run/Fatal.hpp"
+#include "textrec/EditInput.hpp"
 #include "textrec/EditOutput.hpp"
 
 namespace kestov {
@@ -21,13 +22,30 @@ const Layout& ScratchCharLayout() {
   static const Layout layout("(A1)");
   return layout;
 }
-const Layout& ValueLayout() {
-  static const Layout layout("(F12.6)");
-  return layout;
-}
 const Layout& RowLineLayout() {
   static const Layout layout("(6F12.6)");
   return layout;
+}
+
+constexpr std::size_t kValueWidth = 12;  // the F12.6 fields of a row line
+
+bool IsBlankField(std::string_view field) {
+  return field.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// Ends the run for a row line that does not hold what the layout says: "line 57: 6 values
+// expected, 5 found".
+[[noreturn]] void RowLineFailure(const TextInputFile& file, std::int64_t line, std::size_t expected,
+                                 std::string_view found) {
+  std::string reason = "line " + std::to_string(line) + ": ";
+  if (expected == 0) {
+    reason.append("an empty line expected (the end of a row), ");
+  } else {
+    reason.append(std::to_string(expected));
+    reason.append(expected == 1 ? " value expected, " : " values expected, ");
+  }
+  reason.append(found);
+  FatalIoError("read", FileLabel(file.name()), reason);
 }
 
 [[noreturn]] void FailedRead(const TextInputFile& file, const char* what, ReadResult result) {
@@ -50,15 +68,35 @@ bool ReadAsciiHeaderLine2(TextInputFile& file, GridHeader& header) {
                       header.dy, header.angle}) == ReadResult::kOk;
 }
 
-void SkipAsciiLine(TextInputFile& file) {
-  float scratch = 0;
-  const ReadResult result = ReadRecords(file, ValueLayout(), {scratch});
-  if (result != ReadResult::kOk) FailedRead(file, "read of a row line (skipping)", result);
-}
-
 void ReadAsciiRowLine(TextInputFile& file, std::span<float> values) {
-  const ReadResult result = ReadRecords(file, RowLineLayout(), {values});
-  if (result != ReadResult::kOk) FailedRead(file, "read of a row line", result);
+  const std::size_t expected = values.size();
+  std::string_view record;
+  if (!file.NextRecord(record)) {
+    RowLineFailure(file, file.lineNumber() + 1, expected, "the end of the file found");
+  }
+  // The values stand in 12-column fields from column 1, none of them blank; nothing follows them
+  // but blanks.
+  std::size_t found = 0;
+  bool misplaced = false;
+  for (std::size_t pos = 0, k = 0; pos < record.size(); pos += kValueWidth, ++k) {
+    const bool blank = IsBlankField(record.substr(pos, kValueWidth));
+    if (!blank) ++found;
+    if (blank == (k < expected)) misplaced = true;
+  }
+  if (found != expected || misplaced) {
+    std::string what = std::to_string(found);
+    if (expected == 0 || found == expected) what.append(found == 1 ? " value" : " values");
+    what.append(found == expected ? " found, not all in their columns" : " found");
+    RowLineFailure(file, file.lineNumber(), expected, what);
+  }
+  for (std::size_t k = 0; k < expected; ++k) {
+    const std::string_view field = record.substr(k * kValueWidth, kValueWidth);
+    if (!ParseRealFieldFast(field, 6, values[k]) && !ParseRealFieldGeneral(field, 6, values[k])) {
+      std::string reason = "line " + std::to_string(file.lineNumber()) + ": value " +
+                           std::to_string(k + 1) + " is not a number";
+      FatalIoError("read", FileLabel(file.name()), reason);
+    }
+  }
 }
 
 void WriteAsciiHeader(RecordSink& file, const GridHeader& header) {
@@ -100,10 +138,18 @@ void AsciiPairReader::PositionAt(std::int32_t firstRow) {
       if (result != ReadResult::kOk) FailedRead(*file, "read of a header line", result);
     }
   }
-  const std::int64_t skip = (std::int64_t{firstRow} - 1) * AsciiLinesPerRow(nc_);
-  for (std::int64_t line = 0; line < skip; ++line) {
-    SkipAsciiLine(lat_);
-    SkipAsciiLine(lon_);
+  // The rows before the window are read like every other row, so that a malformed one ends the
+  // run here too, six values at a time.
+  std::array<float, 6> scratch6{};
+  const std::int64_t fullLines = nc_ / 6;
+  const std::size_t rest = static_cast<std::size_t>(nc_ % 6);
+  for (std::int64_t row = 1; row < firstRow; ++row) {
+    for (std::int64_t line = 0; line < fullLines; ++line) {
+      ReadAsciiRowLine(lat_, scratch6);
+      ReadAsciiRowLine(lon_, scratch6);
+    }
+    ReadAsciiRowLine(lat_, std::span<float>(scratch6).first(rest));
+    ReadAsciiRowLine(lon_, std::span<float>(scratch6).first(rest));
   }
 }
 

@@ -24,11 +24,11 @@ void ReadAsciiHeaderLine1(TextInputFile& file, Identification& identification, S
 // missing or a field is not a number (the caller offers a retry).
 bool ReadAsciiHeaderLine2(TextInputFile& file, GridHeader& header);
 
-// Skips one line (read with F12.6 into a scratch value). The end of the file or a field that is
-// not a number ends the run.
-void SkipAsciiLine(TextInputFile& file);
-// Reads the values of one row line (0 to 6 of them) into `values`; a missing line or a bad field
-// ends the run.
+// Reads one row line of exactly values.size() values (0 to 6; none: the empty line that ends a
+// row whose nc is a multiple of 6) into `values`. The values stand in the 12-column F12.6 fields
+// from column 1, none of them blank, and only blanks follow them. A missing line, a line holding
+// more or fewer values, or a field that is not a number ends the run with a message naming the
+// file and the line ("line 57: 6 values expected, 5 found").
 void ReadAsciiRowLine(TextInputFile& file, std::span<float> values);
 
 // Writes both header lines.
@@ -42,7 +42,8 @@ void WriteAsciiRow(RecordSink& file, std::span<const float> values);
 class AsciiPairReader {
  public:
   AsciiPairReader(TextInputFile& lat, TextInputFile& lon, std::int32_t nc);
-  // Rewinds both files, skips their header lines and the rows before `firstRow` (1-based).
+  // Rewinds both files, skips their header lines and reads past the rows before `firstRow`
+  // (1-based), which must be as well formed as the rows the window takes.
   void PositionAt(std::int32_t firstRow);
   // Reads the next row of each file into positions 0 .. nc - 1.
   void ReadRow(std::span<float> latRow, std::span<float> lonRow);

@@ -121,6 +121,7 @@ bool TextInputFile::Open(std::string_view name) {
   buffer_.resize(kBufferSize);
   begin_ = end_ = 0;
   atEnd_ = false;
+  lineNumber_ = 0;
   return true;
 }
 
@@ -136,6 +137,7 @@ void TextInputFile::Rewind() {
   std::clearerr(file_);
   begin_ = end_ = 0;
   atEnd_ = false;
+  lineNumber_ = 0;
 }
 
 bool TextInputFile::Fill() {
@@ -153,6 +155,12 @@ bool TextInputFile::Fill() {
 }
 
 bool TextInputFile::NextRecord(std::string_view& record) {
+  if (!NextLine(record)) return false;
+  ++lineNumber_;
+  return true;
+}
+
+bool TextInputFile::NextLine(std::string_view& record) {
   if (file_ == nullptr) return false;
   if (begin_ == end_ && !Fill()) return false;
   // Fast case: the whole line is in the buffer.

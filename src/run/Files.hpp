@@ -80,9 +80,12 @@ class TextInputFile final : public RecordSource {
   // Back to the first record.
   void Rewind();
   const std::string& name() const { return name_; }
+  // The 1-based number of the line NextRecord returned last (0 before the first).
+  std::int64_t lineNumber() const { return lineNumber_; }
 
  private:
   bool Fill();
+  bool NextLine(std::string_view& record);
 
   std::FILE* file_ = nullptr;
   std::string name_;
@@ -91,6 +94,7 @@ class TextInputFile final : public RecordSource {
   std::size_t end_ = 0;
   bool atEnd_ = false;
   std::string line_;
+  std::int64_t lineNumber_ = 0;
 };
 
 // A file of fixed-length records, record n at byte offset (n - 1) x recordLength (64-bit).

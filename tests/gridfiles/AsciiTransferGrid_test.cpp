@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,88 @@ TEST(AsciiTransferReading, EmptyFileOrBadRowEndsTheRun) {
     EXPECT_TRUE(ended.happened) << c.what;
     EXPECT_EQ(ended.exitStatus, 1) << c.what;
     EXPECT_NE(ended.standardError.find("cut.la"), std::string::npos) << c.what;
+  }
+}
+
+// Rows are read as their layout says, or the run ends naming the file and the line. The grid
+// has 12 columns, so each row is two full lines and the empty line that ends it: lines 3-5 hold
+// row 1, 6-8 row 2, 9-11 row 3.
+TEST(AsciiTransferReading, RowsAreReadAsTheirLayoutSaysOrRefused) {
+  using LineList = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    std::function<void(LineList&)> edit;  // applied to the lines of the latitude file
+    std::int32_t firstRow;             // where reading starts
+    const char* error;                 // empty: every row reads back as written
+    const char* lineEnd = "\r\n";
+  };
+  const Case cases[] = {
+      {"as written", [](LineList&) {}, 1, ""},
+      {"LF line ends", [](LineList&) {}, 1, "", "\n"},
+      {"trailing blanks trimmed",
+       [](LineList& l) {
+         for (std::string& line : l) line.erase(line.find_last_not_of(' ') + 1);
+       },
+       1, ""},
+      {"blanks on the row-end line", [](LineList& l) { l[4] = "      \t "; }, 1, ""},
+      {"row-end lines missing",
+       [](LineList& l) {
+         l.erase(l.begin() + 10);
+         l.erase(l.begin() + 7);
+         l.erase(l.begin() + 4);
+       },
+       1, "line 5: an empty line expected (the end of a row), 6 values found"},
+      {"blank line after the header", [](LineList& l) { l.insert(l.begin() + 2, ""); }, 1,
+       "line 3: 6 values expected, 0 found"},
+      {"last value missing", [](LineList& l) { l[3].resize(60); }, 1,
+       "line 4: 6 values expected, 5 found"},
+      {"blank field inside", [](LineList& l) { l[2].replace(12, 12, 12, ' '); }, 1,
+       "line 3: 6 values expected, 5 found"},
+      {"seventh value", [](LineList& l) { l[5] += "    1.000000"; }, 1,
+       "line 6: 6 values expected, 7 found"},
+      {"value moved into the next columns",
+       [](LineList& l) { l[6] = l[6].substr(0, 12) + std::string(12, ' ') + l[6].substr(24) + "    1.000000"; },
+       1, "line 7: 6 values expected, 6 values found, not all in their columns"},
+      {"file cut inside row 3", [](LineList& l) { l.resize(9); }, 1,
+       "line 10: 6 values expected, the end of the file found"},
+      {"not a number", [](LineList& l) { l[8].replace(0, 12, "   1.0x00000"); }, 1,
+       "line 9: value 1 is not a number"},
+      // A malformed line in the rows before the window ends the run as well.
+      {"malformed line skipped", [](LineList& l) { l[3].resize(60); }, 3,
+       "line 4: 6 values expected, 5 found"},
+  };
+  test::TempDir dir;
+  const MemoryGrid g = MakeGrid(12, 3);
+  WriteAsciiPair(dir, "grid", g);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LineList lines = Lines(test::ReadFileBytes(dir / "grid.laa"));
+    c.edit(lines);
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + c.lineEnd;
+    test::WriteFileBytes(dir / "edited.laa", bytes);
+    TextInputFile lat, lon;
+    ASSERT_TRUE(lat.Open((dir / "edited.laa").string()));
+    ASSERT_TRUE(lon.Open((dir / "grid.loa").string()));
+    std::vector<float> latRow(12), lonRow(12);
+    const auto ended = test::CaptureTermination([&] {
+      AsciiPairReader reader(lat, lon, 12);
+      reader.PositionAt(c.firstRow);
+      for (std::int32_t i = c.firstRow; i <= 3; ++i) {
+        reader.ReadRow(latRow, lonRow);
+        for (std::int32_t k = 1; k <= 12; ++k) {
+          ASSERT_EQ(latRow[static_cast<std::size_t>(k - 1)], g.lat[g.Index(i, k)]) << i;
+        }
+      }
+    });
+    if (*c.error == '\0') {
+      EXPECT_FALSE(ended.happened) << ended.standardError;
+    } else {
+      EXPECT_EQ(ended.exitStatus, 1);
+      EXPECT_EQ(ended.standardError,
+                std::string("KESTOV: read failed on file '") + (dir / "edited.laa").string() +
+                    "': " + c.error + "\n");
+    }
   }
 }
 

@@ -341,7 +341,7 @@ TEST(WriterReadFailure, EndsTheRunAndRemovesTheOutputFiles) {
        "KESTOV: read of row 4 (record 5) failed on file 'in.los': the file does not hold the "
        "whole record\n"},
       {"ASCII input, longitude value line of row 4 malformed", kAsciiKind, kOutputBinary, "out.las",
-       "out.los", "KESTOV: read of a row line failed on file 'in.loa': a field is not a number\n"},
+       "out.los", "KESTOV: read failed on file 'in.loa': line 18: value 1 is not a number\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
