@@ -8,6 +8,7 @@
 #include "gridfiles/BinaryGrid.hpp"
 #include "gridfiles/GridHeader.hpp"
 #include "input/HeaderCheck.hpp"
+#include "run/BasenameAnswer.hpp"
 #include "run/Fatal.hpp"
 #include "run/FieldReaders.hpp"
 #include "run/FileNames.hpp"
@@ -43,11 +44,6 @@ const Layout& BasenamePrompt(std::int32_t inputKind) {
       " /, \" new grids will be extracted.  The '.laa'\", \" and '.loa' extensions will be\","
       " /, \" added to the basename by KESTOV.  The default\", \" basename is 'kerno'.\")");
   return inputKind == kBinaryKind ? binary : ascii;
-}
-
-const Layout& BasenameAnswer() {
-  static const Layout layout("(A28)");
-  return layout;
 }
 
 const Layout& FilesOpened(std::int32_t inputKind) {
@@ -173,8 +169,9 @@ void SelectInputPair(Console& console, Channels& channels, std::int32_t& inputKi
   GridHeader lonHeader;
   for (;;) {
     inputKind = AskInputKind(console);
-    console.Write(BasenamePrompt(inputKind));
-    console.Read(BasenameAnswer(), {std::span<char>(basename)});
+    do {
+      console.Write(BasenamePrompt(inputKind));
+    } while (!ReadBasenameAnswer(console, basename));
     names = ComposeNames(basename, inputKind);
 
     const Opening opening = inputKind == kBinaryKind

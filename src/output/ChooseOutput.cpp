@@ -12,6 +12,7 @@
 #include "gridfiles/BinaryGrid.hpp"
 #include "output/OutputKind.hpp"
 #include "output/ReportOpening.hpp"
+#include "run/BasenameAnswer.hpp"
 #include "run/FieldReaders.hpp"
 #include "run/FileNames.hpp"
 
@@ -64,7 +65,6 @@ void ChooseOutput(Console& console, Channels& channels, const GridGeometry& geom
       "(/, \" ***** ERROR ****\","
       " /, \" File '\", A28, \"' is the name of the input file!\","
       " /, \" You must choose another name.\")");
-  static const Layout nameLayout("(A28)");
 
   // The kind.
   for (;;) {
@@ -132,8 +132,7 @@ void ChooseOutput(Console& console, Channels& channels, const GridGeometry& geom
       console.Write(gridNameQuestion, {latExtension, lonExtension, defaultShown});
     }
     Basename answer;
-    answer.fill(' ');
-    console.Read(nameLayout, {std::span<char>(answer)});
+    if (!ReadBasenameAnswer(console, answer)) continue;
     if (std::all_of(answer.begin(), answer.end(), [](char c) { return c == ' '; })) {
       answer = defaultName;
     }

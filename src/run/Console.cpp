@@ -73,6 +73,14 @@ char Console::ReadAnswer() {
   return answer[0];
 }
 
+std::string_view Console::ReadLine() {
+  std::string_view line;
+  if (!keyboard_.NextRecord(line)) {
+    FatalIoError("read", "the keyboard (standard input)", "end of input");
+  }
+  return line;
+}
+
 void Console::WritePlainLine(std::string_view line) {
   out_.write(line.data(), static_cast<std::streamsize>(line.size()));
   out_.put('\n');

@@ -55,6 +55,9 @@ class Console {
   void Read(const Layout& layout, std::initializer_list<InItem> items);
   // Reads one line with A1: its first character, a blank for an empty line.
   char ReadAnswer();
+  // Reads one typed line as it stands (without its line end); the end of keyboard input ends
+  // the run. The view stays valid until the next read.
+  std::string_view ReadLine();
 
   // Ends the run's screen output: CR LF when a line is open.
   void Finish();

@@ -18,4 +18,17 @@ struct ComposedName {
 // `extension` is four characters, such as ".las".
 ComposedName ComposeFileName(const Basename& basename, std::string_view extension);
 
+// What is wrong with a basename, if anything: longer than the 28 characters of a typed answer
+// (when `limitLength`; trailing blanks do not count), or ending in "/" (it would name hidden
+// files such as ".las" in a folder).
+enum class BasenameProblem { kNone, kTooLong, kEndsInSlash };
+BasenameProblem CheckBasename(std::string_view name, bool limitLength);
+
+// A typed basename answer: the line's first 28 characters, blank-filled, and its problem.
+struct TypedBasename {
+  Basename field;
+  BasenameProblem problem = BasenameProblem::kNone;
+};
+TypedBasename TakeTypedBasename(std::string_view line);
+
 }  // namespace kestov

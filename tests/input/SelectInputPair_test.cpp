@@ -373,7 +373,7 @@ TEST_F(SelectInputPairTest, BasenamesAreCutToTwentyEightAndTrimmedOnTheRight) {
   // clang-format off
   const Case cases[] = {
       {long28, long28, long28 + ".las", long28 + ".los"},
-      {long28 + "345", long28, long28 + ".las", long28 + ".los"},  // the rest of the line is cut
+      {long28 + "   ", long28, long28 + ".las", long28 + ".los"},  // trailing blanks do not count
       {"kerno   ", "kerno" + std::string(23, ' '), "kerno.las", "kerno.los"},
       {" lead", " lead" + std::string(23, ' '), " lead.las", " lead.los"},  // leading blank kept
   };
@@ -394,6 +394,25 @@ TEST_F(SelectInputPairTest, BasenamesAreCutToTwentyEightAndTrimmedOnTheRight) {
     EXPECT_EQ(InLon().records().name(), c.lonName);
   }
   EXPECT_EQ((long28 + ".las").size(), 32u);
+}
+
+// A basename longer than 28 characters, or one ending in "/", is refused and the basename is
+// asked for again: a 29-character name must not open the grid named by its first 28.
+TEST_F(SelectInputPairTest, BasenamesThatDoNotFitAreRefusedAndAskedAgain) {
+  const std::string long28 = "abcdefghijklmnopqrstuvwxyz12";
+  Sample("--basename " + long28);
+  Run("\n" + long28 + "3\nfolder/\n" + long28 + "\n\n");
+  ASSERT_FALSE(ended_.happened) << ended_.standardError;
+  const std::string prompt = "the basename for the pair of input TERVAL";
+  const std::size_t tooLong = screen_.find("\r\n\r\nERROR - A basename may have at most 28 characters.");
+  const std::size_t slash = screen_.find("\r\n\r\nERROR - A basename may not end in '/'.");
+  ASSERT_NE(tooLong, std::string::npos) << screen_;
+  ASSERT_NE(slash, std::string::npos) << screen_;
+  // Each refusal is followed by the basename question, not the kind question.
+  EXPECT_NE(screen_.find(prompt, tooLong), std::string::npos);
+  EXPECT_EQ(screen_.find("For the input files enter:", tooLong), std::string::npos);
+  EXPECT_EQ(View(basename_), long28);
+  EXPECT_EQ(InLat().records().name(), long28 + ".las");
 }
 
 TEST_F(SelectInputPairTest, UnreadableFirstHeadersEndTheRun) {

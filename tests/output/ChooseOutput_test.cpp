@@ -178,11 +178,34 @@ TEST(ChooseOutput, TypedBasenames) {
       {"  lead", "  lead.laa"},          // leading blanks stay part of the name
       {"trailing    ", "trailing.laa"},  // trailing blanks do not
       {"abcdefghijklmnopqrstuvwxyz01", "abcdefghijklmnopqrstuvwxyz01.laa"},    // 32 characters
-      {"abcdefghijklmnopqrstuvwxyz0123", "abcdefghijklmnopqrstuvwxyz01.laa"},  // cut after 28
+      {"abcdefghijklmnopqrstuvwxyz01   ", "abcdefghijklmnopqrstuvwxyz01.laa"},  // blanks after
   };
   for (const Case& c : cases) {
     const OutputRun run = RunChooseOutput(std::string("A\n") + c.typed + "\n", kBinaryKind);
     EXPECT_EQ(run.latName, Padded(c.lat, 32)) << c.typed;
+  }
+}
+
+// A basename that does not fit, or that names a folder, is refused and asked for again; it is
+// never cut to another name.
+TEST(ChooseOutput, BasenamesThatDoNotFitAreRefusedNotCut) {
+  const InFreshFolder folder;
+  struct Case {
+    const char* typed;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"abcdefghijklmnopqrstuvwxyz012", " ERROR - A basename may have at most 28 characters."},
+      {"abcdefghijklmnopqrstuvwxyz0123456789", " ERROR - A basename may have at most 28 characters."},
+      {"out/", " ERROR - A basename may not end in '/'."},
+      {"/", " ERROR - A basename may not end in '/'."},
+  };
+  for (const Case& c : cases) {
+    const OutputRun run = RunChooseOutput(std::string("A\n") + c.typed + "\nshort\n", kBinaryKind);
+    EXPECT_EQ(run.screen, kMenu + GridNameQuestion(".laa", ".loa", "kerno") + "\r\n" +
+                              (c.error + 1) + "\r\n" + GridNameQuestion(".laa", ".loa", "kerno"))
+        << c.typed;
+    EXPECT_EQ(run.latName, Padded("short.laa", 32)) << c.typed;
   }
 }
 

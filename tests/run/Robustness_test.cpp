@@ -310,8 +310,11 @@ TEST(LongestBasename, TwentyEightCharactersTypedOnALongerLine) {
   TempDir run;
   test::MakeSample(run.path(), "--basename " + base + " --columns 25 --rows 5");
   const ProcessResult result =
-      test::RunKestovProcess(run.path(), "\n\nB\n" + base + "-and-more-than-fits\n\nI\n\n");
+      test::RunKestovProcess(run.path(), "\n\nB\n" + base + "-and-more-than-fits\n" + base + "   \n\nI\n\n");
   EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+  // The longer answer is refused, not cut to the name of another grid.
+  EXPECT_NE(result.standardOutput.find("\r\n\r\nERROR - A basename may have at most 28 characters.\r\n"),
+            std::string::npos);
   EXPECT_NE(result.standardOutput.find("Binary files '" + base + ".las' and '" + base +
                                        ".los' have been opened."),
             std::string::npos);
