@@ -13,6 +13,7 @@
 #include "gridfiles/GridHeader.hpp"
 #include "output/OutputKind.hpp"
 #include "output/ShiftToMetres.hpp"
+#include "output/UnwritableValues.hpp"
 #include "run/Fatal.hpp"
 #include "run/FieldReaders.hpp"
 
@@ -33,6 +34,17 @@ void WriteGridPair(Console& console, Channels& channels, const GridGeometry& geo
                    std::int32_t shiftUnits) {
   if (outputKind != kOutputBinary && outputKind != kOutputAscii && outputKind != kOutputGraphics) {
     return;  // the report has no grid pair to write
+  }
+  // A text output that could not hold every value of the window is never begun.
+  if (const auto unwritable = FindUnwritableValue(statistics, outputKind, shiftUnits)) {
+    static const Layout refused(
+        "(/, \" *** ERROR *** \", /, \" The \", A, \" files cannot hold \", A, \":\","
+        " /, \" \", A, \".  No output files have been created.\")");
+    const char* kind = outputKind == kOutputAscii ? "ASCII transfer" : "graphics";
+    console.Write(refused, {kind, std::string_view(unwritable->what), std::string_view(unwritable->why)});
+    FatalIoError("write", FileLabel(Trimmed(outLatName)),
+                 std::string("the ") + kind + " files cannot hold " + unwritable->what + " (" +
+                     unwritable->why + ")");
   }
   const UnitTable& units = channels.units();
   const std::int32_t windowColumns = window.lastColumn - window.firstColumn + 1;

@@ -1,0 +1,68 @@
+#include "output/UnwritableValues.hpp"
+
+#include <cmath>
+
+#include "output/OutputKind.hpp"
+#include "textrec/EditOutput.hpp"
+
+namespace kestov {
+namespace {
+
+// True when F12.6 shows the value without asterisks.
+bool FitsItsField(float value) {
+  std::string field;
+  AppendReal(field, value, 12, 6);
+  return field.find('*') == std::string::npos;
+}
+
+std::string Shown(float value) {
+  std::string text;
+  AppendReal(text, value, 24, 6);
+  return text.substr(text.find_first_not_of(' '));
+}
+
+}  // namespace
+
+std::optional<UnwritableValue> FindUnwritableValue(const ShiftStatistics& statistics,
+                                                   std::int32_t outputKind,
+                                                   std::int32_t shiftUnits) {
+  if (outputKind != kOutputAscii && outputKind != kOutputGraphics) return std::nullopt;
+  const bool inMetres = outputKind == kOutputGraphics && shiftUnits == kMetres;
+  const ShiftSums& sums = inMetres ? statistics.metres : statistics.arcSeconds;
+  const char* unit = inMetres ? " metres" : " seconds of arc";
+  const bool textOnly = outputKind == kOutputAscii;  // its reader takes only numbers
+  struct Component {
+    const char* name;
+    float minimum, maximum;
+    double sum;
+  };
+  const Component components[] = {{"latitude", sums.minLat, sums.maxLat, sums.sumLat},
+                                  {"longitude", sums.minLon, sums.maxLon, sums.sumLon}};
+  for (const Component& c : components) {
+    for (const auto& [extreme, value] : {std::pair{"minimum", c.minimum}, {"maximum", c.maximum}}) {
+      if (std::isinf(value) && textOnly) {
+        return UnwritableValue{std::string("the ") + extreme + " " + c.name +
+                                   " shift of the window, " + Shown(value),
+                               "the ASCII transfer reader takes only numbers"};
+      }
+    }
+    // The extremes pass NaN by (no comparison holds), the sum does not.
+    if (std::isnan(c.sum) && textOnly) {
+      return UnwritableValue{std::string("the ") + c.name + " shifts of the window",
+                             "some of them are not numbers (NaN), and the ASCII transfer reader "
+                             "takes only numbers"};
+    }
+    // Extremes still at their starting values (every node NaN) were never taken from a node.
+    if (!(c.minimum <= c.maximum)) continue;
+    for (const auto& [extreme, value] : {std::pair{"minimum", c.minimum}, {"maximum", c.maximum}}) {
+      if (std::isfinite(value) && !FitsItsField(value)) {
+        return UnwritableValue{std::string("the ") + extreme + " " + c.name +
+                                   " shift of the window, " + Shown(value) + unit,
+                               "it does not fit the 12 columns of its field"};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace kestov
