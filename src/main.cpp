@@ -6,6 +6,7 @@
 
 int main() {
   std::ios::sync_with_stdio(false);
+  kestov::InstallSignalHandling();
   kestov::SetScreenFlusher([] { std::cout.flush(); });
   return kestov::RunKestov(std::cin, std::cout);
 }

@@ -9,8 +9,8 @@ const Layout& AnswerLayout() {
   return layout;
 }
 
-// Screen records are buffered; a failed write shows when they are flushed, before each keyboard
-// read and at the end of the run, and ends the run like any other failed write.
+// Every screen record is flushed as it is written, so that a terminal shows what the program is
+// doing during a long pass; a failed write shows there and ends the run like any other.
 void FlushScreen(std::ostream& out) {
   out.flush();
   if (!out) FatalIoError("write", "the screen (standard output)", "");
@@ -28,6 +28,7 @@ void Screen::PutRecord(std::string_view record) {
   if (record.size() > 1)
     out.write(record.data() + 1, static_cast<std::streamsize>(record.size() - 1));
   console_.lineOpen_ = true;
+  FlushScreen(out);
 }
 
 bool Keyboard::NextRecord(std::string_view& record) {

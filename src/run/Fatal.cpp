@@ -1,8 +1,14 @@
 #include "run/Fatal.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <vector>
@@ -10,9 +16,24 @@
 namespace kestov {
 namespace {
 
-std::vector<std::string>& UnfinishedFiles() {
+// The unfinished files, where a signal handler can reach them: each slot holds a path of its
+// own (allocated outside the handler) or nothing. A run has at most a few outputs at a time;
+// should the slots be full, a path is still removed at an early end, though not on a signal.
+constexpr std::size_t kSlots = 32;
+std::array<std::atomic<char*>, kSlots> unfinishedSlots{};
+std::vector<std::string>& OverflowFiles() {
   static std::vector<std::string> files;
   return files;
+}
+
+// Removes every unfinished file and ends the process by the signal itself, so that whoever
+// started it sees how it ended (a shell shows 128 + the signal number).
+extern "C" void EndOnSignal(int signalNumber) {
+  for (std::atomic<char*>& slot : unfinishedSlots) {
+    if (char* path = slot.load()) unlink(path);
+  }
+  std::signal(signalNumber, SIG_DFL);
+  std::raise(signalNumber);
 }
 
 void (*screenFlusher)() = nullptr;
@@ -75,19 +96,55 @@ void StopRun(std::string_view line) {
   Terminate(0, out, {});
 }
 
-void RegisterUnfinishedFile(const std::string& path) { UnfinishedFiles().push_back(path); }
+void RegisterUnfinishedFile(const std::string& path) {
+  char* copy = new char[path.size() + 1];
+  std::memcpy(copy, path.c_str(), path.size() + 1);
+  for (std::atomic<char*>& slot : unfinishedSlots) {
+    char* empty = nullptr;
+    if (slot.compare_exchange_strong(empty, copy)) return;
+  }
+  delete[] copy;
+  OverflowFiles().push_back(path);
+}
 
 void UnregisterUnfinishedFile(const std::string& path) {
-  auto& files = UnfinishedFiles();
+  for (std::atomic<char*>& slot : unfinishedSlots) {
+    char* held = slot.load();
+    if (held != nullptr && path == held) {
+      slot.store(nullptr);
+      delete[] held;
+    }
+  }
+  auto& files = OverflowFiles();
   files.erase(std::remove(files.begin(), files.end(), path), files.end());
 }
 
 void RemoveUnfinishedFiles() {
-  for (const std::string& path : UnfinishedFiles()) {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+  std::error_code ignored;
+  for (std::atomic<char*>& slot : unfinishedSlots) {
+    if (char* held = slot.exchange(nullptr)) {
+      std::filesystem::remove(held, ignored);
+      delete[] held;
+    }
   }
-  UnfinishedFiles().clear();
+  for (const std::string& path : OverflowFiles()) std::filesystem::remove(path, ignored);
+  OverflowFiles().clear();
+}
+
+void InstallSignalHandling() {
+  // A closed pipe or a file-size limit makes the failing write return an error, which takes the
+  // one failure path (message, exit status 1, unfinished files removed).
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction current {};
+    sigaction(signalNumber, nullptr, &current);
+    if (current.sa_handler == SIG_IGN) continue;  // left ignored, as a background job has it
+    struct sigaction action {};
+    action.sa_handler = EndOnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(signalNumber, &action, nullptr);
+  }
 }
 
 }  // namespace kestov

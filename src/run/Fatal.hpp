@@ -31,6 +31,11 @@ void UnregisterUnfinishedFile(const std::string& path);
 // Removes every registered unfinished file (the default handler does this before exiting).
 void RemoveUnfinishedFiles();
 
+// For the program itself (not for tests): SIGPIPE and SIGXFSZ are ignored, so that the write
+// they would interrupt fails and ends the run the usual way; SIGINT, SIGTERM and SIGHUP (unless
+// inherited as ignored) remove the unfinished files and end the process by the same signal.
+void InstallSignalHandling();
+
 // Called before the process ends early, so that the screen shown so far reaches the user.
 void SetScreenFlusher(void (*flush)());
 

@@ -37,6 +37,46 @@ TEST(ConsoleScreen, SkipsEmptyRecordsAndLayoutsBeginningWithARecordEnd) {
   EXPECT_EQ(screen.str(), "\r\n           Text\r\n");
 }
 
+// A screen whose bytes reach the terminal only when the stream is flushed, as a terminal behind
+// a buffered stream sees them.
+class TerminalBuffer final : public std::streambuf {
+ public:
+  std::string shown;
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (c != traits_type::eof()) pending_.push_back(static_cast<char>(c));
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    pending_.append(s, static_cast<std::size_t>(n));
+    return n;
+  }
+  int sync() override {
+    shown += pending_;
+    pending_.clear();
+    return 0;
+  }
+
+ private:
+  std::string pending_;
+};
+
+// What the program announces before a long pass is on the terminal during the pass, not after.
+TEST(ConsoleScreen, EveryRecordReachesTheTerminalAsItIsWritten) {
+  std::istringstream keys("");
+  TerminalBuffer terminal;
+  std::ostream screen(&terminal);
+  Console console(keys, screen);
+  static const Layout announcement(
+      "(/, \" KESTOV is now finding the maximum and minimum shift values in the new grids.\","
+      " /, \" This process may take several minutes.\")");
+  console.Write(announcement);
+  EXPECT_EQ(terminal.shown,
+            "\r\nKESTOV is now finding the maximum and minimum shift values in the new grids.\r\n"
+            "This process may take several minutes.");
+}
+
 TEST(ConsoleKeyboard, LinesEndAtLfWithAnOptionalCr) {
   std::istringstream keys("abc\r\n\nlast-without-lf");
   std::ostringstream screen;

@@ -98,35 +98,46 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 constexpr char kToBinary[] = "\n\n\n\n\n\n\n\n\n\n\n\n";
 constexpr char kToAscii[] = "\n\n\n\n\nA\n\n\n\n\n\n\n";
 
-// A file-size limit of 64 kB (SIGXFSZ ignored, so that a write fails with EFBIG): the ASCII
-// output outgrows the writer's buffer and fails during the rows, the binary output fits it and
-// fails when the writer writes it out before reporting success. Either way the run ends with
-// one message and status 1, its temporary files go, and the earlier files of the final names
-// stay byte for byte. Without the limit the same run replaces them and leaves no temporary file.
+// A file-size limit (with SIGXFSZ as the shell leaves it: the program must not die by it): the
+// ASCII output outgrows the writer's buffer and fails during the rows; the binary output, and a
+// smaller ASCII transfer output, fit the buffer and fail only when the writer writes them out
+// before reporting success (at 129 or 130 KiB the sample's 133712-byte binary output is cut near
+// its end). Either way the run ends with one message and status 1, its temporary files go, and
+// the earlier files of the final names stay byte for byte. Without the limit the same run
+// replaces them and leaves no temporary file.
 TEST(OutputFailure, FileSizeLimitLeavesEarlierFilesUntouched) {
   struct Case {
     const char* what;
+    const char* sample;  // arguments of the sample generator
     const char* keys;
+    const char* limit;
     const char* latName;
     const char* lonName;
     std::uintmax_t outputSize;  // 0: not checked
   };
   const Case cases[] = {
-      {"ASCII output, failing during the rows", kToAscii, "kerno.laa", "kerno.loa", 0},
-      {"binary output, failing when written out", kToBinary, "kestov.las", "kestov.los", 133712},
+      {"ASCII output, failing during the rows", "", kToAscii, "ulimit -f 64", "kerno.laa",
+       "kerno.loa", 0},
+      {"binary output, failing when written out", "", kToBinary, "ulimit -f 64", "kestov.las",
+       "kestov.los", 133712},
+      {"binary output cut near its end", "", kToBinary, "ulimit -f 130", "kestov.las", "kestov.los",
+       133712},
+      {"binary output cut a KiB earlier", "", kToBinary, "ulimit -f 129", "kestov.las",
+       "kestov.los", 133712},
+      {"smaller ASCII output, failing when written out", "--columns 60 --rows 40", kToAscii,
+       "ulimit -f 20", "kerno.laa", "kerno.loa", 0},
   };
   const std::string earlierLat = "earlier latitude file\r\n";
   const std::string earlierLon = "earlier longitude file\r\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir run;
-    test::MakeSample(run.path(), "");
+    test::MakeSample(run.path(), c.sample);
     WriteFileBytes(run / c.latName, earlierLat);
     WriteFileBytes(run / c.lonName, earlierLon);
     const std::set<std::string> before = NamesIn(run.path());
 
-    const ProcessResult limited =
-        RunKestovLimited(run.path(), c.keys, "trap '' XFSZ\nulimit -f 64");
+    const ProcessResult limited = RunKestovLimited(run.path(), c.keys, c.limit);
     EXPECT_EQ(limited.exitStatus, 1);
     EXPECT_EQ(limited.standardError,
               std::string("KESTOV: write failed on file '") + c.latName + "': File too large\n");

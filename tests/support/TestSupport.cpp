@@ -99,16 +99,17 @@ ProcessResult RunKestovProcess(const std::filesystem::path& folder, const std::s
 
 ProcessResult RunCommand(const std::filesystem::path& folder, const std::string& command) {
   ProcessResult result;
-  const std::filesystem::path out = folder / ".command-stdout";
-  const std::filesystem::path err = folder / ".command-stderr";
-  const std::string line = "cd " + Shell(folder) + " && ( " + command + " ) < /dev/null > " +
+  TempDir streams;
+  const std::filesystem::path script = streams / "command.sh";
+  const std::filesystem::path out = streams / "stdout";
+  const std::filesystem::path err = streams / "stderr";
+  WriteFileBytes(script, command + "\n");
+  const std::string line = "cd " + Shell(folder) + " && bash " + Shell(script) + " < /dev/null > " +
                            Shell(out) + " 2> " + Shell(err);
   const int status = std::system(line.c_str());
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.standardOutput = ReadFileBytes(out);
   result.standardError = ReadFileBytes(err);
-  std::filesystem::remove(out);
-  std::filesystem::remove(err);
   return result;
 }
 

@@ -57,7 +57,7 @@ struct ProcessResult {
 };
 ProcessResult RunKestovProcess(const std::filesystem::path& folder, const std::string& input);
 
-// Runs a shell command in `folder`, its standard input empty, and keeps what it printed.
+// Runs a bash command line in `folder`, its standard input empty, and keeps what it printed.
 ProcessResult RunCommand(const std::filesystem::path& folder, const std::string& command);
 
 // True when a program of that name is on the PATH.
