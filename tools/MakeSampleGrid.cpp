@@ -14,6 +14,7 @@
 
 #include "gridfiles/AsciiTransferGrid.hpp"
 #include "gridfiles/BinaryGrid.hpp"
+#include "input/HeaderCheck.hpp"
 #include "run/Files.hpp"
 #include "textrec/EditInput.hpp"
 
@@ -125,6 +126,18 @@ kestov::GridHeader Header(const Options& o, const char* what) {
 int main(int argc, char** argv) {
   const Options o = ParseOptions(argc, argv);
   if (!o.ascii && o.columns <= 22) Usage("a binary grid needs at least 23 columns");
+  // Only pairs that KESTOV accepts: spacings above zero, rows within 90 degrees of the equator,
+  // columns spanning at most 360 degrees.
+  if (!(o.dx > 0.0f) || !(o.dy > 0.0f)) Usage("the spacings --dx and --dy must be above zero");
+  float north = 0;
+  float east = 0;
+  if (!kestov::FarEdge(o.rows, o.dy, o.south, north) || o.south < -90.0f || north > 90.0f) {
+    Usage("the rows would reach beyond 90 degrees north or south (check --rows, --south, --dy)");
+  }
+  if (!kestov::FarEdge(o.columns, o.dx, o.west, east) ||
+      static_cast<double>(o.columns - 1) * o.dx > 360.0) {
+    Usage("the columns would span more than 360 degrees (check --columns, --dx)");
+  }
   const kestov::GridHeader latHeader = Header(o, "LATITUDE SHIFTS");
   const kestov::GridHeader lonHeader = Header(o, "LONGITUDE SHIFTS");
   std::vector<float> lat(static_cast<std::size_t>(o.columns));
