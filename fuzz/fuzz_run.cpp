@@ -2,6 +2,7 @@
 // private folder. Every run must end, normally or through the one early-end path, without a
 // crash; the input pair must never change.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,35 +57,49 @@ void MakeInputs(const fs::path& folder) {
   loa.Commit();
 }
 
+[[noreturn]] void Fail(const char* what, const fs::path& file) {
+  std::fprintf(stderr, "fuzz_run: %s: %s\n", what, file.c_str());
+  std::abort();
+}
+
 }  // namespace
 
+// Each run gets a folder of its own, made for it and removed after it, holding only the pair it
+// reads: nothing a run leaves (an output, a temporary file) can reach the next one. The pair is
+// checked as written before the run, so that a failed write of the harness itself (a full disk,
+// say) is never mistaken for a changed input.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const fs::path folder = [] {
-    fs::path f = kestov::fuzz::WorkFolder() / "run";
+  static const fs::path work = [] {
+    fs::path f = kestov::fuzz::WorkFolder() / "inputs";
     fs::create_directories(f);
     MakeInputs(f);
-    fs::current_path(f);
     return f;
   }();
   static const char* names[] = {"kerno.las", "kerno.los", "kerno.laa", "kerno.loa"};
-  static const std::string inputs[] = {Bytes(folder / names[0]), Bytes(folder / names[1]),
-                                       Bytes(folder / names[2]), Bytes(folder / names[3])};
+  static const std::string inputs[] = {Bytes(work / names[0]), Bytes(work / names[1]),
+                                       Bytes(work / names[2]), Bytes(work / names[3])};
+  static std::uint64_t runs = 0;
   if (size == 0) return 0;
-  // Only one pair is in the folder for a run, the binary or the ASCII transfer one, so that
-  // every input file present is one the run may read and must never change (an output in the
-  // other form may rightly take the other pair's names).
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    std::error_code ignored;
-    fs::remove_all(entry.path(), ignored);
-  }
+  const fs::path folder = kestov::fuzz::WorkFolder() / ("run-" + std::to_string(++runs));
+  fs::create_directory(folder);
+  // The binary or the ASCII transfer pair, never both: every input file present is one the run
+  // may read and must never change (an output in the other form may rightly take the other
+  // pair's names).
   const int first = (data[0] & 1) != 0 ? 0 : 2;
-  for (int k = first; k < first + 2; ++k) kestov::fuzz::WriteBytes(folder / names[k], inputs[k]);
+  for (int k = first; k < first + 2; ++k) {
+    kestov::fuzz::WriteBytes(folder / names[k], inputs[k]);
+    if (Bytes(folder / names[k]) != inputs[k]) Fail("could not write the input file", folder / names[k]);
+  }
+  fs::current_path(folder);
 
   std::istringstream keys(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
   std::ostringstream screen;
   kestov::fuzz::RunCatchingTermination([&] { kestov::RunKestov(keys, screen); });
   for (int k = first; k < first + 2; ++k) {
-    if (Bytes(folder / names[k]) != inputs[k]) std::abort();
+    if (Bytes(folder / names[k]) != inputs[k]) Fail("the run changed its input file", folder / names[k]);
   }
+  fs::current_path(kestov::fuzz::WorkFolder());
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
   return 0;
 }
