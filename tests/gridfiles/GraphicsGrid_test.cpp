@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "run/Files.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kestov {
@@ -48,6 +49,31 @@ TEST(GraphicsGrid, RowsOfEveryWidthStayOnOneLine) {
     const std::string last = file.records[0].substr(12 * (width - 1));
     EXPECT_EQ(std::stod(last), static_cast<double>(row.back())) << width;
   }
+}
+
+// A row of 22000 values (264000 characters) is longer than the file's 256 KiB write buffer: it
+// reaches the file byte for byte, between records that go through the buffer.
+TEST(GraphicsGrid, ARowLongerThanTheWriteBufferIsWrittenWhole) {
+  test::TempDir dir;
+  std::vector<float> row(22000);
+  for (std::size_t k = 0; k < row.size(); ++k) row[k] = static_cast<float>(k % 977) * 0.25f - 99.0f;
+  Lines expected;
+  WriteGraphicsRow(expected, row);
+  ASSERT_EQ(expected.records[0].size(), 264000u);
+  TextOutputFile file;
+  file.Create((dir / "wide.lag").string());
+  WriteGraphicsHeader(file, 22000, 2, -131.0f, -125.0f, 20.0f, 21.0f, 0.25f, 1.75f);
+  WriteGraphicsRow(file, row);
+  WriteGraphicsRow(file, row);
+  file.Commit();
+  const std::string header =
+      "DSAA\r\n       22000           2\r\n   -131.0000   -125.0000\r\n"
+      "     20.0000     21.0000\r\n       .2500      1.7500\r\n";
+  const std::string bytes = test::ReadFileBytes(dir / "wide.lag");
+  EXPECT_TRUE(bytes == header + expected.records[0] + "\r\n" + expected.records[0] + "\r\n")
+      << test::DescribeDifference(header + expected.records[0] + "\r\n" + expected.records[0] +
+                                      "\r\n",
+                                  bytes);
 }
 
 }  // namespace

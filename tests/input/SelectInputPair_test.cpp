@@ -240,6 +240,48 @@ TEST_F(SelectInputPairTest, MissingLongitudeFileThenBlankRetryThenAnotherPair) {
   EXPECT_EQ(InLon().textInput().name(), "other.loa");
 }
 
+// One file of the pair missing, or a folder of the pair's name: the pair cannot be opened, and
+// the retry question follows, as for a missing pair; a failed open leaves its channel empty.
+TEST_F(SelectInputPairTest, AHalfPairOrAFolderCannotBeOpenedAndOffersTheRetry) {
+  struct Case {
+    const char* what;
+    const char* sample;  // arguments of the generator, for the pair made first
+    const char* kind;
+    const char* lat;
+    const char* lon;
+    bool removeLat;           // remove the latitude file (else: nothing removed)
+    const char* folderNamed;  // made as a folder beside the pair, or empty
+  };
+  const Case cases[] = {
+      {"binary, only the latitude file missing", "", "B", "kerno.las", "kerno.los", true, ""},
+      {"ASCII, only the latitude file missing", "--form ascii", "A", "kerno.laa", "kerno.loa", true,
+       ""},
+      {"ASCII, a folder named like the latitude file", "--form ascii --basename other", "A",
+       "kerno.laa", "kerno.loa", false, "kerno.laa"},
+      {"ASCII, a folder named like the longitude file", "--form ascii", "A", "kerno.laa",
+       "kerno.loa", false, "kerno.loa"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove_all(entry.path());
+    Sample(c.sample);
+    if (c.removeLat) fs::remove(dir_ / c.lat);
+    if (*c.folderNamed != '\0') {
+      fs::remove(dir_ / c.folderNamed);
+      fs::create_directory(dir_ / c.folderNamed);
+      if (std::string(c.folderNamed) == c.lat && !fs::exists(dir_ / c.lon)) {
+        fs::copy_file(dir_ / "other.loa", dir_ / c.lon);
+      }
+    }
+    Run(std::string(c.kind) + "\n\nN\n");
+    ASSERT_FALSE(ended_.happened) << ended_.standardError;
+    const std::string prompt = *c.kind == 'B' ? kBinaryPrompt : kAsciiPrompt;
+    EXPECT_EQ(screen_, "\r\n" + kKindQuestion + prompt + CannotBeOpened(c.lat, c.lon));
+    EXPECT_TRUE(abandon_);
+    abandon_ = false;
+  }
+}
+
 TEST_F(SelectInputPairTest, DeclinedRetryAbandons) {
   for (const char* answer : {"N", "no"}) {
     Run(std::string("a\nnothing\n") + answer + "\nleft over\n");

@@ -20,6 +20,8 @@ TEST(Channel, ClosingAnEmptyChannelDoesNothing) {
   EXPECT_FALSE(channel.IsOpen());
   EXPECT_FALSE(channel.OpenTextInput("/nonexistent/kestov/file.laa"));
   EXPECT_FALSE(channel.IsOpen());
+  EXPECT_FALSE(channel.OpenRecordInput("/nonexistent/kestov/file.las", 256));
+  EXPECT_FALSE(channel.IsOpen());
   channel.Close();
 }
 

@@ -454,3 +454,21 @@ TEST(NotANumber, BinaryCopyKeepsEveryBitPattern) {
 
 }  // namespace
 }  // namespace kestov
+
+namespace kestov {
+namespace {
+
+// A read that fails (an input that is a link to /proc/self/mem, whose first page no process has
+// mapped) is reported as the read error it is, not as a file shorter than its header.
+TEST(InputFailure, AReadErrorIsReportedAsSuch) {
+  TempDir run;
+  test::MakeSample(run.path(), "--columns 25 --rows 5");
+  fs::remove(run / "kerno.las");
+  fs::create_symlink("/proc/self/mem", run / "kerno.las");
+  const ProcessResult result = test::RunKestovProcess(run.path(), "\n\n\n\n");
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.standardError, "KESTOV: read failed on file 'kerno.las': Input/output error\n");
+}
+
+}  // namespace
+}  // namespace kestov

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 #include "run/Fatal.hpp"
 
@@ -24,6 +25,21 @@ void ThrowingHandler(int exitStatus, std::string_view out, std::string_view err)
   RemoveUnfinishedFiles();
   throw TerminationThrown{exitStatus, std::string(out), std::string(err)};
 }
+
+// Outside CaptureTermination a run may not end at all in an in-process test: a stop (the RCARD
+// field-length stop, a failed read) fails the test that reached it instead of ending the test
+// process with a status ctest could take for success.
+void UnexpectedEnd(int exitStatus, std::string_view out, std::string_view err) {
+  RemoveUnfinishedFiles();
+  throw std::runtime_error("the run ended unexpectedly with exit status " +
+                           std::to_string(exitStatus) + ": " + std::string(out) +
+                           std::string(err));
+}
+
+[[maybe_unused]] const bool kUnexpectedEndsFail = [] {
+  SetTerminationHandler(UnexpectedEnd);
+  return true;
+}();
 
 std::string Shell(const std::filesystem::path& p) {
   std::string s = "'";

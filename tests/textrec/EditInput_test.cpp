@@ -36,6 +36,8 @@ TEST(NumericInput, RealFieldsTable) {
       {"-5", 0, true, -5},
       {"1.5E 2", 0, true, 150},
       {"15E1", 1, true, 15},
+      {"1.5E1 0", 0, true, 1.5e10},  // blanks inside an exponent are ignored too
+      {"2.5D-0 1", 0, true, 0.25},
       {"12a", 0, false, 0},
       {"1.2.3", 0, false, 0},
       {"1.5E", 0, false, 0},

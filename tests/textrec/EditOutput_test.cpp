@@ -75,6 +75,8 @@ TEST(FixedOutput, RealFieldsRoundHalfAwayAndDropTheLeadingZero) {
   EXPECT_EQ(F64(-0.0006, 9, 3), "    -.001");
   EXPECT_EQ(F64(123456.0, 9, 3), "*********");
   EXPECT_EQ(F32(100000000.0f, 8, 0), "********");
+  // More than 7 integer digits in a field wide enough: 7 significant digits, then zeros.
+  EXPECT_EQ(F32(123456792.0f, 12, 1), " 123456800.0");
 }
 
 TEST(FixedOutput, RealFieldsAtTheirLimits) {

@@ -319,17 +319,36 @@ INSTANTIATE_TEST_SUITE_P(
 // clang-format on
 
 TEST(LongitudeEntry, AGridNarrowerThanTheMinimumWidthCanBeTakenWhole) {
-  // 131 W to 130 W: narrower than 6 degrees, so every window covering it all passes.
-  const GridGeometry narrow = MakeGeometry(-131, 0.25f, 5, 20, 0.25f, 121);
-  for (const char* keys : {"\n\n", "130.5\n130.5\n", "130\n131\n"}) {
-    float west = 0, east = 0;
-    const std::string screen = RunOnConsole(keys, [&](Console& console) {
-      EnterLongitudeLimits(console, narrow, kOutputAscii, west, east);
-    });
-    EXPECT_EQ(screen.find("ERROR"), std::string::npos) << keys << screen;
-    EXPECT_EQ(west, -131);
-    EXPECT_EQ(east, -130);
+  // 131 W to 130 W, and 10 E to 11 E: narrower than 6 degrees, so every window covering it all
+  // passes, on either side of Greenwich.
+  struct Case {
+    float west;
+    std::vector<const char*> keys;
+  };
+  const Case cases[] = {
+      {-131, {"\n\n", "130.5\n130.5\n", "130\n131\n"}},
+      {10, {"\n\n", "-10.5\n-10.5\n", "-11\n-10\n"}},
+  };
+  for (const Case& c : cases) {
+    const GridGeometry narrow = MakeGeometry(c.west, 0.25f, 5, 20, 0.25f, 121);
+    for (const char* keys : c.keys) {
+      float west = 0, east = 0;
+      const std::string screen = RunOnConsole(keys, [&](Console& console) {
+        EnterLongitudeLimits(console, narrow, kOutputAscii, west, east);
+      });
+      EXPECT_EQ(screen.find("ERROR"), std::string::npos) << keys << screen;
+      EXPECT_EQ(west, c.west) << keys;
+      EXPECT_EQ(east, c.west + 1) << keys;
+    }
   }
+  // A binary grid of exactly 23 columns (5.5 degrees) is taken whole.
+  const GridGeometry columns23 = MakeGeometry(-100, 0.25f, 23, 20, 0.25f, 121);
+  float west23 = 0, east23 = 0;
+  const std::string screen23 = RunOnConsole("\n\n", [&](Console& console) {
+    EnterLongitudeLimits(console, columns23, kOutputBinary, west23, east23);
+  });
+  EXPECT_EQ(screen23.find("ERROR"), std::string::npos) << screen23;
+  EXPECT_EQ(WindowNodeCount({west23, east23}, columns23.xmin, columns23.dx), 23);
   // A grid of 6 degrees is not narrow: a window of 2 degrees is still refused.
   const GridGeometry wide = MakeGeometry(-131, 0.25f, 25, 20, 0.25f, 121);
   float west = 0, east = 0;
