@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kestov::Console console(keys, screen);
     kestov::UnitTable units;
     kestov::Channels channels(units);
-    std::int32_t inputKind = 0;
+    InputForm inputKind = 0;
     bool abandon = false;
     kestov::Basename basename{};
     kestov::Identification identification{};

@@ -7,13 +7,11 @@
 #include <span>
 
 #include "gridfiles/GridHeader.hpp"
+#include "gridfiles/Layouts.hpp"
 #include "run/Files.hpp"
 #include "textrec/Records.hpp"
 
 namespace kestov {
-
-// The largest column or row count the I4 fields of header line 2 can hold.
-inline constexpr std::int32_t kMaxAsciiCount = 9999;
 
 // Lines per row of a grid of nc columns.
 inline std::int64_t AsciiLinesPerRow(std::int32_t nc) { return std::int64_t{nc} / 6 + 1; }

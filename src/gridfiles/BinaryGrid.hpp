@@ -9,14 +9,12 @@
 #include <vector>
 
 #include "gridfiles/GridHeader.hpp"
+#include "gridfiles/Layouts.hpp"
 #include "run/Files.hpp"
 
 namespace kestov {
 
 inline constexpr std::size_t kBinaryHeaderBytes = 96;
-
-// The fewest columns whose records can hold the header: 4 x (23 + 1) = 96 bytes.
-inline constexpr std::int32_t kMinBinaryColumns = 23;
 
 // Record length of a grid of nc columns, in bytes (64-bit: it cannot overflow).
 inline std::int64_t BinaryRecordLength(std::int32_t nc) { return 4 * (std::int64_t{nc} + 1); }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "gridfiles/Layouts.hpp"
+
 namespace kestov {
 
 struct GridGeometry {
@@ -15,9 +17,5 @@ struct GridGeometry {
   std::int32_t nr = 0;  // number of rows
   std::int32_t nc = 0;  // number of columns
 };
-
-// Codes of the input pair's form (and of the output kinds B and A).
-inline constexpr std::int32_t kBinaryKind = 1;
-inline constexpr std::int32_t kAsciiKind = -1;
 
 }  // namespace kestov

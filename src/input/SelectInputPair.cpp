@@ -8,6 +8,7 @@
 #include "gridfiles/BinaryGrid.hpp"
 #include "gridfiles/GridHeader.hpp"
 #include "input/HeaderCheck.hpp"
+#include "input/InputPair.hpp"
 #include "run/BasenameAnswer.hpp"
 #include "run/Fatal.hpp"
 #include "run/FieldReaders.hpp"
@@ -16,9 +17,6 @@
 
 namespace kestov {
 namespace {
-
-// Record length for the first opening of a binary file: enough for its 96-byte header.
-constexpr std::int64_t kProvisionalRecordLength = 256;
 
 const Layout& KindQuestion() {
   static const Layout layout(
@@ -34,7 +32,7 @@ const Layout& IllegalAnswer() {
   return layout;
 }
 
-const Layout& BasenamePrompt(std::int32_t inputKind) {
+const Layout& BasenamePrompt(InputForm inputKind) {
   static const Layout binary(
       "(\" Enter the basename for the pair of input TERVAL\", \" grid files from which the\","
       " /, \" new grids will be extracted.  The '.las'\", \" and '.los' extensions will be\","
@@ -46,7 +44,7 @@ const Layout& BasenamePrompt(std::int32_t inputKind) {
   return inputKind == kBinaryKind ? binary : ascii;
 }
 
-const Layout& FilesOpened(std::int32_t inputKind) {
+const Layout& FilesOpened(InputForm inputKind) {
   static const Layout binary(
       "(/, \" Binary files '\", A, \"' and '\", A, \"' have\", \" been opened.\")");
   static const Layout ascii(
@@ -94,7 +92,7 @@ struct PairNames {
   std::string_view lonName() const { return lon.text(); }
 };
 
-PairNames ComposeNames(Basename& basename, std::int32_t inputKind) {
+PairNames ComposeNames(Basename& basename, InputForm inputKind) {
   if (NonBlankPosition(View(basename), 2) == 0) basename = MakeFixedText<28>("kerno");
   const bool binary = inputKind == kBinaryKind;
   return {ComposeFileName(basename, binary ? ".las" : ".laa"),
@@ -102,7 +100,7 @@ PairNames ComposeNames(Basename& basename, std::int32_t inputKind) {
 }
 
 // Asks the kind question until the answer is blank, A, a, B or b.
-std::int32_t AskInputKind(Console& console) {
+InputForm AskInputKind(Console& console) {
   for (;;) {
     console.Write(KindQuestion());
     const char answer = console.ReadAnswer();
@@ -112,51 +110,9 @@ std::int32_t AskInputKind(Console& console) {
   }
 }
 
-enum class Opening { kOpened, kCannotOpen };
-
-// Opens a binary pair with the provisional record length and reads both headers (a file shorter
-// than its 96-byte header ends the run).
-Opening OpenBinaryPair(Channel& lat, Channel& lon, const PairNames& names, GridHeader& latHeader,
-                       GridHeader& lonHeader) {
-  if (!lat.OpenRecordInput(names.latName(), kProvisionalRecordLength)) return Opening::kCannotOpen;
-  if (!lon.OpenRecordInput(names.lonName(), kProvisionalRecordLength)) return Opening::kCannotOpen;
-  latHeader = ReadBinaryHeader(lat.records());
-  lonHeader = ReadBinaryHeader(lon.records());
-  return Opening::kOpened;
-}
-
-// Opens an ASCII transfer pair and reads both header lines of each file, line 1 of both before
-// line 2 of both. An empty file ends the run; an unreadable line 2 counts as a pair that cannot
-// be opened.
-Opening OpenAsciiPair(Channel& lat, Channel& lon, const PairNames& names, GridHeader& latHeader,
-                      GridHeader& lonHeader) {
-  if (!lat.OpenTextInput(names.latName())) return Opening::kCannotOpen;
-  if (!lon.OpenTextInput(names.lonName())) return Opening::kCannotOpen;
-  ReadAsciiHeaderLine1(lat.textInput(), latHeader.identification, latHeader.software);
-  ReadAsciiHeaderLine1(lon.textInput(), lonHeader.identification, lonHeader.software);
-  if (!ReadAsciiHeaderLine2(lat.textInput(), latHeader)) return Opening::kCannotOpen;
-  if (!ReadAsciiHeaderLine2(lon.textInput(), lonHeader)) return Opening::kCannotOpen;
-  return Opening::kOpened;
-}
-
-// Binary pair: opens both files again with the row record length of the grid.
-void ReopenBinaryPair(Channel& lat, Channel& lon, const PairNames& names, std::int32_t nc) {
-  lat.Close();
-  lon.Close();
-  const std::int64_t length = BinaryRecordLength(nc);
-  auto reopen = [length](Channel& channel, std::string_view name) {
-    if (!channel.OpenRecordInput(name, length)) {
-      FatalIoError("open with the row record length", FileLabel(name),
-                   "the file can no longer be opened");
-    }
-  };
-  reopen(lat, names.latName());
-  reopen(lon, names.lonName());
-}
-
 }  // namespace
 
-void SelectInputPair(Console& console, Channels& channels, std::int32_t& inputKind, bool& abandon,
+void SelectInputPair(Console& console, Channels& channels, InputForm& inputKind, bool& abandon,
                      Basename& basename, Identification& identification, Software& software,
                      GridGeometry& geometry) {
   const UnitTable& units = channels.units();
@@ -165,8 +121,7 @@ void SelectInputPair(Console& console, Channels& channels, std::int32_t& inputKi
 
   WriteFormFeed(console);
   PairNames names;
-  GridHeader latHeader;
-  GridHeader lonHeader;
+  InputPair pair;
   for (;;) {
     inputKind = AskInputKind(console);
     do {
@@ -174,10 +129,14 @@ void SelectInputPair(Console& console, Channels& channels, std::int32_t& inputKi
     } while (!ReadBasenameAnswer(console, basename));
     names = ComposeNames(basename, inputKind);
 
-    const Opening opening = inputKind == kBinaryKind
-                                ? OpenBinaryPair(lat, lon, names, latHeader, lonHeader)
-                                : OpenAsciiPair(lat, lon, names, latHeader, lonHeader);
-    if (opening == Opening::kOpened) break;
+    const PairOpening opening =
+        OpenInputPair(lat, lon, inputKind, names.latName(), names.lonName(), pair);
+    if (opening == PairOpening::kHeaderIncorrect) {
+      console.Write(HeaderIncorrect(), {names.latName(), names.lonName()});
+      abandon = true;
+      return;
+    }
+    if (opening == PairOpening::kOpened) break;
 
     console.Write(CannotBeOpened(), {names.latName(), names.lonName()});
     const char answer = console.ReadAnswer();
@@ -187,29 +146,9 @@ void SelectInputPair(Console& console, Channels& channels, std::int32_t& inputKi
     }
   }
 
-  identification = lonHeader.identification;
-  software = lonHeader.software;
-  geometry.nc = lonHeader.nc;
-  geometry.nr = lonHeader.nr;
-  geometry.xmin = lonHeader.xmin;
-  geometry.dx = lonHeader.dx;
-  geometry.ymin = lonHeader.ymin;
-  geometry.dy = lonHeader.dy;
-
-  // Besides agreeing, the headers must describe a grid whose rows can be read and placed: a
-  // hostile header would otherwise make later reads loop, overflow or allocate without bound.
-  if (!HeadersAgree(latHeader, lonHeader) || !HeaderIsUsable(lonHeader)) {
-    console.Write(HeaderIncorrect(), {names.latName(), names.lonName()});
-    abandon = true;
-    return;
-  }
-
-  if (inputKind == kBinaryKind) ReopenBinaryPair(lat, lon, names, geometry.nc);
-
-  // A usable header has finite far edges, so both calls succeed.
-  FarEdge(geometry.nc, geometry.dx, geometry.xmin, geometry.xmax);
-  FarEdge(geometry.nr, geometry.dy, geometry.ymin, geometry.ymax);
-
+  identification = pair.identification;
+  software = pair.software;
+  geometry = pair.geometry;
   console.Write(FilesOpened(inputKind), {names.latName(), names.lonName()});
   console.Write(Extents(), {geometry.ymin, geometry.ymax, -geometry.xmax, -geometry.xmin});
   console.Write(Pause());

@@ -15,7 +15,7 @@ namespace kestov {
 // the row record length, ASCII after their header lines), `geometry` is filled and `abandon`
 // is left as it was. When the user declines a retry or the headers are unusable, `abandon`
 // becomes true. identification and software hold the longitude-shift file's header texts.
-void SelectInputPair(Console& console, Channels& channels, std::int32_t& inputKind, bool& abandon,
+void SelectInputPair(Console& console, Channels& channels, InputForm& inputKind, bool& abandon,
                      Basename& basename, Identification& identification, Software& software,
                      GridGeometry& geometry);
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,30 +11,19 @@
 
 #include "gridfiles/BinaryGrid.hpp"
 #include "output/OutputKind.hpp"
+#include "output/OutputNames.hpp"
 #include "output/ReportOpening.hpp"
 #include "run/BasenameAnswer.hpp"
 #include "run/FieldReaders.hpp"
 #include "run/FileNames.hpp"
 
 namespace kestov {
-namespace {
-
-// True when both names denote one existing file (another spelling of the same path, a link,
-// a name that differs only in letter case where the file system ignores case).
-bool SameExistingFile(std::string_view a, std::string_view b) {
-  std::error_code error;
-  const bool same = std::filesystem::equivalent(std::filesystem::path(std::string(a)),
-                                                std::filesystem::path(std::string(b)), error);
-  return !error && same;
-}
-
-}  // namespace
 
 void ChooseOutput(Console& console, Channels& channels, const GridGeometry& geometry,
-                  std::int32_t inputKind, std::int32_t& outputKind, FileName& outLatName,
+                  InputForm inputKind, OutputKind& outputKind, FileName& outLatName,
                   FileName& outLonName, const Basename& basename,
                   const Identification& identification, const Software& software,
-                  std::int32_t& shiftUnits) {
+                  ShiftUnits& shiftUnits) {
   static const Layout menu(
       "(\" For the output files enter:\","
       " /, \"     'A' for ASCII transfer format.\","
@@ -70,20 +59,16 @@ void ChooseOutput(Console& console, Channels& channels, const GridGeometry& geom
   for (;;) {
     console.Write(menu);
     const char answer = console.ReadAnswer();
-    if (answer == ' ' || answer == 'B' || answer == 'b') {
-      outputKind = kOutputBinary;
-    } else if (answer == 'A' || answer == 'a') {
-      outputKind = kOutputAscii;
-    } else if (answer == 'G' || answer == 'g') {
-      outputKind = kOutputGraphics;
-    } else if (answer == 'I' || answer == 'i') {
-      outputKind = kOutputReport;
-    } else {
+    const std::optional<OutputKind> chosen =
+        answer == ' ' ? std::optional(kOutputBinary) : OutputKindOfLetter(answer);
+    // The menu offers the kinds of the transfer layouts and the report only.
+    if (!chosen || !(LayoutOf(*chosen).gridPair || *chosen == kOutputReport)) {
       console.Write(illegal, {std::string_view(&answer, 1)});
       continue;
     }
+    outputKind = *chosen;
     // No window of a grid this narrow can be stored in binary form.
-    if (outputKind == kOutputBinary && geometry.nc < kMinBinaryColumns) {
+    if (geometry.nc < LayoutOf(outputKind).minColumns) {
       std::array<char, 16> digits{};
       const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), geometry.nc).ptr;
       console.Write(
@@ -95,7 +80,8 @@ void ChooseOutput(Console& console, Channels& channels, const GridGeometry& geom
   }
 
   // The default basename: "kestov" for an output in the input's own form.
-  const Basename defaultName = outputKind == inputKind ? MakeFixedText<28>("kestov") : basename;
+  const Basename defaultName =
+      IsInputsOwnForm(outputKind, inputKind) ? MakeFixedText<28>("kestov") : basename;
   const std::string_view defaultShown =
       View(defaultName).substr(0, static_cast<std::size_t>(NonBlankPosition(View(defaultName), 2)));
 
@@ -106,21 +92,12 @@ void ChooseOutput(Console& console, Channels& channels, const GridGeometry& geom
     shiftUnits = answer == 'M' || answer == 'm' ? kMetres : kArcSeconds;
   }
 
-  std::string_view latExtension = ".inf";
-  std::string_view lonExtension;
-  if (outputKind == kOutputBinary) {
-    latExtension = ".las";
-    lonExtension = ".los";
-  } else if (outputKind == kOutputAscii) {
-    latExtension = ".laa";
-    lonExtension = ".loa";
-  } else if (outputKind == kOutputGraphics) {
-    latExtension = shiftUnits == kMetres ? ".lam" : ".lag";
-    lonExtension = shiftUnits == kMetres ? ".lom" : ".log";
-  }
-  const bool binaryInput = inputKind == kBinaryKind;
-  const ComposedName inLatName = ComposeFileName(basename, binaryInput ? ".las" : ".laa");
-  const ComposedName inLonName = ComposeFileName(basename, binaryInput ? ".los" : ".loa");
+  const PairExtensions extensions = OutputExtensions(outputKind, shiftUnits);
+  const std::string_view latExtension = extensions.lat;
+  const std::string_view lonExtension = extensions.lon;
+  const PairExtensions inputExtensions = InputExtensions(inputKind);
+  const ComposedName inLatName = ComposeFileName(basename, inputExtensions.lat);
+  const ComposedName inLonName = ComposeFileName(basename, inputExtensions.lon);
 
   // The basename, asked again while it would name the input pair.
   ComposedName latName;
@@ -137,19 +114,14 @@ void ChooseOutput(Console& console, Channels& channels, const GridGeometry& geom
       answer = defaultName;
     }
     latName = ComposeFileName(answer, latExtension);
-    bool refused = false;
-    if (outputKind != kOutputReport) {
-      lonName = ComposeFileName(answer, lonExtension);
-      refused = (outputKind == kOutputBinary || outputKind == kOutputAscii) &&
-                outputKind == inputKind && answer == basename;
-      // Other spellings of the input pair's names are refused too: writing the output would
-      // replace the input files.
-      for (const ComposedName* name : {&latName, &lonName}) {
-        refused = refused || SameExistingFile(name->text(), inLatName.text()) ||
-                  SameExistingFile(name->text(), inLonName.text());
-      }
+    if (outputKind == kOutputReport) break;
+    lonName = ComposeFileName(answer, lonExtension);
+    // Other spellings of the input pair's names are refused too: writing the output would
+    // replace the input files.
+    if (!OutputNamesRefused(outputKind, inputKind, answer == basename, latName.text(),
+                            lonName.text(), inLatName.text(), inLonName.text())) {
+      break;
     }
-    if (!refused) break;
     console.Write(inputName, {View(answer)});
   }
 
@@ -159,7 +131,8 @@ void ChooseOutput(Console& console, Channels& channels, const GridGeometry& geom
     return;
   }
   TextOutputFile& report = channels[channels.units().outLat].CreateTextOutput(latName.text());
-  WriteReportOpening(report, geometry, inputKind, basename, identification, software);
+  WriteReportOpening(report, geometry, inputKind, inLatName.text(), inLonName.text(),
+                     identification, software);
 }
 
 }  // namespace kestov

@@ -12,9 +12,9 @@
 namespace kestov {
 
 void ChooseOutput(Console& console, Channels& channels, const GridGeometry& geometry,
-                  std::int32_t inputKind, std::int32_t& outputKind, FileName& outLatName,
+                  InputForm inputKind, OutputKind& outputKind, FileName& outLatName,
                   FileName& outLonName, const Basename& basename,
                   const Identification& identification, const Software& software,
-                  std::int32_t& shiftUnits);
+                  ShiftUnits& shiftUnits);
 
 }  // namespace kestov

@@ -1,12 +1,10 @@
 #include "output/ReportOpening.hpp"
 
-#include "run/FileNames.hpp"
-
 namespace kestov {
 
-void WriteReportOpening(RecordSink& report, const GridGeometry& geometry, std::int32_t inputKind,
-                        const Basename& basename, const Identification& identification,
-                        const Software& software) {
+void WriteReportOpening(RecordSink& report, const GridGeometry& geometry, InputForm inputKind,
+                        std::string_view latName, std::string_view lonName,
+                        const Identification& identification, const Software& software) {
   static const Layout opening(
       "(/, \" Files '\", A, \"' and '\", A, \"' are\", A,"
       " /, /, \" From the header record(s):\","
@@ -16,12 +14,10 @@ void WriteReportOpening(RecordSink& report, const GridGeometry& geometry, std::i
       " /, /, \" Latitude:   minimum =\", F8.0, \"   maximum =\", F8.0, \"  increment =\", F9.5,"
       " /, \" Longitude:  minimum =\", F8.0, \"   maximum =\", F8.0, \"  increment =\", F9.5)");
   const bool binary = inputKind == kBinaryKind;
-  const ComposedName latName = ComposeFileName(basename, binary ? ".las" : ".laa");
-  const ComposedName lonName = ComposeFileName(basename, binary ? ".los" : ".loa");
   WriteRecords(report, opening,
-               {latName.text(), lonName.text(), binary ? " binary." : " ASCII.",
-                View(identification), View(software), geometry.nc, geometry.nr, geometry.ymin,
-                geometry.ymax, geometry.dy, -geometry.xmax, -geometry.xmin, geometry.dx});
+               {latName, lonName, binary ? " binary." : " ASCII.", View(identification),
+                View(software), geometry.nc, geometry.nr, geometry.ymin, geometry.ymax, geometry.dy,
+                -geometry.xmax, -geometry.xmin, geometry.dx});
 }
 
 }  // namespace kestov

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "input/GridGeometry.hpp"
 #include "run/FixedText.hpp"
@@ -10,11 +11,11 @@
 
 namespace kestov {
 
-// Writes the eleven opening records to the report. `inputKind` is 1 (binary) or -1 (ASCII
-// transfer) and picks the input file extensions shown; longitudes are shown west-positive, the
-// east edge first. A failed write ends the run.
-void WriteReportOpening(RecordSink& report, const GridGeometry& geometry, std::int32_t inputKind,
-                        const Basename& basename, const Identification& identification,
-                        const Software& software);
+// Writes the eleven opening records to the report: the input files as named (`latName`,
+// `lonName`) and their form, the header texts, the counts, and the extents and spacings, with
+// longitudes shown west-positive, the east edge first. A failed write ends the run.
+void WriteReportOpening(RecordSink& report, const GridGeometry& geometry, InputForm inputKind,
+                        std::string_view latName, std::string_view lonName,
+                        const Identification& identification, const Software& software);
 
 }  // namespace kestov

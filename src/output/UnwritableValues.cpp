@@ -24,8 +24,7 @@ std::string Shown(float value) {
 }  // namespace
 
 std::optional<UnwritableValue> FindUnwritableValue(const ShiftStatistics& statistics,
-                                                   std::int32_t outputKind,
-                                                   std::int32_t shiftUnits) {
+                                                   OutputKind outputKind, ShiftUnits shiftUnits) {
   if (outputKind != kOutputAscii && outputKind != kOutputGraphics) return std::nullopt;
   const bool inMetres = outputKind == kOutputGraphics && shiftUnits == kMetres;
   const ShiftSums& sums = inMetres ? statistics.metres : statistics.arcSeconds;
@@ -41,9 +40,9 @@ std::optional<UnwritableValue> FindUnwritableValue(const ShiftStatistics& statis
   for (const Component& c : components) {
     for (const auto& [extreme, value] : {std::pair{"minimum", c.minimum}, {"maximum", c.maximum}}) {
       if (std::isinf(value) && textOnly) {
-        return UnwritableValue{std::string("the ") + extreme + " " + c.name +
-                                   " shift of the window, " + Shown(value),
-                               "the ASCII transfer reader takes only numbers"};
+        return UnwritableValue{
+            std::string("the ") + extreme + " " + c.name + " shift of the window, " + Shown(value),
+            "the ASCII transfer reader takes only numbers"};
       }
     }
     // The extremes pass NaN by (no comparison holds), the sum does not.

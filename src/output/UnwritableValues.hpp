@@ -21,7 +21,6 @@ struct UnwritableValue {
 // 99999.999999); graphics output (-2) the same range in its units (seconds of arc 1, metres -1),
 // but NaN and infinities are written as text. Binary output and the report hold every value.
 std::optional<UnwritableValue> FindUnwritableValue(const ShiftStatistics& statistics,
-                                                   std::int32_t outputKind,
-                                                   std::int32_t shiftUnits);
+                                                   OutputKind outputKind, ShiftUnits shiftUnits);
 
 }  // namespace kestov

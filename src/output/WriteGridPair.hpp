@@ -14,8 +14,8 @@
 namespace kestov {
 
 void WriteGridPair(Console& console, Channels& channels, const GridGeometry& geometry,
-                   const ShiftStatistics& statistics, std::int32_t inputKind,
-                   std::int32_t outputKind, const ExtractionWindow& window,
-                   const FileName& outLatName, const FileName& outLonName, std::int32_t shiftUnits);
+                   const ShiftStatistics& statistics, InputForm inputKind, OutputKind outputKind,
+                   const ExtractionWindow& window, const FileName& outLatName,
+                   const FileName& outLonName, ShiftUnits shiftUnits);
 
 }  // namespace kestov

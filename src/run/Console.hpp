@@ -47,7 +47,6 @@ class Console {
   Console& operator=(const Console&) = delete;
 
   Screen& screen() { return screen_; }
-  Keyboard& keyboard() { return keyboard_; }
 
   // Writes records to the screen through the layout.
   void Write(const Layout& layout, std::initializer_list<OutItem> items = {});

@@ -20,7 +20,7 @@ int RunKestov(std::istream& keyboard, std::ostream& screen) {
   ShowOpeningScreens(console, kProgramVersion);
 
   bool abandon = false;
-  std::int32_t inputKind = 0;
+  InputForm inputKind = kBinaryKind;
   Basename basename = MakeFixedText<28>("");
   Identification identification = MakeFixedText<56>("");
   Software software = MakeFixedText<8>("");
@@ -28,11 +28,11 @@ int RunKestov(std::istream& keyboard, std::ostream& screen) {
   SelectInputPair(console, channels, inputKind, abandon, basename, identification, software,
                   geometry);
 
-  std::int32_t outputKind = kOutputBinary;
+  OutputKind outputKind = kOutputBinary;
   if (!abandon) {
     FileName outLatName = MakeFixedText<32>("");
     FileName outLonName = MakeFixedText<32>("");
-    std::int32_t shiftUnits = kArcSeconds;
+    ShiftUnits shiftUnits = kArcSeconds;
     ChooseOutput(console, channels, geometry, inputKind, outputKind, outLatName, outLonName,
                  basename, identification, software, shiftUnits);
     ExtractionWindow window;

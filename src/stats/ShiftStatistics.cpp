@@ -4,8 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "gridfiles/AsciiTransferGrid.hpp"
-#include "gridfiles/BinaryGrid.hpp"
+#include "gridfiles/PairRows.hpp"
 #include "output/OutputKind.hpp"
 #include "output/ShiftToMetres.hpp"
 
@@ -89,64 +88,46 @@ void WriteShiftStatisticsTable(RecordSink& sink, const ShiftStatistics& statisti
                 statistics.deviationLon[1]});
 }
 
-void ComputeShiftStatistics(Console& console, Channels& channels, const GridGeometry& geometry,
-                            std::int32_t inputKind, std::int32_t outputKind,
-                            std::int32_t firstColumn, std::int32_t lastColumn,
-                            std::int32_t firstRow, std::int32_t lastRow,
-                            ShiftStatistics& statistics) {
-  static const Layout announcement("(/, A, A, /, A)");
-  statistics = ShiftStatistics{};
-  console.Write(announcement, {" KESTOV is now finding the maximum and minimum",
-                               outputKind == kOutputReport ? " shift values in the input grids."
-                                                           : " shift values in the new grids.",
-                               " This process may take several minutes."});
-
+ShiftStatistics GatherShiftStatistics(Channels& channels, const GridGeometry& geometry,
+                                      InputForm inputKind, std::int32_t firstColumn,
+                                      std::int32_t lastColumn, std::int32_t firstRow,
+                                      std::int32_t lastRow, RowProgress* progress) {
+  ShiftStatistics statistics;
   const UnitTable& units = channels.units();
   const std::int32_t columns = lastColumn - firstColumn + 1;
   // Counted in 64 bits, so that no window, however large, overflows the count.
   std::int64_t count = 0;
-  // Row buffers of the input grid's width; a binary pair's are allocated only once both files
-  // are known to hold the first row (see RequireBinaryRow).
-  std::vector<float> latRow;
-  std::vector<float> lonRow;
-  const std::size_t width = static_cast<std::size_t>(std::max(geometry.nc, 0));
-  // The rows are counted in 64 bits: a last row of 2^31 - 1 must not overflow the loop.
-  if (inputKind == kBinaryKind) {
-    RecordFile& lat = channels[units.inLat].records();
-    RecordFile& lon = channels[units.inLon].records();
-    if (firstRow <= lastRow) {
-      RequireBinaryRow(lat, firstRow);
-      RequireBinaryRow(lon, firstRow);
-    }
-    latRow.resize(width);
-    lonRow.resize(width);
-    BinaryRowReader reader(geometry.nc);
+  if (firstRow <= lastRow) {
+    PairRowReader rows(channels[units.inLat], channels[units.inLon], inputKind, geometry.nc);
+    rows.Begin(firstRow);
+    // The rows are counted in 64 bits: a last row of 2^31 - 1 must not overflow the loop.
     for (std::int64_t r = firstRow; r <= lastRow; ++r) {
-      const auto row = static_cast<std::int32_t>(r);
-      reader.ReadRow(lat, row, latRow);
-      reader.ReadRow(lon, row, lonRow);
-      AccumulateRow(statistics, geometry, row, latRow, lonRow, firstColumn, lastColumn);
-      count += columns;
-    }
-  } else if (inputKind == kAsciiKind) {
-    latRow.resize(width);
-    lonRow.resize(width);
-    AsciiPairReader reader(channels[units.inLat].textInput(), channels[units.inLon].textInput(),
-                           geometry.nc);
-    reader.PositionAt(firstRow);
-    for (std::int64_t r = firstRow; r <= lastRow; ++r) {
-      reader.ReadRow(latRow, lonRow);
-      AccumulateRow(statistics, geometry, static_cast<std::int32_t>(r), latRow, lonRow, firstColumn,
+      rows.ReadNext();
+      AccumulateRow(statistics, geometry, rows.row(), rows.lat(), rows.lon(), firstColumn,
                     lastColumn);
       count += columns;
+      if (progress != nullptr) progress->RowDone();
     }
   }
   statistics.nodeCount = static_cast<std::int32_t>(count);
   FinishShiftStatistics(statistics, count);
+  return statistics;
+}
 
+void ComputeShiftStatistics(Console& console, Channels& channels, const GridGeometry& geometry,
+                            InputForm inputKind, OutputKind outputKind, std::int32_t firstColumn,
+                            std::int32_t lastColumn, std::int32_t firstRow, std::int32_t lastRow,
+                            ShiftStatistics& statistics) {
+  static const Layout announcement("(/, A, A, /, A)");
+  console.Write(announcement, {" KESTOV is now finding the maximum and minimum",
+                               outputKind == kOutputReport ? " shift values in the input grids."
+                                                           : " shift values in the new grids.",
+                               " This process may take several minutes."});
+  statistics = GatherShiftStatistics(channels, geometry, inputKind, firstColumn, lastColumn,
+                                     firstRow, lastRow, nullptr);
   WriteShiftStatisticsTable(console.screen(), statistics);
   if (outputKind == kOutputReport) {
-    WriteShiftStatisticsTable(channels[units.outLat].textOutput(), statistics);
+    WriteShiftStatisticsTable(channels[channels.units().outLat].textOutput(), statistics);
     WriteBlankLine(console.screen());
   }
 }

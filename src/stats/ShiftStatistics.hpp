@@ -8,6 +8,7 @@
 #include "input/GridGeometry.hpp"
 #include "run/Channels.hpp"
 #include "run/Console.hpp"
+#include "run/Progress.hpp"
 
 namespace kestov {
 
@@ -48,13 +49,21 @@ void FinishShiftStatistics(ShiftStatistics& statistics, std::int64_t nodes);
 // The five writes of the statistics table.
 void WriteShiftStatisticsTable(RecordSink& sink, const ShiftStatistics& statistics);
 
+// The statistics pass without a console: reads the window's rows (first/last column and row,
+// 1-based, within the grid) from the input pair on inLat and inLon and returns their
+// statistics; `progress` (may be null) is told of every row. A row the input does not hold ends
+// the run.
+ShiftStatistics GatherShiftStatistics(Channels& channels, const GridGeometry& geometry,
+                                      InputForm inputKind, std::int32_t firstColumn,
+                                      std::int32_t lastColumn, std::int32_t firstRow,
+                                      std::int32_t lastRow, RowProgress* progress);
+
 // Reads the window's rows (first/last column and row, 1-based, within the grid, first <= last)
 // from the input pair on inLat and inLon, fills `statistics`, and shows the table (also on
 // outLat for the report, kind 0). A row the input does not hold ends the run before the table.
 void ComputeShiftStatistics(Console& console, Channels& channels, const GridGeometry& geometry,
-                            std::int32_t inputKind, std::int32_t outputKind,
-                            std::int32_t firstColumn, std::int32_t lastColumn,
-                            std::int32_t firstRow, std::int32_t lastRow,
+                            InputForm inputKind, OutputKind outputKind, std::int32_t firstColumn,
+                            std::int32_t lastColumn, std::int32_t firstRow, std::int32_t lastRow,
                             ShiftStatistics& statistics);
 
 }  // namespace kestov

@@ -437,14 +437,6 @@ template <typename Real>
 
 }  // namespace
 
-bool FormatRealFast(char* field, float value, int width, int decimals) {
-  return FormatFast(field, value, width, decimals);
-}
-
-bool FormatRealFast(char* field, double value, int width, int decimals) {
-  return FormatFast(field, value, width, decimals);
-}
-
 bool AppendRealFast(std::string& record, float value, int width, int decimals) {
   return AppendFast(record, value, width, decimals);
 }
@@ -551,8 +543,7 @@ void AppendRealReadBack(std::string& record, float value, int width, int decimal
   const int shownDecimals = static_cast<int>(size - point - 1);
   size = DropLeadingZero(text.data(), size);
   // Too wide: the most decimals the field has room for, rounded from the exact value.
-  for (int fewer = shownDecimals - 1; size > static_cast<std::size_t>(width);
-       --fewer) {
+  for (int fewer = shownDecimals - 1; size > static_cast<std::size_t>(width); --fewer) {
     if (fewer < 0) return;  // Fw.d's text (asterisks) stands
     result = std::to_chars(text.data(), end, static_cast<double>(value), std::chars_format::fixed,
                            fewer);

@@ -40,9 +40,6 @@ void AppendRealGeneral(std::string& record, double value, int width, int decimal
 // (32-bit) resp. |value| < 10^(8 - d) (64-bit).
 bool AppendRealFast(std::string& record, float value, int width, int decimals);
 bool AppendRealFast(std::string& record, double value, int width, int decimals);
-// The same into field[0 .. width), which the caller provides; false (nothing written) likewise.
-bool FormatRealFast(char* field, float value, int width, int decimals);
-bool FormatRealFast(char* field, double value, int width, int decimals);
 
 // Fw.d of each value in turn, as AppendReal would append them one after another (the row lines
 // of the grid files); the record grows once for all of them.

@@ -6,17 +6,37 @@
 
 namespace kestov {
 
-void ChooseWindow(Console& console, const GridGeometry& geometry, std::int32_t outputKind,
+ExtractionWindow WindowFromEdges(const GridGeometry& geometry, AxisEdges latitudes,
+                                 AxisEdges longitudes) {
+  ExtractionWindow window;
+  window.south = latitudes.low;
+  window.north = latitudes.high;
+  window.west = longitudes.low;
+  window.east = longitudes.high;
+  window.firstRow = NearestNode(window.south, geometry.ymin, geometry.dy);
+  window.lastRow = NearestNode(window.north, geometry.ymin, geometry.dy);
+  window.firstColumn = NearestNode(window.west, geometry.xmin, geometry.dx);
+  window.lastColumn = NearestNode(window.east, geometry.xmin, geometry.dx);
+  return window;
+}
+
+ExtractionWindow WholeGridWindow(const GridGeometry& geometry) {
+  ExtractionWindow window;
+  window.south = geometry.ymin;
+  window.north = geometry.ymax;
+  window.west = geometry.xmin;
+  window.east = geometry.xmax;
+  window.firstRow = 1;
+  window.lastRow = geometry.nr;
+  window.firstColumn = 1;
+  window.lastColumn = geometry.nc;
+  return window;
+}
+
+void ChooseWindow(Console& console, const GridGeometry& geometry, OutputKind outputKind,
                   ExtractionWindow& window) {
   if (outputKind == kOutputReport) {
-    window.south = geometry.ymin;
-    window.north = geometry.ymax;
-    window.west = geometry.xmin;
-    window.east = geometry.xmax;
-    window.firstRow = 1;
-    window.lastRow = geometry.nr;
-    window.firstColumn = 1;
-    window.lastColumn = geometry.nc;
+    window = WholeGridWindow(geometry);
     return;
   }
 
@@ -41,7 +61,7 @@ void ChooseWindow(Console& console, const GridGeometry& geometry, std::int32_t o
   static const Layout confirmation(
       "(/, \" If these values are OK, hit RETURN to continue.\", \"  Enter any other character\","
       " /, \" to re-enter the minimum and maximum latitudes\", \" and longitudes.\")");
-  const bool graphics = outputKind == kOutputGraphics;
+  const bool graphics = !LayoutOf(outputKind).buffered;
 
   WriteFormFeed(console);
   console.Write(graphics ? rounded : buffered);
@@ -56,10 +76,7 @@ void ChooseWindow(Console& console, const GridGeometry& geometry, std::int32_t o
     console.Write(confirmation);
     if (console.ReadAnswer() == ' ') break;
   }
-  window.firstRow = NearestNode(window.south, geometry.ymin, geometry.dy);
-  window.lastRow = NearestNode(window.north, geometry.ymin, geometry.dy);
-  window.firstColumn = NearestNode(window.west, geometry.xmin, geometry.dx);
-  window.lastColumn = NearestNode(window.east, geometry.xmin, geometry.dx);
+  window = WindowFromEdges(geometry, {window.south, window.north}, {window.west, window.east});
 }
 
 }  // namespace kestov

@@ -7,10 +7,18 @@
 #include "input/GridGeometry.hpp"
 #include "run/Console.hpp"
 #include "window/ExtractionWindow.hpp"
+#include "window/LimitEntry.hpp"
 
 namespace kestov {
 
-void ChooseWindow(Console& console, const GridGeometry& geometry, std::int32_t outputKind,
+// The window of edges already moved out and clipped (degrees, longitudes east-positive), with
+// the rows and columns of their nearest nodes.
+ExtractionWindow WindowFromEdges(const GridGeometry& geometry, AxisEdges latitudes,
+                                 AxisEdges longitudes);
+// The whole grid, as the report takes it.
+ExtractionWindow WholeGridWindow(const GridGeometry& geometry);
+
+void ChooseWindow(Console& console, const GridGeometry& geometry, OutputKind outputKind,
                   ExtractionWindow& window);
 
 }  // namespace kestov

@@ -75,15 +75,15 @@ float CeiledSum(float edge, float constant) {
 // North of the equator and west of Greenwich the latitude sums are positive and the longitude
 // sums negative, so floor and ceil drop the fraction toward zero there; elsewhere they still
 // move the edge outward.
-AxisEdges MoveLatitudesOut(AxisEdges edges, std::int32_t outputKind) {
-  if (outputKind == kOutputGraphics) {
+AxisEdges MoveLatitudesOut(AxisEdges edges, OutputKind outputKind) {
+  if (!LayoutOf(outputKind).buffered) {
     return {FlooredSum(edges.low, 0.00001f), FlooredSum(edges.high, 0.99999f)};
   }
   return {FlooredSum(edges.low, -0.99999f), FlooredSum(edges.high, 1.99999f)};
 }
 
-AxisEdges MoveLongitudesOut(AxisEdges edges, std::int32_t outputKind) {
-  if (outputKind == kOutputGraphics) {
+AxisEdges MoveLongitudesOut(AxisEdges edges, OutputKind outputKind) {
+  if (!LayoutOf(outputKind).buffered) {
     return {CeiledSum(edges.low, -0.99999f), CeiledSum(edges.high, -0.00001f)};
   }
   return {CeiledSum(edges.low, -1.99999f), CeiledSum(edges.high, 0.99999f)};
@@ -113,7 +113,76 @@ std::int32_t WindowNodeCount(AxisEdges edges, float gridEdge, float spacing) {
       std::clamp<std::int64_t>(count, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
-void EnterLatitudeLimits(Console& console, const GridGeometry& geometry, std::int32_t outputKind,
+LimitCheck CheckLatitudeLimits(const GridGeometry& geometry, OutputKind outputKind,
+                               AxisEdges limits) {
+  const OutputLayout& layout = LayoutOf(outputKind);
+  LimitCheck check;
+  if (!Within(limits.low, geometry.ymin, geometry.ymax) ||
+      !Within(limits.high, geometry.ymin, geometry.ymax)) {
+    check.problem = LimitProblem::kOutOfBounds;
+    return check;
+  }
+  // A rounded window needs some height, except on a grid of a single row.
+  const bool singleRow = geometry.ymin == geometry.ymax;
+  if (limits.low > limits.high || (!layout.buffered && limits.low == limits.high && !singleRow)) {
+    check.problem = LimitProblem::kOrder;
+    return check;
+  }
+  AxisEdges window = MoveLatitudesOut(limits, outputKind);
+  if (window.low < geometry.ymin) window.low = geometry.ymin;
+  if (window.high > geometry.ymax) window.high = geometry.ymax;
+  check.count = WindowNodeCount(window, geometry.ymin, geometry.dy);
+  if (check.count > layout.maxCount) {
+    check.problem = LimitProblem::kTooManyRows;
+    return check;
+  }
+  check.window = window;
+  return check;
+}
+
+LimitCheck CheckLongitudeLimits(const GridGeometry& geometry, OutputKind outputKind,
+                                AxisEdges limits) {
+  const OutputLayout& layout = LayoutOf(outputKind);
+  LimitCheck check;
+  if (layout.buffered) check.width = MinimumLongitudeWidth(geometry.dx);
+  if (!Within(limits.low, geometry.xmin, geometry.xmax) ||
+      !Within(limits.high, geometry.xmin, geometry.xmax)) {
+    check.problem = LimitProblem::kOutOfBounds;
+    return check;
+  }
+  // A rounded window needs some width, except on a grid of a single column.
+  const bool singleColumn = geometry.xmin == geometry.xmax;
+  if (limits.low > limits.high ||
+      (!layout.buffered && limits.low == limits.high && !singleColumn)) {
+    check.problem = LimitProblem::kOrder;
+    return check;
+  }
+  AxisEdges window = MoveLongitudesOut(limits, outputKind);
+  if (window.low < geometry.xmin) window.low = geometry.xmin;
+  if (window.high > geometry.xmax) window.high = geometry.xmax;
+  if (layout.buffered) {
+    // A grid narrower than the minimum width can still be taken whole.
+    const bool wholeNarrowGrid = geometry.xmax - geometry.xmin < static_cast<float>(check.width) &&
+                                 window.low == geometry.xmin && window.high == geometry.xmax;
+    if (window.high - window.low < static_cast<float>(check.width) && !wholeNarrowGrid) {
+      check.problem = LimitProblem::kTooNarrow;
+      return check;
+    }
+  }
+  check.count = WindowNodeCount(window, geometry.xmin, geometry.dx);
+  if (check.count < layout.minColumns) {
+    check.problem = LimitProblem::kTooFewColumns;
+    return check;
+  }
+  if (check.count > layout.maxCount) {
+    check.problem = LimitProblem::kTooManyColumns;
+    return check;
+  }
+  check.window = window;
+  return check;
+}
+
+void EnterLatitudeLimits(Console& console, const GridGeometry& geometry, OutputKind outputKind,
                          float& south, float& north) {
   static const Layout minimum(
       "(/, \" Enter the minimum latitude, north positive.\","
@@ -134,42 +203,34 @@ void EnterLatitudeLimits(Console& console, const GridGeometry& geometry, std::in
       " /, \" An ASCII transfer grid holds at most 9999 rows; this window\","
       " /, \" would have \", A, \" rows.  For the input TERVAL grids\","
       " /, \" the minimum and maximum latitudes (+N)  are: \", 2F8.0)");
-  const bool graphics = outputKind == kOutputGraphics;
-  const bool singleRow = geometry.ymin == geometry.ymax;
-
   for (;;) {
     if (!AskLimit(console, minimum, {geometry.ymin}, geometry.ymin, false, south)) continue;
     if (!AskLimit(console, maximum, {geometry.ymax}, geometry.ymax, false, north)) continue;
-    if (!Within(south, geometry.ymin, geometry.ymax) ||
-        !Within(north, geometry.ymin, geometry.ymax)) {
-      console.Write(bounds, {geometry.ymin, geometry.ymax});
-      continue;
-    }
-    // Graphics needs a window of some height, except on a grid of a single row.
-    if (south > north || (graphics && south == north && !singleRow)) {
-      const char* message = graphics ? " The minimum latitude given is not less than the maximum!"
-                                     : " The minimum latitude given is greater than the maximum!";
-      console.Write(order, {message, geometry.ymin, geometry.ymax});
-      continue;
-    }
-    AxisEdges window = MoveLatitudesOut({south, north}, outputKind);
-    if (window.low < geometry.ymin) window.low = geometry.ymin;
-    if (window.high > geometry.ymax) window.high = geometry.ymax;
-    if (outputKind == kOutputAscii) {
-      const std::int32_t rows = WindowNodeCount(window, geometry.ymin, geometry.dy);
-      if (rows > kMaxAsciiCount) {
-        const CountText count(rows);
+    const LimitCheck check = CheckLatitudeLimits(geometry, outputKind, {south, north});
+    switch (check.problem) {
+      case LimitProblem::kNone:
+        south = check.window.low;
+        north = check.window.high;
+        return;
+      case LimitProblem::kOutOfBounds:
+        console.Write(bounds, {geometry.ymin, geometry.ymax});
+        break;
+      case LimitProblem::kOrder:
+        console.Write(order, {LayoutOf(outputKind).buffered
+                                  ? " The minimum latitude given is greater than the maximum!"
+                                  : " The minimum latitude given is not less than the maximum!",
+                              geometry.ymin, geometry.ymax});
+        break;
+      default: {
+        const CountText count(check.count);
         console.Write(tooManyRows, {count.view(), geometry.ymin, geometry.ymax});
-        continue;
+        break;
       }
     }
-    south = window.low;
-    north = window.high;
-    return;
   }
 }
 
-void EnterLongitudeLimits(Console& console, const GridGeometry& geometry, std::int32_t outputKind,
+void EnterLongitudeLimits(Console& console, const GridGeometry& geometry, OutputKind outputKind,
                           float& west, float& east) {
   static const Layout minimum(
       "(/, \" Enter the minimum longitude,\", \" west longitude positive.\","
@@ -204,8 +265,7 @@ void EnterLongitudeLimits(Console& console, const GridGeometry& geometry, std::i
       " /, \" An ASCII transfer grid holds at most 9999 columns; this window\","
       " /, \" would have \", A, \" columns.  For the input TERVAL grids\","
       " /, \" the minimum and maximum longitudes (+W)  are: \", 2F8.0)");
-  const bool graphics = outputKind == kOutputGraphics;
-  const bool singleColumn = geometry.xmin == geometry.xmax;
+  const bool buffered = LayoutOf(outputKind).buffered;
   // The grid's extent, shown west-positive: the east edge first.
   const float shownMinimum = -geometry.xmax;
   const float shownMaximum = -geometry.xmin;
@@ -213,53 +273,40 @@ void EnterLongitudeLimits(Console& console, const GridGeometry& geometry, std::i
   for (;;) {
     // The minimum typed (west-positive) is the window's east edge.
     if (!AskLimit(console, minimum, {shownMinimum}, geometry.xmax, true, east)) continue;
-    std::int32_t width = 0;
-    if (!graphics) {
-      width = MinimumLongitudeWidth(geometry.dx);
+    if (buffered) {
+      const std::int32_t width = MinimumLongitudeWidth(geometry.dx);
       if (!AskLimit(console, maximumBuffered, {width, shownMaximum}, geometry.xmin, true, west)) {
         continue;
       }
     } else if (!AskLimit(console, maximumRounded, {shownMaximum}, geometry.xmin, true, west)) {
       continue;
     }
-    if (!Within(west, geometry.xmin, geometry.xmax) ||
-        !Within(east, geometry.xmin, geometry.xmax)) {
-      console.Write(bounds, {shownMinimum, shownMaximum});
-      continue;
-    }
-    // Graphics needs a window of some width, except on a grid of a single column.
-    if (west > east || (graphics && west == east && !singleColumn)) {
-      const char* message = graphics ? " The minimum longitude given is not less than the maximum!"
-                                     : " The minimum longitude given is greater than the maximum!";
-      console.Write(order, {message, shownMinimum, shownMaximum});
-      continue;
-    }
-    AxisEdges window = MoveLongitudesOut({west, east}, outputKind);
-    if (window.low < geometry.xmin) window.low = geometry.xmin;
-    if (window.high > geometry.xmax) window.high = geometry.xmax;
-    if (!graphics) {
-      // A grid narrower than the minimum width can still be taken whole.
-      const bool wholeNarrowGrid = geometry.xmax - geometry.xmin < static_cast<float>(width) &&
-                                   window.low == geometry.xmin && window.high == geometry.xmax;
-      if (window.high - window.low < static_cast<float>(width) && !wholeNarrowGrid) {
-        console.Write(tooNarrow, {width, shownMinimum, shownMaximum});
-        continue;
-      }
-      const std::int32_t columns = WindowNodeCount(window, geometry.xmin, geometry.dx);
-      if (outputKind == kOutputBinary && columns < kMinBinaryColumns) {
-        const CountText count(columns);
+    const LimitCheck check = CheckLongitudeLimits(geometry, outputKind, {west, east});
+    const CountText count(check.count);
+    switch (check.problem) {
+      case LimitProblem::kNone:
+        west = check.window.low;
+        east = check.window.high;
+        return;
+      case LimitProblem::kOutOfBounds:
+        console.Write(bounds, {shownMinimum, shownMaximum});
+        break;
+      case LimitProblem::kOrder:
+        console.Write(order,
+                      {buffered ? " The minimum longitude given is greater than the maximum!"
+                                : " The minimum longitude given is not less than the maximum!",
+                       shownMinimum, shownMaximum});
+        break;
+      case LimitProblem::kTooNarrow:
+        console.Write(tooNarrow, {check.width, shownMinimum, shownMaximum});
+        break;
+      case LimitProblem::kTooFewColumns:
         console.Write(tooFewColumns, {count.view(), shownMinimum, shownMaximum});
-        continue;
-      }
-      if (outputKind == kOutputAscii && columns > kMaxAsciiCount) {
-        const CountText count(columns);
+        break;
+      default:
         console.Write(tooManyColumns, {count.view(), shownMinimum, shownMaximum});
-        continue;
-      }
+        break;
     }
-    west = window.low;
-    east = window.high;
-    return;
   }
 }
 

@@ -25,8 +25,8 @@ float CeiledSum(float edge, float constant);
 // degrees, in every hemisphere: kind G (graphics) to the enclosing whole degrees ("rounded"),
 // kinds A and B one whole degree beyond them ("buffered"). South and north edges are rounded
 // down, west and east edges up, after adding the constant of their kind and edge. No clipping.
-AxisEdges MoveLatitudesOut(AxisEdges edges, std::int32_t outputKind);
-AxisEdges MoveLongitudesOut(AxisEdges edges, std::int32_t outputKind);
+AxisEdges MoveLatitudesOut(AxisEdges edges, OutputKind outputKind);
+AxisEdges MoveLongitudesOut(AxisEdges edges, OutputKind outputKind);
 
 // The minimum east-west width of an A or B window, whole degrees: trunc(24 x dx + 0.00001), at
 // least 1.
@@ -40,14 +40,41 @@ std::int32_t NearestNode(float edge, float gridEdge, float spacing);
 // Nodes a window spans on one axis: NearestNode(high) - NearestNode(low) + 1.
 std::int32_t WindowNodeCount(AxisEdges edges, float gridEdge, float spacing);
 
+// What is wrong with a pair of limits, if anything, in the order the checks are made.
+enum class LimitProblem {
+  kNone,
+  kOutOfBounds,     // a limit lies outside the grid
+  kOrder,           // the minimum is greater than the maximum (graphics: not less than)
+  kTooNarrow,       // longitudes: narrower than the minimum width (`width` degrees)
+  kTooFewColumns,   // the window has fewer columns than the output holds (`count`)
+  kTooManyColumns,  // ... more columns (`count`)
+  kTooManyRows,     // latitudes: more rows than the output holds (`count`)
+};
+
+struct LimitCheck {
+  LimitProblem problem = LimitProblem::kNone;
+  AxisEdges window;        // with kNone: the edges moved out and clipped to the grid
+  std::int32_t width = 0;  // the minimum longitude width of a buffered output, degrees
+  std::int32_t count = 0;  // the window's rows or columns, for the count problems
+};
+
+// The checks of a window's limits on one axis, without a console: bounds, order, moving out,
+// clipping, then the width and count limits of the output's layout. `limits` are as typed
+// (south and north; west and east, east-positive). The dialogue and the command line both
+// decide here.
+LimitCheck CheckLatitudeLimits(const GridGeometry& geometry, OutputKind outputKind,
+                               AxisEdges limits);
+LimitCheck CheckLongitudeLimits(const GridGeometry& geometry, OutputKind outputKind,
+                                AxisEdges limits);
+
 // Asks the minimum and maximum latitude until they pass every check, then hands back the
 // window's south and north edges, moved out and clipped to the grid.
-void EnterLatitudeLimits(Console& console, const GridGeometry& geometry, std::int32_t outputKind,
+void EnterLatitudeLimits(Console& console, const GridGeometry& geometry, OutputKind outputKind,
                          float& south, float& north);
 
 // Asks the minimum and maximum longitude (typed west-positive) until they pass every check, then
 // hands back the window's west and east edges (east-positive), moved out and clipped.
-void EnterLongitudeLimits(Console& console, const GridGeometry& geometry, std::int32_t outputKind,
+void EnterLongitudeLimits(Console& console, const GridGeometry& geometry, OutputKind outputKind,
                           float& west, float& east);
 
 }  // namespace kestov

@@ -110,7 +110,7 @@ class SelectInputPairTest : public ::testing::Test {
   std::istringstream keys_;
   test::Termination ended_;
   std::string screen_;
-  std::int32_t inputKind_ = 0;
+  InputForm inputKind_ = kBinaryKind;
   bool abandon_ = false;
   Basename basename_ = MakeFixedText<28>("");
   Identification identification_ = MakeFixedText<56>("");
@@ -180,7 +180,7 @@ TEST_F(SelectInputPairTest, KindAnswersCountByTheirFirstCharacter) {
   Sample("--form ascii");
   struct Case {
     const char* typed;
-    std::int32_t kind;
+    InputForm kind;
   };
   // clang-format off
   const Case cases[] = {
@@ -340,7 +340,7 @@ TEST_F(SelectInputPairTest, HeadersThatAgreeMustStillBeUsable) {
   };
   // clang-format on
   for (const Case& c : cases) {
-    for (std::int32_t kind : {kBinaryKind, kAsciiKind}) {
+    for (InputForm kind : {kBinaryKind, kAsciiKind}) {
       if (c.binaryOnly && kind == kAsciiKind) continue;
       GridHeader h = SampleHeader();
       c.apply(h);
@@ -387,7 +387,7 @@ TEST_F(SelectInputPairTest, PairWhoseTextsDifferPassesWithTheLongitudeFilesTexts
   lat.software = MakeFixedText<8>("LATSOFT");
   lon.identification = MakeFixedText<56>("LONGITUDE FILE");
   lon.software = MakeFixedText<8>("LONSOFT");
-  for (std::int32_t kind : {kBinaryKind, kAsciiKind}) {
+  for (InputForm kind : {kBinaryKind, kAsciiKind}) {
     if (kind == kBinaryKind) {
       WriteBinaryFile("texts.las", lat);
       WriteBinaryFile("texts.los", lon);
@@ -446,7 +446,8 @@ TEST_F(SelectInputPairTest, BasenamesThatDoNotFitAreRefusedAndAskedAgain) {
   Run("\n" + long28 + "3\nfolder/\n" + long28 + "\n\n");
   ASSERT_FALSE(ended_.happened) << ended_.standardError;
   const std::string prompt = "the basename for the pair of input TERVAL";
-  const std::size_t tooLong = screen_.find("\r\n\r\nERROR - A basename may have at most 28 characters.");
+  const std::size_t tooLong =
+      screen_.find("\r\n\r\nERROR - A basename may have at most 28 characters.");
   const std::size_t slash = screen_.find("\r\n\r\nERROR - A basename may not end in '/'.");
   ASSERT_NE(tooLong, std::string::npos) << screen_;
   ASSERT_NE(slash, std::string::npos) << screen_;

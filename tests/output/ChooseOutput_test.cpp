@@ -30,15 +30,17 @@ class InFreshFolder {
   fs::path previous_;
 };
 
+constexpr ShiftUnits kUnset = static_cast<ShiftUnits>(99);
+
 struct OutputRun {
   std::string screen;
-  std::int32_t kind = 99;
+  OutputKind kind = OutputKind::kNtv2;  // not a menu kind: left unset
   std::string latName;
   std::string lonName;
-  std::int32_t units = 99;
+  ShiftUnits units = kUnset;
 };
 
-OutputRun RunChooseOutput(const std::string& keys, std::int32_t inputKind,
+OutputRun RunChooseOutput(const std::string& keys, InputForm inputKind,
                           const char* basename = "kerno",
                           const GridGeometry& geometry = test::StandardGrid()) {
   OutputRun run;
@@ -89,21 +91,21 @@ std::string InputNameRefused(const char* answer) {
 TEST(ChooseOutput, MenuAnswersUnitsAndDefaultBasenames) {
   struct Case {
     const char* keys;
-    std::int32_t inputKind;
-    std::int32_t kind;
+    InputForm inputKind;
+    OutputKind kind;
     const char* lat;
     const char* lon;
-    std::int32_t units;  // 99: left unset
+    ShiftUnits units;  // 99: left unset
   };
   // clang-format off
   const Case cases[] = {
       // An output in the input's own form defaults to "kestov", any other to the input's name.
-      {"\n\n", kBinaryKind, kOutputBinary, "kestov.las", "kestov.los", 99},
-      {" A\n\n", kBinaryKind, kOutputBinary, "kestov.las", "kestov.los", 99},
-      {"B\n\n", kBinaryKind, kOutputBinary, "kestov.las", "kestov.los", 99},
-      {"b\n\n", kAsciiKind, kOutputBinary, "kerno.las", "kerno.los", 99},
-      {"a\n\n", kBinaryKind, kOutputAscii, "kerno.laa", "kerno.loa", 99},
-      {"Ascii\n\n", kAsciiKind, kOutputAscii, "kestov.laa", "kestov.loa", 99},
+      {"\n\n", kBinaryKind, kOutputBinary, "kestov.las", "kestov.los", kUnset},
+      {" A\n\n", kBinaryKind, kOutputBinary, "kestov.las", "kestov.los", kUnset},
+      {"B\n\n", kBinaryKind, kOutputBinary, "kestov.las", "kestov.los", kUnset},
+      {"b\n\n", kAsciiKind, kOutputBinary, "kerno.las", "kerno.los", kUnset},
+      {"a\n\n", kBinaryKind, kOutputAscii, "kerno.laa", "kerno.loa", kUnset},
+      {"Ascii\n\n", kAsciiKind, kOutputAscii, "kestov.laa", "kestov.loa", kUnset},
       {"g\nm\n\n", kBinaryKind, kOutputGraphics, "kerno.lam", "kerno.lom", kMetres},
       {"G\nM\n\n", kAsciiKind, kOutputGraphics, "kerno.lam", "kerno.lom", kMetres},
       {"g\ns\n\n", kBinaryKind, kOutputGraphics, "kerno.lag", "kerno.log", kArcSeconds},
@@ -112,8 +114,8 @@ TEST(ChooseOutput, MenuAnswersUnitsAndDefaultBasenames) {
       {"Graphics\nx\n\n", kBinaryKind, kOutputGraphics, "kerno.lag", "kerno.log", kArcSeconds},
       {"G\n metres\n\n", kBinaryKind, kOutputGraphics, "kerno.lag", "kerno.log", kArcSeconds},
       // The report takes one name; the longitude name is left as it was.
-      {"i\n\n", kBinaryKind, kOutputReport, "kerno.inf", "untouched", 99},
-      {"I\n\n", kAsciiKind, kOutputReport, "kerno.inf", "untouched", 99},
+      {"i\n\n", kBinaryKind, kOutputReport, "kerno.inf", "untouched", kUnset},
+      {"I\n\n", kAsciiKind, kOutputReport, "kerno.inf", "untouched", kUnset},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -177,7 +179,7 @@ TEST(ChooseOutput, TypedBasenames) {
       {"north", "north.laa"},
       {"  lead", "  lead.laa"},          // leading blanks stay part of the name
       {"trailing    ", "trailing.laa"},  // trailing blanks do not
-      {"abcdefghijklmnopqrstuvwxyz01", "abcdefghijklmnopqrstuvwxyz01.laa"},    // 32 characters
+      {"abcdefghijklmnopqrstuvwxyz01", "abcdefghijklmnopqrstuvwxyz01.laa"},     // 32 characters
       {"abcdefghijklmnopqrstuvwxyz01   ", "abcdefghijklmnopqrstuvwxyz01.laa"},  // blanks after
   };
   for (const Case& c : cases) {
@@ -196,7 +198,8 @@ TEST(ChooseOutput, BasenamesThatDoNotFitAreRefusedNotCut) {
   };
   const Case cases[] = {
       {"abcdefghijklmnopqrstuvwxyz012", " ERROR - A basename may have at most 28 characters."},
-      {"abcdefghijklmnopqrstuvwxyz0123456789", " ERROR - A basename may have at most 28 characters."},
+      {"abcdefghijklmnopqrstuvwxyz0123456789",
+       " ERROR - A basename may have at most 28 characters."},
       {"out/", " ERROR - A basename may not end in '/'."},
       {"/", " ERROR - A basename may not end in '/'."},
   };
@@ -234,7 +237,7 @@ TEST(ChooseOutput, AnInputNamedKestovHasItsDefaultRefused) {
 TEST(ChooseOutput, AnotherSpellingOfTheInputFilesIsRefused) {
   struct Case {
     const char* name;
-    std::int32_t inputKind;
+    InputForm inputKind;
     std::vector<std::string> files;  // present in the folder
     std::string keys;
     const char* refused;  // the answer refused, or nullptr

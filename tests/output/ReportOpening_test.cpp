@@ -12,7 +12,7 @@ namespace {
 TEST(ReportOpening, ElevenRecordsForABinaryAndAnAsciiTransferInput) {
   struct Case {
     const char* name;
-    std::int32_t inputKind;
+    InputForm inputKind;
     const char* basename;
     GridGeometry geometry;
     std::string expected;
@@ -56,8 +56,11 @@ TEST(ReportOpening, ElevenRecordsForABinaryAndAnAsciiTransferInput) {
     const std::string path = (dir / "report.inf").string();
     TextOutputFile report;
     report.Create(path);
-    WriteReportOpening(report, c.geometry, c.inputKind, MakeFixedText<28>(c.basename),
-                       MakeFixedText<56>(identification), MakeFixedText<8>("GEN"));
+    const PairExtensions extensions = InputExtensions(c.inputKind);
+    const std::string base = c.basename;
+    WriteReportOpening(report, c.geometry, c.inputKind, base + std::string(extensions.lat),
+                       base + std::string(extensions.lon), MakeFixedText<56>(identification),
+                       MakeFixedText<8>("GEN"));
     report.Commit();
     const std::string bytes = test::ReadFileBytes(path);
     EXPECT_EQ(bytes, c.expected) << test::DescribeDifference(c.expected, bytes);

@@ -35,7 +35,7 @@ class WriteGridPairTest : public ::testing::Test {
   ~WriteGridPairTest() override { fs::current_path(previous_); }
 
   // A sample pair made by the generator, opened on the input channels.
-  void UseSample(const std::string& arguments, std::int32_t kind, std::int32_t nc, std::int32_t nr,
+  void UseSample(const std::string& arguments, InputForm kind, std::int32_t nc, std::int32_t nr,
                  float west = -131.0f, float south = 20.0f) {
     test::MakeSample(dir_.path(), arguments);
     header_ = InputHeader(nc, nr, west, 0.25f, south, 0.25f);
@@ -59,8 +59,8 @@ class WriteGridPairTest : public ::testing::Test {
   }
 
   // Runs the writer and closes the outputs as the driver does; returns the screen.
-  std::string Write(std::int32_t outputKind, const ExtractionWindow& window, const char* latName,
-                    const char* lonName, std::int32_t units = kArcSeconds) {
+  std::string Write(OutputKind outputKind, const ExtractionWindow& window, const char* latName,
+                    const char* lonName, ShiftUnits units = kArcSeconds) {
     std::istringstream keys;
     std::ostringstream screen;
     {
@@ -93,7 +93,7 @@ class WriteGridPairTest : public ::testing::Test {
   Channels channels_{units_};
   GridHeader header_;
   GridGeometry geometry_;
-  std::int32_t inputKind_ = kBinaryKind;
+  InputForm inputKind_ = kBinaryKind;
   ShiftStatistics statistics_;
 };
 

@@ -320,12 +320,13 @@ TEST(LongestBasename, TwentyEightCharactersTypedOnALongerLine) {
   ASSERT_EQ(base.size(), 28u);
   TempDir run;
   test::MakeSample(run.path(), "--basename " + base + " --columns 25 --rows 5");
-  const ProcessResult result =
-      test::RunKestovProcess(run.path(), "\n\nB\n" + base + "-and-more-than-fits\n" + base + "   \n\nI\n\n");
+  const ProcessResult result = test::RunKestovProcess(
+      run.path(), "\n\nB\n" + base + "-and-more-than-fits\n" + base + "   \n\nI\n\n");
   EXPECT_EQ(result.exitStatus, 0) << result.standardError;
   // The longer answer is refused, not cut to the name of another grid.
-  EXPECT_NE(result.standardOutput.find("\r\n\r\nERROR - A basename may have at most 28 characters.\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      result.standardOutput.find("\r\n\r\nERROR - A basename may have at most 28 characters.\r\n"),
+      std::string::npos);
   EXPECT_NE(result.standardOutput.find("Binary files '" + base + ".las' and '" + base +
                                        ".los' have been opened."),
             std::string::npos);
@@ -344,8 +345,8 @@ TEST(LongestBasename, TwentyEightCharactersTypedOnALongerLine) {
 TEST(WriterReadFailure, EndsTheRunAndRemovesTheOutputFiles) {
   struct Case {
     const char* what;
-    std::int32_t inputKind;
-    std::int32_t outputKind;
+    InputForm inputKind;
+    OutputKind outputKind;
     const char* latName;
     const char* lonName;
     const char* standardError;

@@ -49,7 +49,7 @@ inline GridGeometry GeometryOf(const GridHeader& h) {
 }
 
 // Writes `base`.las/.los (binary) or `base`.laa/.loa (ASCII transfer).
-inline void WriteInputPair(std::int32_t kind, const std::filesystem::path& base,
+inline void WriteInputPair(InputForm kind, const std::filesystem::path& base,
                            const GridHeader& header, const NodeShifts& shifts) {
   std::vector<float> lat(static_cast<std::size_t>(header.nc));
   std::vector<float> lon(lat.size());
@@ -90,7 +90,7 @@ inline void WriteInputPair(std::int32_t kind, const std::filesystem::path& base,
 }
 
 // Opens the pair on inLat and inLon as the input dialogue does.
-inline void OpenInputPair(Channels& channels, std::int32_t kind, const std::filesystem::path& base,
+inline void OpenInputPair(Channels& channels, InputForm kind, const std::filesystem::path& base,
                           std::int32_t nc) {
   const UnitTable& units = channels.units();
   if (kind == kBinaryKind) {

@@ -69,8 +69,8 @@ struct Pass {
   ShiftStatistics statistics;
 };
 
-Pass RunPass(Channels& channels, const GridGeometry& geometry, std::int32_t inputKind,
-             std::int32_t outputKind, std::int32_t c1, std::int32_t c2, std::int32_t r1,
+Pass RunPass(Channels& channels, const GridGeometry& geometry, InputForm inputKind,
+             OutputKind outputKind, std::int32_t c1, std::int32_t c2, std::int32_t r1,
              std::int32_t r2) {
   std::istringstream keys;
   std::ostringstream screen;
@@ -229,7 +229,7 @@ TEST(ShiftStatisticsPass, AsciiInputMatchesBinaryInput) {
   const GridHeader header = InputHeader(25, 9, -131.0f, 0.25f, 38.0f, 0.25f);
   const GridGeometry geometry = GeometryOf(header);
   Pass passes[2];
-  const std::int32_t kinds[2] = {kBinaryKind, kAsciiKind};
+  const InputForm kinds[2] = {kBinaryKind, kAsciiKind};
   for (int p = 0; p < 2; ++p) {
     const UnitTable units;
     Channels channels(units);
@@ -271,7 +271,7 @@ TEST(ShiftStatisticsPass, AsciiInputMatchesBinaryInput) {
 
 // A row missing from the input ends the run during the pass, before any table.
 TEST(ShiftStatisticsPass, TruncatedInputEndsTheRunWithoutATable) {
-  for (std::int32_t kind : {kBinaryKind, kAsciiKind}) {
+  for (InputForm kind : {kBinaryKind, kAsciiKind}) {
     TempDir dir;
     const GridHeader header = InputHeader(25, 5, -131.0f, 0.25f, 20.0f, 0.25f);
     WriteInputPair(kind, dir / "grid", header, [](std::int32_t k, std::int32_t i) {

@@ -5,10 +5,27 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "gridfiles/Layouts.hpp"
 #include "textrec/Records.hpp"
+
+namespace kestov {
+
+// The kinds in test messages, by their codes.
+inline std::ostream& operator<<(std::ostream& out, InputForm form) {
+  return out << static_cast<std::int32_t>(form);
+}
+inline std::ostream& operator<<(std::ostream& out, OutputKind kind) {
+  return out << static_cast<std::int32_t>(kind);
+}
+inline std::ostream& operator<<(std::ostream& out, ShiftUnits units) {
+  return out << static_cast<std::int32_t>(units);
+}
+
+}  // namespace kestov
 
 namespace kestov::test {
 
@@ -73,10 +90,10 @@ std::string DescribeDifference(const std::string& expected, const std::string& a
 
 // A test that needs an outside program (gdalinfo, cct) skips without it on a developer's machine
 // but fails under CI, where the program must have been installed.
-#define KESTOV_REQUIRE_TOOL(name)                                               \
-  do {                                                                          \
-    if (!::kestov::test::ToolOnPath(name)) {                                    \
+#define KESTOV_REQUIRE_TOOL(name)                                                \
+  do {                                                                           \
+    if (!::kestov::test::ToolOnPath(name)) {                                     \
       if (std::getenv("CI") != nullptr) FAIL() << (name) << " is not installed"; \
-      GTEST_SKIP() << (name) << " is not installed";                            \
-    }                                                                           \
+      GTEST_SKIP() << (name) << " is not installed";                             \
+    }                                                                            \
   } while (false)

@@ -41,7 +41,7 @@ std::string Joined(const std::vector<std::string>& pieces) {
 
 TEST(MoveEdgesOut, OutwardInEveryHemisphere) {
   struct Case {
-    std::int32_t kind;
+    OutputKind kind;
     AxisEdges latitudes, movedLatitudes;
     AxisEdges longitudes, movedLongitudes;  // west, east (east-positive)
   };
@@ -137,7 +137,7 @@ TEST(NearestNode, NearestRowOrColumnWithTiesAwayFromTheFirstEdge) {
 
 struct LatitudeCase {
   const char* name;
-  std::int32_t kind;
+  OutputKind kind;
   std::string keys;
   std::vector<std::string> screen;
   float south, north;
@@ -256,7 +256,7 @@ TEST(LatitudeEntry, AsciiTransferWindowsOfTenThousandRowsOrMoreAreRefused) {
 
 struct LongitudeCase {
   const char* name;
-  std::int32_t kind;
+  OutputKind kind;
   std::string keys;
   std::vector<std::string> screen;
   float west, east;  // east-positive
@@ -362,7 +362,7 @@ TEST(LongitudeEntry, AGridNarrowerThanTheMinimumWidthCanBeTakenWhole) {
 
 TEST(LongitudeEntry, GraphicsOfASingleColumnAcceptsEqualLimits) {
   const GridGeometry grid = MakeGeometry(-100, 0.25f, 1, 20, 0.25f, 121);
-  for (const std::int32_t kind : {kOutputGraphics, kOutputAscii}) {
+  for (const OutputKind kind : {kOutputGraphics, kOutputAscii}) {
     float west = 0, east = 0;
     const std::string screen = RunOnConsole(
         "\n\n", [&](Console& console) { EnterLongitudeLimits(console, grid, kind, west, east); });

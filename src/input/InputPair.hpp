@@ -1,0 +1,37 @@
+// Opening an input pair and checking its headers, without a console: the one place where the
+// dialogue and the command line decide whether a pair can be read.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "gridfiles/Layouts.hpp"
+#include "input/GridGeometry.hpp"
+#include "run/Channels.hpp"
+#include "run/FixedText.hpp"
+
+namespace kestov {
+
+enum class PairOpening {
+  kOpened,           // both files open, headers agree and are usable, `geometry` filled
+  kCannotOpen,       // a file is missing or not a file, or an ASCII header line 2 is unreadable
+  kHeaderIncorrect,  // the headers disagree or describe no readable grid (files left open)
+};
+
+struct InputPair {
+  InputForm form = InputForm::kBinary;
+  std::string latName;  // the files as opened
+  std::string lonName;
+  Identification identification;  // the longitude-shift file's header texts
+  Software software;
+  GridGeometry geometry;
+};
+
+// Opens `latName` and `lonName` on the two channels in the given form and reads both headers
+// (binary: the first 96 bytes of each, a shorter file ending the run; ASCII transfer: line 1 of
+// both, then line 2 of both, an empty file ending the run). When they agree and describe a
+// usable grid, a binary pair is opened again with its row record length, and `pair` is filled.
+PairOpening OpenInputPair(Channel& lat, Channel& lon, InputForm form, std::string_view latName,
+                          std::string_view lonName, InputPair& pair);
+
+}  // namespace kestov

@@ -1,0 +1,176 @@
+#include "output/WindowWriters.hpp"
+
+#include <optional>
+
+#include "gridfiles/AsciiTransferGrid.hpp"
+#include "gridfiles/BinaryGrid.hpp"
+#include "gridfiles/GraphicsGrid.hpp"
+#include "gridfiles/GridHeader.hpp"
+#include "gridfiles/PairRows.hpp"
+#include "output/ExportWriters.hpp"
+#include "output/ShiftToMetres.hpp"
+#include "output/UnwritableValues.hpp"
+#include "run/Fatal.hpp"
+
+namespace kestov {
+namespace {
+
+// The header of a TERVAL output: it points at the nodes taken, which lie off the window's
+// whole-degree edges when the input's nodes do.
+GridHeader WindowHeader(const WindowOutput& output) {
+  const WindowNodes nodes = WindowNodePositions(output.geometry, output.window);
+  const ExtractionWindow& w = output.window;
+  return ExtractedRegionHeader(w.lastColumn - w.firstColumn + 1, w.lastRow - w.firstRow + 1,
+                               nodes.west, output.geometry.dx, nodes.south, output.geometry.dy);
+}
+
+class BinaryWindowWriter final : public WindowWriter {
+ public:
+  BinaryWindowWriter(Channels& channels, const WindowOutput& output)
+      : header_(WindowHeader(output)), writer_(header_.nc) {
+    // Record 1 could not hold the 96-byte header; no file is created for such a window.
+    const std::int64_t length = BinaryRecordLength(header_.nc);
+    if (length < static_cast<std::int64_t>(kBinaryHeaderBytes)) {
+      FatalIoError("write of the header (record 1)", FileLabel(output.latName),
+                   "a binary grid of 22 columns or fewer cannot hold its header");
+    }
+    const UnitTable& units = channels.units();
+    lat_ = &channels[units.outLat].CreateRecordOutput(output.latName, length);
+    lon_ = &channels[units.outLon].CreateRecordOutput(output.lonName, length);
+    writer_.WriteHeader(*lat_, header_);
+    writer_.WriteHeader(*lon_, header_);
+  }
+  void WriteRow(std::int32_t, std::span<float> lat, std::span<float> lon) override {
+    ++record_;
+    writer_.WriteRow(*lat_, record_, lat);
+    writer_.WriteRow(*lon_, record_, lon);
+  }
+  void Finish() override {
+    lat_->Flush();
+    lon_->Flush();
+  }
+
+ private:
+  GridHeader header_;
+  BinaryGridWriter writer_;
+  RecordFile* lat_ = nullptr;
+  RecordFile* lon_ = nullptr;
+  std::int64_t record_ = 1;
+};
+
+// The two text files of a pair, created on outLat and outLon.
+struct TextPair {
+  TextPair(Channels& channels, const WindowOutput& output)
+      : lat(channels[channels.units().outLat].CreateTextOutput(output.latName)),
+        lon(channels[channels.units().outLon].CreateTextOutput(output.lonName)) {}
+  void Flush() {
+    lat.Flush();
+    lon.Flush();
+  }
+  TextOutputFile& lat;
+  TextOutputFile& lon;
+};
+
+class AsciiWindowWriter final : public WindowWriter {
+ public:
+  AsciiWindowWriter(Channels& channels, const WindowOutput& output) : files_(channels, output) {
+    const GridHeader header = WindowHeader(output);
+    WriteAsciiHeader(files_.lat, header);
+    WriteAsciiHeader(files_.lon, header);
+  }
+  void WriteRow(std::int32_t, std::span<float> lat, std::span<float> lon) override {
+    WriteAsciiRow(files_.lat, lat);
+    WriteAsciiRow(files_.lon, lon);
+  }
+  void Finish() override { files_.Flush(); }
+
+ private:
+  TextPair files_;
+};
+
+class GraphicsWindowWriter final : public WindowWriter {
+ public:
+  GraphicsWindowWriter(Channels& channels, const WindowOutput& output)
+      : files_(channels, output),
+        geometry_(output.geometry),
+        inMetres_(output.units == ShiftUnits::kMetres) {
+    const ExtractionWindow& w = output.window;
+    const std::int32_t columns = w.lastColumn - w.firstColumn + 1;
+    const std::int32_t rows = w.lastRow - w.firstRow + 1;
+    const WindowNodes nodes = WindowNodePositions(output.geometry, w);
+    const ShiftSums& z = inMetres_ ? output.statistics.metres : output.statistics.arcSeconds;
+    WriteGraphicsHeader(files_.lat, columns, rows, nodes.west, nodes.east, nodes.south, nodes.north,
+                        z.minLat, z.maxLat);
+    WriteGraphicsHeader(files_.lon, columns, rows, nodes.west, nodes.east, nodes.south, nodes.north,
+                        z.minLon, z.maxLon);
+  }
+  void WriteRow(std::int32_t row, std::span<float> lat, std::span<float> lon) override {
+    if (inMetres_) {
+      const MetresFactors factors = RowFactors(RowLatitude(geometry_.ymin, geometry_.dy, row));
+      for (std::size_t k = 0; k < lat.size(); ++k) {
+        ShiftToMetres(factors, lat[k], lon[k], lat[k], lon[k]);
+      }
+    }
+    WriteGraphicsRow(files_.lat, lat);
+    WriteGraphicsRow(files_.lon, lon);
+  }
+  void Finish() override { files_.Flush(); }
+
+ private:
+  TextPair files_;
+  const GridGeometry& geometry_;
+  bool inMetres_;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowWriter> CreateWindowWriter(OutputKind kind, Channels& channels,
+                                                 const WindowOutput& output) {
+  switch (kind) {
+    case OutputKind::kBinary:
+      return std::make_unique<BinaryWindowWriter>(channels, output);
+    case OutputKind::kAscii:
+      return std::make_unique<AsciiWindowWriter>(channels, output);
+    case OutputKind::kGraphics:
+      return std::make_unique<GraphicsWindowWriter>(channels, output);
+    case OutputKind::kNtv2:
+    case OutputKind::kGeoTiff:
+      return CreateExportWriter(kind, channels, output);
+    case OutputKind::kReport:
+      break;
+  }
+  return nullptr;  // the report has no window to write
+}
+
+void WriteWindow(OutputKind kind, InputForm inputKind, Channels& channels,
+                 const WindowOutput& output, const std::function<void()>& created,
+                 RowProgress* progress) {
+  if (const auto unwritable = FindUnwritableValue(output.statistics, kind, output.units)) {
+    FatalIoError("write", FileLabel(output.latName),
+                 std::string("the ") + std::string(LayoutOf(kind).title) + " files cannot hold " +
+                     unwritable->what + " (" + unwritable->why + ")");
+  }
+  std::unique_ptr<WindowWriter> writer = CreateWindowWriter(kind, channels, output);
+  if (!writer) return;
+  if (created) created();
+  const ExtractionWindow& w = output.window;
+  const auto first = static_cast<std::size_t>(w.firstColumn - 1);
+  const auto count = static_cast<std::size_t>(w.lastColumn - w.firstColumn + 1);
+  if (w.firstRow <= w.lastRow) {
+    const UnitTable& units = channels.units();
+    PairRowReader rows(channels[units.inLat], channels[units.inLon], inputKind, output.geometry.nc);
+    rows.Begin(w.firstRow);
+    // Counted in 64 bits: a last row of 2^31 - 1 must not overflow the loop.
+    for (std::int64_t row = w.firstRow; row <= w.lastRow; ++row) {
+      rows.ReadNext();
+      writer->WriteRow(rows.row(), rows.lat().subspan(first, count),
+                       rows.lon().subspan(first, count));
+      if (progress != nullptr) progress->RowDone();
+    }
+  }
+  // Everything is written out before success is reported: a full disk or a file-size limit
+  // found only when the files are closed would follow a report of success.
+  writer->Finish();
+}
+
+}  // namespace kestov

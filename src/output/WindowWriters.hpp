@@ -1,0 +1,64 @@
+// One writer per output layout behind one interface, and the pass that feeds them: the header
+// when the writer is made, then the window's rows south to north, then Finish, which writes
+// everything out before the caller reports success. Adding a layout is one writer and one row
+// of the table of layouts.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "gridfiles/Layouts.hpp"
+#include "input/GridGeometry.hpp"
+#include "run/Channels.hpp"
+#include "run/Progress.hpp"
+#include "stats/ShiftStatistics.hpp"
+#include "window/ExtractionWindow.hpp"
+
+namespace kestov {
+
+// Descriptive fields of the single-file exports (ignored by the TERVAL layouts).
+struct ExportOptions {
+  std::string sourceDatum;  // NTv2 SYSTEM_F, at most 8 characters
+  std::string targetDatum;  // NTv2 SYSTEM_T
+  std::string sourceCrs;    // GeoTIFF geodetic CRS, "EPSG:N" or empty
+};
+
+// What every writer is told of the window it writes.
+struct WindowOutput {
+  const GridGeometry& geometry;
+  const ExtractionWindow& window;
+  const ShiftStatistics& statistics;  // the graphics z range comes from here
+  ShiftUnits units = ShiftUnits::kArcSeconds;
+  std::string_view latName;  // the output files (lonName empty for a single-file output)
+  std::string_view lonName;
+  const ExportOptions* options = nullptr;
+};
+
+class WindowWriter {
+ public:
+  virtual ~WindowWriter() = default;
+  // The window's part of one input row: columns firstColumn .. lastColumn, `row` the input row
+  // (1-based from the south). A writer may change the values in place.
+  virtual void WriteRow(std::int32_t row, std::span<float> lat, std::span<float> lon) = 0;
+  // Writes out everything written so far (a failure ends the run); the files take their final
+  // names when the channels are closed.
+  virtual void Finish() = 0;
+};
+
+// Creates the output files on outLat (and outLon) and writes their headers.
+std::unique_ptr<WindowWriter> CreateWindowWriter(OutputKind kind, Channels& channels,
+                                                 const WindowOutput& output);
+
+// The writer's pass without a console: refuses (through the failure path, no file created) a
+// text output that cannot hold a value of the window, creates the output (then calls
+// `created`, which may be empty), reads the window's rows from the input pair and writes them,
+// and writes everything out. `progress` may be null.
+void WriteWindow(OutputKind kind, InputForm inputKind, Channels& channels,
+                 const WindowOutput& output, const std::function<void()>& created,
+                 RowProgress* progress);
+
+}  // namespace kestov
