@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kestov::Console console(keys, screen);
     kestov::UnitTable units;
     kestov::Channels channels(units);
-    InputForm inputKind = 0;
+    kestov::InputForm inputKind = kestov::kBinaryKind;
     bool abandon = false;
     kestov::Basename basename{};
     kestov::Identification identification{};
