@@ -1,12 +1,19 @@
-// KESTOV: the console bound to the process's standard input and output.
+// KESTOV: the dialogue on the process's standard input and output, or the command line when
+// there are arguments.
 #include <iostream>
 
+#include "cli/CommandLine.hpp"
 #include "run/Driver.hpp"
 #include "run/Fatal.hpp"
 
-int main() {
+int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   kestov::InstallSignalHandling();
   kestov::SetScreenFlusher([] { std::cout.flush(); });
+  // Any argument selects the command line, which never reads the keyboard.
+  if (argc > 1) {
+    return kestov::cli::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::cout,
+                                       std::cerr);
+  }
   return kestov::RunKestov(std::cin, std::cout);
 }

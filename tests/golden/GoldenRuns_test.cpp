@@ -3,7 +3,8 @@
 //   about            one line: what the scenario pins
 //   setup            optional; each line is one call of the sample generator (its arguments)
 //   given/           optional; files copied into the run folder before the run
-//   input            the typed answers (standard input)
+//   input            the typed answers (standard input), or
+//   args             the arguments of a command-line run, one per line (standard input empty)
 //   expected_stdout  the screen, CR LF included
 //   expected_status  the exit status
 //   expected_stderr  optional; the standard error, when it matters
@@ -26,7 +27,8 @@ namespace fs = std::filesystem;
 std::vector<std::string> Scenarios() {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(KESTOV_GOLDEN_DIR)) {
-    if (entry.is_directory() && fs::exists(entry.path() / "input")) {
+    if (entry.is_directory() &&
+        (fs::exists(entry.path() / "input") || fs::exists(entry.path() / "args"))) {
       names.push_back(entry.path().filename().string());
     }
   }
@@ -60,7 +62,15 @@ TEST_P(GoldenRun, MatchesExpectedScreenStatusAndFiles) {
     fs::copy(scenario / "given", run.path(), fs::copy_options::recursive);
   }
   const auto before = FilesIn(run.path());
-  const ProcessResult result = RunKestovProcess(run.path(), ReadFileBytes(scenario / "input"));
+  ProcessResult result;
+  if (fs::exists(scenario / "args")) {
+    std::vector<std::string> arguments;
+    std::ifstream lines(scenario / "args");
+    for (std::string line; std::getline(lines, line);) arguments.push_back(line);
+    result = RunKestovArguments(run.path(), arguments);
+  } else {
+    result = RunKestovProcess(run.path(), ReadFileBytes(scenario / "input"));
+  }
   auto after = FilesIn(run.path());
   for (const auto& [name, bytes] : before) {
     ASSERT_TRUE(after.count(name)) << "input file " << name << " was removed";

@@ -200,8 +200,8 @@ TEST(AsciiTransferReading, RowsAreReadAsTheirLayoutSaysOrRefused) {
   struct Case {
     const char* what;
     std::function<void(LineList&)> edit;  // applied to the lines of the latitude file
-    std::int32_t firstRow;             // where reading starts
-    const char* error;                 // empty: every row reads back as written
+    std::int32_t firstRow;                // where reading starts
+    const char* error;                    // empty: every row reads back as written
     const char* lineEnd = "\r\n";
   };
   const Case cases[] = {
@@ -229,7 +229,9 @@ TEST(AsciiTransferReading, RowsAreReadAsTheirLayoutSaysOrRefused) {
       {"seventh value", [](LineList& l) { l[5] += "    1.000000"; }, 1,
        "line 6: 6 values expected, 7 found"},
       {"value moved into the next columns",
-       [](LineList& l) { l[6] = l[6].substr(0, 12) + std::string(12, ' ') + l[6].substr(24) + "    1.000000"; },
+       [](LineList& l) {
+         l[6] = l[6].substr(0, 12) + std::string(12, ' ') + l[6].substr(24) + "    1.000000";
+       },
        1, "line 7: 6 values expected, 6 values found, not all in their columns"},
       {"file cut inside row 3", [](LineList& l) { l.resize(9); }, 1,
        "line 10: 6 values expected, the end of the file found"},
@@ -267,9 +269,8 @@ TEST(AsciiTransferReading, RowsAreReadAsTheirLayoutSaysOrRefused) {
       EXPECT_FALSE(ended.happened) << ended.standardError;
     } else {
       EXPECT_EQ(ended.exitStatus, 1);
-      EXPECT_EQ(ended.standardError,
-                std::string("KESTOV: read failed on file '") + (dir / "edited.laa").string() +
-                    "': " + c.error + "\n");
+      EXPECT_EQ(ended.standardError, std::string("KESTOV: read failed on file '") +
+                                         (dir / "edited.laa").string() + "': " + c.error + "\n");
     }
   }
 }

@@ -71,9 +71,8 @@ TEST(GraphicsGrid, ARowLongerThanTheWriteBufferIsWrittenWhole) {
       "     20.0000     21.0000\r\n       .2500      1.7500\r\n";
   const std::string bytes = test::ReadFileBytes(dir / "wide.lag");
   EXPECT_TRUE(bytes == header + expected.records[0] + "\r\n" + expected.records[0] + "\r\n")
-      << test::DescribeDifference(header + expected.records[0] + "\r\n" + expected.records[0] +
-                                      "\r\n",
-                                  bytes);
+      << test::DescribeDifference(
+             header + expected.records[0] + "\r\n" + expected.records[0] + "\r\n", bytes);
 }
 
 }  // namespace

@@ -69,8 +69,9 @@ TEST(Georeferencing, GdalFindsTheNodesTakenWhereTheInputHasThem) {
 // its header reals and its rows bit for bit.
 TEST(Georeferencing, ThirtySecondGridSurvivesTheAsciiTransferForm) {
   TempDir run;
-  MakeSample(run.path(),
-             "--columns 30 --rows 12 --west -80 --south 40 --dx 0.008333333333 --dy 0.008333333333");
+  MakeSample(
+      run.path(),
+      "--columns 30 --rows 12 --west -80 --south 40 --dx 0.008333333333 --dy 0.008333333333");
   ASSERT_EQ(RunKestovProcess(run.path(), "\n\n\n\n\nA\nthirty\n\n\n\n\n\n").exitStatus, 0);
   const std::string transfer = ReadFileBytes(run / "thirty.laa");
   EXPECT_NE(transfer.find("  .008333334"), std::string::npos) << transfer.substr(0, 160);

@@ -75,9 +75,8 @@ TEST(UnwritableValues, TextOutputsRefuseWhatTheirFieldsCannotHold) {
       continue;
     }
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.standardError.rfind(std::string("KESTOV: write failed on file '") + c.output +
-                                             "': ",
-                                         0),
+    EXPECT_EQ(result.standardError.rfind(
+                  std::string("KESTOV: write failed on file '") + c.output + "': ", 0),
               0u)
         << result.standardError;
     EXPECT_NE(result.standardError.find(c.error), std::string::npos) << result.standardError;

@@ -32,8 +32,7 @@ void ThrowingHandler(int exitStatus, std::string_view out, std::string_view err)
 void UnexpectedEnd(int exitStatus, std::string_view out, std::string_view err) {
   RemoveUnfinishedFiles();
   throw std::runtime_error("the run ended unexpectedly with exit status " +
-                           std::to_string(exitStatus) + ": " + std::string(out) +
-                           std::string(err));
+                           std::to_string(exitStatus) + ": " + std::string(out) + std::string(err));
 }
 
 [[maybe_unused]] const bool kUnexpectedEndsFail = [] {
@@ -127,6 +126,16 @@ ProcessResult RunCommand(const std::filesystem::path& folder, const std::string&
   result.standardOutput = ReadFileBytes(out);
   result.standardError = ReadFileBytes(err);
   return result;
+}
+
+ProcessResult RunKestovArguments(const std::filesystem::path& folder,
+                                 const std::vector<std::string>& arguments) {
+  std::string command = Shell(KESTOV_BINARY);
+  for (const std::string& argument : arguments) {
+    command.push_back(' ');
+    command.append(Shell(argument));
+  }
+  return RunCommand(folder, command);
 }
 
 bool ToolOnPath(const std::string& name) {

@@ -74,6 +74,11 @@ struct ProcessResult {
 };
 ProcessResult RunKestovProcess(const std::filesystem::path& folder, const std::string& input);
 
+// Runs the built kestov in `folder` with these arguments (the command line), standard input
+// empty.
+ProcessResult RunKestovArguments(const std::filesystem::path& folder,
+                                 const std::vector<std::string>& arguments);
+
 // Runs a bash command line in `folder`, its standard input empty, and keeps what it printed.
 ProcessResult RunCommand(const std::filesystem::path& folder, const std::string& command);
 

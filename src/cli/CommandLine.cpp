@@ -1,0 +1,377 @@
+#include "cli/CommandLine.hpp"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
+
+#include "cli/ProgressBar.hpp"
+#include "cli/Requests.hpp"
+#include "output/OutputNames.hpp"
+#include "output/ReportOpening.hpp"
+#include "output/WindowWriters.hpp"
+#include "run/Channels.hpp"
+#include "run/Fatal.hpp"
+#include "run/FieldReaders.hpp"
+#include "run/FileNames.hpp"
+#include "stats/ShiftStatistics.hpp"
+#include "window/ChooseWindow.hpp"
+
+namespace kestov::cli {
+namespace {
+
+constexpr const char* kVersion = "kestov 1.01";
+
+// Screen records on a plain stream: the carriage-control character dropped, LF after each.
+class PlainSink final : public RecordSink {
+ public:
+  explicit PlainSink(std::ostream& out) : out_(out) {}
+  void PutRecord(std::string_view record) override {
+    if (record.size() > 1)
+      out_.write(record.data() + 1, static_cast<std::streamsize>(record.size() - 1));
+    out_.put('\n');
+  }
+
+ private:
+  std::ostream& out_;
+};
+
+// What the commands share: the pair, the window and the messages on stderr.
+struct Common {
+  std::string pair;
+  std::string from;
+  std::string window;
+  bool quiet = false;
+};
+
+std::optional<WindowLimits> LimitsOf(const Common& common) {
+  if (common.window.empty()) return std::nullopt;
+  return ParseWindow(common.window);
+}
+
+ShiftUnits UnitsNamed(const std::string& name) {
+  return name == "metres" ? ShiftUnits::kMetres : ShiftUnits::kArcSeconds;
+}
+
+bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+std::string NodesText(const ExtractionWindow& w) {
+  return std::to_string(w.lastColumn - w.firstColumn + 1) + " x " +
+         std::to_string(w.lastRow - w.firstRow + 1) + " nodes";
+}
+
+std::string PairText(std::string_view lat, std::string_view lon) {
+  // "kerno.las/.los": the longitude file by its extension when the names differ only there.
+  if (lon.empty()) return std::string(lat);
+  if (lat.size() == lon.size() && lat.size() > 4 &&
+      lat.substr(0, lat.size() - 4) == lon.substr(0, lon.size() - 4)) {
+    return std::string(lat) + "/" + std::string(lon.substr(lon.size() - 4));
+  }
+  return std::string(lat) + ", " + std::string(lon);
+}
+
+std::string InputText(const NamedPair& input) {
+  const GridGeometry& g = input.pair.geometry;
+  return PairText(input.pair.latName, input.pair.lonName) + " (" +
+         std::string(FormTitle(input.pair.form)) + ", " + std::to_string(g.nc) + " x " +
+         std::to_string(g.nr) + ")";
+}
+
+std::string Trimmed(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
+}
+
+double Value(float v) { return static_cast<double>(v); }
+
+nlohmann::json Number(double v) {
+  return std::isnan(v) ? nlohmann::json(nullptr) : nlohmann::json(v);
+}
+
+nlohmann::json ComponentJson(float minimum, float maximum, double average, double deviation) {
+  return {{"minimum", Number(Value(minimum))},
+          {"maximum", Number(Value(maximum))},
+          {"average", Number(average)},
+          {"deviation", Number(deviation)}};
+}
+
+nlohmann::json InfoJson(const NamedPair& input, const ExtractionWindow& w,
+                        const ShiftStatistics& s) {
+  const GridGeometry& g = input.pair.geometry;
+  nlohmann::json j;
+  j["form"] = input.pair.form == InputForm::kBinary ? "binary" : "ascii";
+  j["files"] = {{"latitude", input.pair.latName}, {"longitude", input.pair.lonName}};
+  j["identification"] = Trimmed(View(input.pair.identification));
+  j["software"] = Trimmed(View(input.pair.software));
+  j["columns"] = g.nc;
+  j["rows"] = g.nr;
+  j["west"] = Number(Value(g.xmin));
+  j["east"] = Number(Value(g.xmax));
+  j["south"] = Number(Value(g.ymin));
+  j["north"] = Number(Value(g.ymax));
+  j["dx"] = Number(Value(g.dx));
+  j["dy"] = Number(Value(g.dy));
+  j["window"] = {{"south", Number(Value(w.south))}, {"north", Number(Value(w.north))},
+                 {"west", Number(Value(w.west))},   {"east", Number(Value(w.east))},
+                 {"firstRow", w.firstRow},          {"lastRow", w.lastRow},
+                 {"firstColumn", w.firstColumn},    {"lastColumn", w.lastColumn}};
+  j["statistics"] = {{"nodes", s.nodeCount},
+                     {"arcSeconds",
+                      {{"latitude", ComponentJson(s.arcSeconds.minLat, s.arcSeconds.maxLat,
+                                                  s.averageLat[0], s.deviationLat[0])},
+                       {"longitude", ComponentJson(s.arcSeconds.minLon, s.arcSeconds.maxLon,
+                                                   s.averageLon[0], s.deviationLon[0])}}},
+                     {"metres",
+                      {{"latitude", ComponentJson(s.metres.minLat, s.metres.maxLat, s.averageLat[1],
+                                                  s.deviationLat[1])},
+                       {"longitude", ComponentJson(s.metres.minLon, s.metres.maxLon,
+                                                   s.averageLon[1], s.deviationLon[1])}}}};
+  return j;
+}
+
+void WriteInfoText(std::ostream& out, const NamedPair& input, const ExtractionWindow& w,
+                   const ShiftStatistics& s) {
+  const GridGeometry& g = input.pair.geometry;
+  auto spacing = [](float v) { return Degrees(v, true).substr(0, Degrees(v, true).find(' ')); };
+  out << "Pair:            " << PairText(input.pair.latName, input.pair.lonName) << " ("
+      << FormTitle(input.pair.form) << ")\n"
+      << "Identification:  " << Trimmed(View(input.pair.identification)) << "\n"
+      << "Software:        " << Trimmed(View(input.pair.software)) << "\n"
+      << "Columns x rows:  " << g.nc << " x " << g.nr << "\n"
+      << "Latitudes:       " << Degrees(g.ymin, true) << ".." << Degrees(g.ymax, true)
+      << ", spacing " << spacing(g.dy) << " degrees\n"
+      << "Longitudes:      " << Degrees(g.xmin, false) << ".." << Degrees(g.xmax, false)
+      << ", spacing " << spacing(g.dx) << " degrees\n"
+      << "Window:          " << DescribeEdges(w.south, w.north, w.west, w.east) << " (rows "
+      << w.firstRow << "-" << w.lastRow << ", columns " << w.firstColumn << "-" << w.lastColumn
+      << ", " << s.nodeCount << " nodes)\n";
+  PlainSink sink(out);
+  WriteShiftStatisticsTable(sink, s);
+}
+
+// Writes the information report of the whole pair, exactly as output kind I writes it.
+void WriteReport(Channels& channels, const NamedPair& input, const std::string& name,
+                 const ShiftStatistics& whole) {
+  TextOutputFile& report = channels[channels.units().outLat].CreateTextOutput(name);
+  WriteReportOpening(report, input.pair.geometry, input.pair.form, input.pair.latName,
+                     input.pair.lonName, input.pair.identification, input.pair.software);
+  WriteShiftStatisticsTable(report, whole);
+}
+
+ShiftStatistics Statistics(Channels& channels, const NamedPair& input, const ExtractionWindow& w,
+                           RowProgress* progress) {
+  return GatherShiftStatistics(channels, input.pair.geometry, input.pair.form, w.firstColumn,
+                               w.lastColumn, w.firstRow, w.lastRow, progress);
+}
+
+// Closes the inputs, then the outputs (which take their final names), as the dialogue does.
+void CloseAll(Channels& channels) {
+  const UnitTable& units = channels.units();
+  for (std::int32_t unit : {units.inLat, units.inLon, units.outLat, units.outLon}) {
+    channels[unit].Close();
+  }
+}
+
+int Info(const Common& common, const std::string& reportName, bool json, std::ostream& out,
+         std::ostream& err) {
+  const UnitTable units;
+  Channels channels(units);
+  const NamedPair input = OpenPairNamed(channels, common.pair, common.from);
+  const GridGeometry& g = input.pair.geometry;
+  // The window of an information request is rounded out to whole degrees, as for graphics.
+  const std::optional<WindowLimits> limits = LimitsOf(common);
+  const ExtractionWindow window =
+      limits ? WindowFor(g, OutputKind::kGraphics, limits) : WholeGridWindow(g);
+  const ExtractionWindow whole = WholeGridWindow(g);
+  if (!reportName.empty()) {
+    if (CheckBasename(reportName, false) != BasenameProblem::kNone) {
+      throw UsageError("--report: '" + reportName + "' names a folder, not a file");
+    }
+    if (DenotesInputFile(reportName, input.pair.latName, input.pair.lonName)) {
+      throw UsageError("--report: '" + reportName + "' would replace the input pair");
+    }
+  }
+  const bool sameWindow = window.firstRow == whole.firstRow && window.lastRow == whole.lastRow &&
+                          window.firstColumn == whole.firstColumn &&
+                          window.lastColumn == whole.lastColumn;
+  const std::int64_t rows =
+      (window.lastRow - window.firstRow + 1) + (!reportName.empty() && !sameWindow ? g.nr : 0);
+  ProgressBar bar(rows, !common.quiet && StderrIsTerminal());
+  const ShiftStatistics statistics = Statistics(channels, input, window, &bar);
+  if (!reportName.empty()) {
+    WriteReport(channels, input, reportName,
+                sameWindow ? statistics : Statistics(channels, input, whole, &bar));
+  }
+  bar.Erase();
+  if (json) {
+    out << InfoJson(input, window, statistics).dump(2) << "\n";
+  } else {
+    WriteInfoText(out, input, window, statistics);
+  }
+  out.flush();
+  if (!out) FatalIoError("write", "the standard output", "");
+  CloseAll(channels);
+  if (!common.quiet) {
+    err << InputText(input) << ": "
+        << DescribeEdges(window.south, window.north, window.west, window.east) << ", "
+        << NodesText(window);
+    if (!reportName.empty()) err << "; report " << reportName;
+    err << "\n";
+  }
+  return 0;
+}
+
+int Convert(const Common& common, const std::string& to, const std::string& basename,
+            const std::string& unitsName, const ExportOptions& options, std::ostream& err) {
+  const OutputKind kind = *OutputKindNamed(to);
+  const OutputLayout& layout = LayoutOf(kind);
+  const ShiftUnits shiftUnits = UnitsNamed(unitsName);
+  if (!unitsName.empty() && kind != OutputKind::kGraphics) {
+    throw UsageError("--units: only a graphics output has units");
+  }
+  if (kind == OutputKind::kReport && !common.window.empty()) {
+    throw UsageError("--window: a report covers the whole grid");
+  }
+  if (options.sourceDatum.size() > 8 || options.targetDatum.size() > 8) {
+    throw UsageError(
+        std::string(options.sourceDatum.size() > 8 ? "--source-datum" : "--target-datum") +
+        ": at most 8 characters");
+  }
+  const UnitTable units;
+  Channels channels(units);
+  const NamedPair input = OpenPairNamed(channels, common.pair, common.from);
+  const GridGeometry& g = input.pair.geometry;
+  if (g.nc < layout.minColumns) {
+    throw UsageError("--to " + to + ": a " + std::string(layout.title) + " grid needs at least " +
+                     std::to_string(layout.minColumns) + " columns; this grid has only " +
+                     std::to_string(g.nc));
+  }
+  const ExtractionWindow window =
+      kind == OutputKind::kReport ? WholeGridWindow(g) : WindowFor(g, kind, LimitsOf(common));
+  const OutputFileNames names = OutputNamesFor(kind, shiftUnits, basename, input);
+
+  const std::int64_t windowRows = window.lastRow - window.firstRow + 1;
+  ProgressBar bar(kind == OutputKind::kReport ? windowRows : 2 * windowRows,
+                  !common.quiet && StderrIsTerminal());
+  const ShiftStatistics statistics = Statistics(channels, input, window, &bar);
+  if (kind == OutputKind::kReport) {
+    WriteReport(channels, input, names.lat, statistics);
+  } else {
+    const WindowOutput output{g, window, statistics, shiftUnits, names.lat, names.lon, &options};
+    WriteWindow(kind, input.pair.form, channels, output, {}, &bar);
+  }
+  bar.Erase();
+  CloseAll(channels);
+  if (!common.quiet) {
+    err << InputText(input) << " -> " << PairText(names.lat, names.lon) << " (" << layout.title
+        << (kind == OutputKind::kGraphics
+                ? (shiftUnits == ShiftUnits::kMetres ? ", metres" : ", seconds of arc")
+                : "")
+        << "), "
+        << (kind == OutputKind::kReport
+                ? std::string("whole grid")
+                : "window " + DescribeEdges(window.south, window.north, window.west, window.east))
+        << ", " << NodesText(window) << "\n";
+  }
+  return 0;
+}
+
+void AddCommon(CLI::App& command, Common& common) {
+  command.add_option("PAIR", common.pair, "basename of the pair, or a path with its extension")
+      ->required();
+  command.add_option("--from", common.from, "form of the pair when both forms are present")
+      ->check(CLI::IsMember({"binary", "ascii"}));
+  command.add_option("--window", common.window,
+                     "S,N,W,E in decimal degrees, east-positive or with N/S/E/W letters");
+  command.add_flag("--quiet", common.quiet, "no messages on stderr but errors");
+}
+
+// One line, whatever CLI11 would print: the option and the reason.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\n') c = ' ';
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                   std::ostream& err) {
+  CLI::App app{
+      "KESTOV: datum-shift grid pairs (latitude and longitude shifts in seconds of arc).\n"
+      "Without arguments kestov runs its interactive dialogue.",
+      "kestov"};
+  app.require_subcommand(0, 1);
+  bool version = false;
+  app.add_flag("--version", version, "print the version and exit");
+
+  Common infoCommon;
+  std::string reportName;
+  bool json = false;
+  CLI::App* info = app.add_subcommand("info", "print a pair's header facts and statistics");
+  AddCommon(*info, infoCommon);
+  info->add_option("--report", reportName, "also write the information report to FILE");
+  info->add_flag("--json", json, "print one JSON object instead of text");
+
+  Common convertCommon;
+  std::string to;
+  std::string outputBase;
+  std::string unitsName;
+  ExportOptions options;
+  CLI::App* convert = app.add_subcommand("convert", "write a pair, a window of it or a report");
+  AddCommon(*convert, convertCommon);
+  std::vector<std::string> kinds;
+  for (const OutputLayout& layout : OutputLayouts()) kinds.emplace_back(layout.name);
+  convert->add_option("--to", to, "output kind")->required()->check(CLI::IsMember(kinds));
+  convert->add_option("-o", outputBase, "output basename (extensions are added)")->required();
+  convert->add_option("--units", unitsName, "graphics units")
+      ->check(CLI::IsMember({"seconds", "metres"}));
+  convert->add_option("--source-datum", options.sourceDatum, "NTv2 SYSTEM_F (8 characters)");
+  convert->add_option("--target-datum", options.targetDatum, "NTv2 SYSTEM_T (8 characters)");
+  convert->add_option("--source-crs", options.sourceCrs, "GeoTIFF geodetic CRS, EPSG:N")
+      ->check([](const std::string& value) -> std::string {
+        const bool ok = value.rfind("EPSG:", 0) == 0 && value.size() > 5 &&
+                        value.find_first_not_of("0123456789", 5) == std::string::npos;
+        return ok ? std::string() : "expected EPSG:N";
+      });
+
+  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    const CLI::App* asked = &app;
+    for (CLI::App* command : {info, convert}) {
+      if (command->parsed()) asked = command;
+    }
+    out << asked->help();
+    return 0;
+  } catch (const CLI::CallForAllHelp&) {
+    out << app.help();
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    err << "kestov: " << OneLine(e.what()) << "\n";
+    return 2;
+  }
+  if (version) {
+    out << kVersion << "\n";
+    return 0;
+  }
+  try {
+    if (info->parsed()) return Info(infoCommon, reportName, json, out, err);
+    if (convert->parsed()) {
+      return Convert(convertCommon, to, outputBase, unitsName, options, err);
+    }
+  } catch (const UsageError& e) {
+    err << "kestov: " << e.what() << "\n";
+    return 2;
+  }
+  err << "kestov: a command is needed (info or convert); see kestov --help\n";
+  return 2;
+}
+
+}  // namespace kestov::cli

@@ -1,0 +1,230 @@
+#include "cli/Requests.hpp"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "output/OutputNames.hpp"
+#include "run/FileNames.hpp"
+#include "window/ChooseWindow.hpp"
+#include "window/LimitEntry.hpp"
+
+namespace kestov::cli {
+namespace {
+
+std::string_view Trim(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+// One limit: a decimal number with a sign, or without one and followed by a hemisphere letter.
+float ParseLimit(std::string_view text, bool latitude, const char* which) {
+  text = Trim(text);
+  float sign = 1;
+  if (!text.empty()) {
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text.back())));
+    const bool hemisphere =
+        latitude ? (letter == 'N' || letter == 'S') : (letter == 'E' || letter == 'W');
+    if (hemisphere) {
+      sign = letter == 'S' || letter == 'W' ? -1.0f : 1.0f;
+      text = Trim(text.substr(0, text.size() - 1));
+      if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        throw UsageError(std::string("--window: the ") + which +
+                         " has both a sign and a hemisphere letter");
+      }
+    } else if (std::isalpha(static_cast<unsigned char>(letter))) {
+      throw UsageError(std::string("--window: the ") + which + " '" + std::string(text) +
+                       "' has a hemisphere letter of the other axis (latitudes take N or S, "
+                       "longitudes E or W)");
+    }
+  }
+  float value = 0;
+  const char* end = text.data() + text.size();
+  const char* begin = text.data();
+  if (begin != end && *begin == '+') ++begin;
+  const auto result = std::from_chars(begin, end, value);
+  if (text.empty() || result.ec != std::errc() || result.ptr != end || !std::isfinite(value)) {
+    throw UsageError(std::string("--window: the ") + which + " '" + std::string(text) +
+                     "' is not a number of decimal degrees");
+  }
+  return sign * value;
+}
+
+std::string_view ProblemText(LimitProblem problem) {
+  switch (problem) {
+    case LimitProblem::kOutOfBounds:
+      return "lie outside the grid";
+    case LimitProblem::kOrder:
+      return "are not in order (the minimum must be less than the maximum)";
+    case LimitProblem::kTooNarrow:
+      return "are too close together";
+    case LimitProblem::kTooFewColumns:
+      return "give too few columns";
+    case LimitProblem::kTooManyColumns:
+      return "give too many columns";
+    case LimitProblem::kTooManyRows:
+      return "give too many rows";
+    case LimitProblem::kNone:
+      break;
+  }
+  return "";
+}
+
+bool Exists(const std::string& name) {
+  std::error_code ignored;
+  return std::filesystem::exists(name, ignored);
+}
+
+}  // namespace
+
+std::string Degrees(float value, bool latitude) {
+  std::array<char, 64> text{};
+  const float magnitude = std::fabs(value);
+  const auto end = std::to_chars(text.data(), text.data() + text.size(), magnitude).ptr;
+  std::string shown(text.data(), end);
+  if (value == 0) return shown;
+  shown += latitude ? (value > 0 ? " N" : " S") : (value > 0 ? " E" : " W");
+  return shown;
+}
+
+std::string DescribeEdges(float south, float north, float west, float east) {
+  return Degrees(south, true) + ".." + Degrees(north, true) + ", " + Degrees(west, false) + ".." +
+         Degrees(east, false);
+}
+
+WindowLimits ParseWindow(std::string_view text) {
+  std::vector<std::string_view> parts;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', from);
+    parts.push_back(text.substr(from, comma == std::string_view::npos ? comma : comma - from));
+    if (comma == std::string_view::npos) break;
+    from = comma + 1;
+  }
+  if (parts.size() != 4) {
+    throw UsageError("--window: four limits expected (south,north,west,east), " +
+                     std::to_string(parts.size()) + " given");
+  }
+  return {ParseLimit(parts[0], true, "south limit"), ParseLimit(parts[1], true, "north limit"),
+          ParseLimit(parts[2], false, "west limit"), ParseLimit(parts[3], false, "east limit")};
+}
+
+NamedPair OpenPairNamed(Channels& channels, const std::string& pair, const std::string& from) {
+  std::string basename = pair;
+  std::optional<InputForm> form;
+  for (const InputForm f : {InputForm::kBinary, InputForm::kAscii}) {
+    const PairExtensions extensions = InputExtensions(f);
+    for (const std::string_view extension : {extensions.lat, extensions.lon}) {
+      if (pair.size() > extension.size() &&
+          pair.compare(pair.size() - extension.size(), extension.size(), extension) == 0) {
+        basename = pair.substr(0, pair.size() - extension.size());
+        form = f;
+      }
+    }
+  }
+  if (!from.empty()) {
+    const InputForm asked = from == "binary" ? InputForm::kBinary : InputForm::kAscii;
+    if (form && *form != asked) {
+      throw UsageError("--from: " + from + " does not match the extension of '" + pair + "'");
+    }
+    form = asked;
+  }
+  if (CheckBasename(basename, false) != BasenameProblem::kNone) {
+    throw UsageError("PAIR: '" + pair + "' names a folder, not a pair");
+  }
+  if (!form) {
+    auto present = [&](InputForm f) {
+      const PairExtensions e = InputExtensions(f);
+      return Exists(basename + std::string(e.lat)) || Exists(basename + std::string(e.lon));
+    };
+    const bool binary = present(InputForm::kBinary);
+    const bool ascii = present(InputForm::kAscii);
+    if (binary && ascii) {
+      throw UsageError("--from: both a binary and an ASCII transfer pair are named '" + basename +
+                       "'; say which with --from binary or --from ascii");
+    }
+    if (!binary && !ascii) {
+      throw UsageError("PAIR: no pair named '" + basename +
+                       "' (neither .las/.los nor .laa/.loa files are there)");
+    }
+    form = binary ? InputForm::kBinary : InputForm::kAscii;
+  }
+  const PairExtensions extensions = InputExtensions(*form);
+  const std::string latName = basename + std::string(extensions.lat);
+  const std::string lonName = basename + std::string(extensions.lon);
+  const UnitTable& units = channels.units();
+  NamedPair named;
+  named.basename = basename;
+  switch (OpenInputPair(channels[units.inLat], channels[units.inLon], *form, latName, lonName,
+                        named.pair)) {
+    case PairOpening::kOpened:
+      return named;
+    case PairOpening::kCannotOpen:
+      throw UsageError("PAIR: '" + latName + "' and '" + lonName + "' cannot be opened");
+    case PairOpening::kHeaderIncorrect:
+      break;
+  }
+  throw UsageError("PAIR: the header information in '" + latName + "' and '" + lonName +
+                   "' is incorrect (the files are corrupted or of another format)");
+}
+
+ExtractionWindow WindowFor(const GridGeometry& geometry, OutputKind kind,
+                           const std::optional<WindowLimits>& limits) {
+  const WindowLimits typed =
+      limits.value_or(WindowLimits{geometry.ymin, geometry.ymax, geometry.xmin, geometry.xmax});
+  const std::string shown = DescribeEdges(typed.south, typed.north, typed.west, typed.east);
+  const std::string grid =
+      DescribeEdges(geometry.ymin, geometry.ymax, geometry.xmin, geometry.xmax);
+  const LimitCheck lat = CheckLatitudeLimits(geometry, kind, {typed.south, typed.north});
+  if (lat.problem != LimitProblem::kNone) {
+    std::string message =
+        "--window: the latitudes of " + shown + " " + std::string(ProblemText(lat.problem));
+    if (lat.problem == LimitProblem::kTooManyRows) {
+      message += " for the " + std::string(LayoutOf(kind).title) + " layout (" +
+                 std::to_string(lat.count) + ", at most " +
+                 std::to_string(LayoutOf(kind).maxCount) + ")";
+    }
+    throw UsageError(message + "; the grid covers " + grid);
+  }
+  const LimitCheck lon = CheckLongitudeLimits(geometry, kind, {typed.west, typed.east});
+  if (lon.problem != LimitProblem::kNone) {
+    std::string message =
+        "--window: the longitudes of " + shown + " " + std::string(ProblemText(lon.problem));
+    const OutputLayout& layout = LayoutOf(kind);
+    if (lon.problem == LimitProblem::kTooNarrow) {
+      message += " (a " + std::string(layout.title) + " window is at least " +
+                 std::to_string(lon.width) + " degrees wide)";
+    } else if (lon.problem == LimitProblem::kTooFewColumns) {
+      message += " for the " + std::string(layout.title) + " layout (" + std::to_string(lon.count) +
+                 ", at least " + std::to_string(layout.minColumns) + ")";
+    } else if (lon.problem == LimitProblem::kTooManyColumns) {
+      message += " for the " + std::string(layout.title) + " layout (" + std::to_string(lon.count) +
+                 ", at most " + std::to_string(layout.maxCount) + ")";
+    }
+    throw UsageError(message + "; the grid covers " + grid);
+  }
+  return WindowFromEdges(geometry, lat.window, lon.window);
+}
+
+OutputFileNames OutputNamesFor(OutputKind kind, ShiftUnits units, const std::string& basename,
+                               const NamedPair& input) {
+  if (basename.empty() || CheckBasename(basename, false) != BasenameProblem::kNone) {
+    throw UsageError("-o: '" + basename + "' names a folder, not a basename");
+  }
+  const PairExtensions extensions = OutputExtensions(kind, units);
+  OutputFileNames names{
+      basename + std::string(extensions.lat),
+      extensions.lon.empty() ? std::string() : basename + std::string(extensions.lon)};
+  if (OutputNamesRefused(kind, input.pair.form, basename == input.basename, names.lat, names.lon,
+                         input.pair.latName, input.pair.lonName)) {
+    throw UsageError("-o: '" + basename + "' would replace the input pair '" + input.pair.latName +
+                     "', '" + input.pair.lonName + "'");
+  }
+  return names;
+}
+
+}  // namespace kestov::cli

@@ -1,0 +1,61 @@
+// The command line's requests turned into the values the dialogue produces (input pair, output
+// kind, names, window), through the same decisions. Every refusal is a UsageError: one line
+// naming the option and the reason, exit status 2, nothing written.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "gridfiles/Layouts.hpp"
+#include "input/InputPair.hpp"
+#include "run/Channels.hpp"
+#include "window/ExtractionWindow.hpp"
+
+namespace kestov::cli {
+
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A window as typed: south, north, west, east in decimal degrees, longitudes east-positive.
+struct WindowLimits {
+  float south = 0, north = 0, west = 0, east = 0;
+};
+
+// "S,N,W,E": four decimal degrees, each with a sign or followed by a hemisphere letter (N or S
+// for the latitudes, E or W for the longitudes): "30.5N,40.5N,90.75W,80.25W".
+WindowLimits ParseWindow(std::string_view text);
+
+struct NamedPair {
+  InputPair pair;
+  std::string basename;  // PAIR without its extension
+};
+
+// The pair named by PAIR (a basename, or a path ending in one of the four extensions) in the
+// form given by --from ("binary", "ascii" or empty: the form whose files are present), opened
+// on inLat and inLon and checked.
+NamedPair OpenPairNamed(Channels& channels, const std::string& pair, const std::string& from);
+
+// The window of the output kind: the limits checked, moved out and clipped as the dialogue does
+// (all of the grid when `limits` is empty).
+ExtractionWindow WindowFor(const GridGeometry& geometry, OutputKind kind,
+                           const std::optional<WindowLimits>& limits);
+
+// The output files of -o BASENAME; refuses a basename ending in "/" and names that would
+// replace the input pair.
+struct OutputFileNames {
+  std::string lat;
+  std::string lon;  // empty for an output of one file
+};
+OutputFileNames OutputNamesFor(OutputKind kind, ShiftUnits units, const std::string& basename,
+                               const NamedPair& input);
+
+// "29 N..42 N, 92 W..79 W": the window's edges with hemisphere letters.
+std::string DescribeEdges(float south, float north, float west, float east);
+// A position in degrees with its hemisphere letter ("92.25 W"; 0 has none).
+std::string Degrees(float value, bool latitude);
+
+}  // namespace kestov::cli

@@ -1,0 +1,169 @@
+// The command line against the dialogue: the same files for the same request, and one line and
+// exit status 2 for every refused one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include "support/TestSupport.hpp"
+
+namespace kestov::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<std::string, std::string> FilesIn(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      files[entry.path().filename().string()] = ReadFileBytes(entry.path());
+    }
+  }
+  return files;
+}
+
+struct Equivalence {
+  const char* what;
+  const char* sample;   // arguments of the sample generator
+  const char* answers;  // the dialogue's typed answers
+  std::vector<std::string> arguments;
+};
+
+TEST(CommandLine, ConvertWritesTheFilesTheDialogueWrites) {
+  const char* southEast = "--west 0 --south -50 --columns 51 --rows 51 --dx 0.5 --dy 0.5";
+  const Equivalence cases[] = {
+      {"binary to ASCII transfer, a window",
+       "",
+       "\n\n\n\n\nA\nout\n30.5\n40.5\n80.25\n90.75\n\n",
+       {"convert", "kerno", "--to", "ascii", "-o", "out", "--window", "30.5N,40.5N,90.75W,80.25W"}},
+      {"binary to binary, the whole grid",
+       "",
+       "\n\n\n\n\nB\nout\n\n\n\n\n\n",
+       {"convert", "kerno.las", "--to", "binary", "-o", "out"}},
+      {"binary to graphics in metres, signed limits",
+       "",
+       "\n\n\n\n\nG\nM\nout\n35\n37\n100\n104\n\n",
+       {"convert", "kerno", "--to", "graphics", "--units", "metres", "-o", "out", "--window",
+        "35,37,-104,-100"}},
+      {"ASCII transfer to graphics in seconds",
+       "--form ascii",
+       "\n\nA\n\n\nG\n\nout\n\n\n\n\n\n",
+       {"convert", "kerno", "--to", "graphics", "-o", "out"}},
+      {"ASCII transfer to binary, a window",
+       "--form ascii",
+       "\n\nA\n\n\nB\nout\n30\n33\n95\n101\n\n",
+       {"convert", "kerno.loa", "--to", "binary", "-o", "out", "--window", "30N,33N,101W,95W"}},
+      {"ASCII transfer to the report",
+       "--form ascii",
+       "\n\nA\n\n\nI\nout\n",
+       {"convert", "kerno", "--to", "report", "-o", "out"}},
+      {"the report equals info --report",
+       "",
+       "\n\n\n\n\nI\nout\n",
+       {"info", "kerno", "--report", "out.inf", "--quiet"}},
+      {"south of the equator, east of Greenwich, ASCII transfer",
+       southEast,
+       "\n\n\n\n\nA\nout\n-40.5\n-30.5\n-20.5\n-5.5\n\n",
+       {"convert", "kerno", "--to", "ascii", "-o", "out", "--window", "40.5S,30.5S,5.5E,20.5E"}},
+      {"south of the equator, east of Greenwich, graphics",
+       southEast,
+       "\n\n\n\n\nG\ns\nout\n-40\n-36\n-12\n-6\n\n",
+       {"convert", "kerno", "--to", "graphics", "-o", "out", "--window", "-40,-36,6,12"}},
+  };
+  for (const Equivalence& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dialogue;
+    TempDir commandLine;
+    MakeSample(dialogue.path(), c.sample);
+    MakeSample(commandLine.path(), c.sample);
+    const auto inputs = FilesIn(dialogue.path());
+    const ProcessResult asked = RunKestovProcess(dialogue.path(), c.answers);
+    ASSERT_EQ(asked.exitStatus, 0) << asked.standardError;
+    const ProcessResult run = RunKestovArguments(commandLine.path(), c.arguments);
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    if (c.arguments[0] == "convert") {
+      EXPECT_EQ(run.standardOutput, "");  // convert is silent on stdout
+    }
+    const auto expected = FilesIn(dialogue.path());
+    const auto actual = FilesIn(commandLine.path());
+    EXPECT_GT(expected.size(), inputs.size());
+    ASSERT_EQ(actual.size(), expected.size());
+    for (const auto& [name, bytes] : expected) {
+      ASSERT_TRUE(actual.count(name)) << name;
+      EXPECT_TRUE(actual.at(name) == bytes)
+          << name << ": " << DescribeDifference(bytes, actual.at(name));
+    }
+  }
+}
+
+TEST(CommandLine, RefusedRequestsSayWhyOnOneLineAndWriteNothing) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* named;  // what the line must name
+  };
+  const Case cases[] = {
+      {{"convert", "kerno", "--to", "tiff", "-o", "out"}, "--to"},
+      {{"convert", "kerno", "--to", "ascii"}, "-o"},
+      {{"convert", "--to", "ascii", "-o", "out"}, "PAIR"},
+      {{"convert", "nothing", "--to", "ascii", "-o", "out"}, "PAIR"},
+      {{"convert", "kerno", "--to", "ascii", "-o", "out", "--bogus"}, "--bogus"},
+      {{"convert", "kerno", "--to", "ascii", "-o", "out", "--window", "10,40,-100,-90"},
+       "--window"},
+      {{"convert", "kerno", "--to", "ascii", "-o", "out", "--window", "40,30,-100,-90"},
+       "--window"},
+      {{"convert", "kerno", "--to", "ascii", "-o", "out", "--window", "30,40,-100"}, "--window"},
+      {{"convert", "kerno", "--to", "ascii", "-o", "out", "--window", "30N,40E,100W,90W"},
+       "--window"},
+      {{"convert", "kerno", "--to", "ascii", "-o", "out", "--window", "30,40,-100,-99"},
+       "--window"},
+      {{"convert", "kerno", "--to", "binary", "-o", "kerno"}, "-o"},
+      {{"convert", "kerno", "--to", "binary", "-o", "./kerno"}, "-o"},
+      {{"convert", "kerno", "--to", "ascii", "-o", "folder/"}, "-o"},
+      {{"convert", "kerno", "--to", "ascii", "-o", "out", "--units", "metres"}, "--units"},
+      {{"convert", "kerno", "--to", "report", "-o", "out", "--window", "30,40,-100,-90"},
+       "--window"},
+      {{"convert", "both", "--to", "ascii", "-o", "out"}, "--from"},
+      {{"convert", "kerno", "--to", "ascii", "-o", "out", "--from", "ascii"}, "PAIR"},
+      {{"info", "kerno", "--report", "kerno.las"}, "--report"},
+      {{"frobnicate"}, "frobnicate"},
+  };
+  TempDir run;
+  MakeSample(run.path(), "");
+  MakeSample(run.path(), "--basename both");
+  MakeSample(run.path(), "--basename both --form ascii");
+  const auto before = FilesIn(run.path());
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.arguments) shown += a + " ";
+    SCOPED_TRACE(shown);
+    const ProcessResult result = RunKestovArguments(run.path(), c.arguments);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.standardOutput, "");
+    ASSERT_FALSE(result.standardError.empty());
+    EXPECT_EQ(result.standardError.find('\n'), result.standardError.size() - 1)
+        << result.standardError;
+    EXPECT_EQ(result.standardError.rfind("kestov: ", 0), 0u) << result.standardError;
+    EXPECT_NE(result.standardError.find(c.named), std::string::npos) << result.standardError;
+    EXPECT_TRUE(FilesIn(run.path()) == before);
+  }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  TempDir run;
+  const ProcessResult version = RunKestovArguments(run.path(), {"--version"});
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.standardOutput, "kestov 1.01\n");
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"--help"}, {"convert", "--help"}, {"info", "--help"}}) {
+    const ProcessResult help = RunKestovArguments(run.path(), arguments);
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_NE(help.standardOutput.find("Usage"), std::string::npos) << help.standardOutput;
+    EXPECT_EQ(help.standardError, "");
+  }
+  EXPECT_NE(RunKestovArguments(run.path(), {"convert", "--help"}).standardOutput.find("--window"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace kestov::test
