@@ -88,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int first = (data[0] & 1) != 0 ? 0 : 2;
   for (int k = first; k < first + 2; ++k) {
     kestov::fuzz::WriteBytes(folder / names[k], inputs[k]);
-    if (Bytes(folder / names[k]) != inputs[k]) Fail("could not write the input file", folder / names[k]);
+    if (Bytes(folder / names[k]) != inputs[k])
+      Fail("could not write the input file", folder / names[k]);
   }
   fs::current_path(folder);
 
@@ -96,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ostringstream screen;
   kestov::fuzz::RunCatchingTermination([&] { kestov::RunKestov(keys, screen); });
   for (int k = first; k < first + 2; ++k) {
-    if (Bytes(folder / names[k]) != inputs[k]) Fail("the run changed its input file", folder / names[k]);
+    if (Bytes(folder / names[k]) != inputs[k])
+      Fail("the run changed its input file", folder / names[k]);
   }
   fs::current_path(kestov::fuzz::WorkFolder());
   std::error_code ignored;
