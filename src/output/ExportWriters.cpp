@@ -1,9 +1,259 @@
 #include "output/ExportWriters.hpp"
 
-namespace kestov {
+#include <geotiffio.h>
+#include <tiffio.h>
+#include <unistd.h>
+#include <xtiffio.h>
 
-std::unique_ptr<WindowWriter> CreateExportWriter(OutputKind, Channels&, const WindowOutput&) {
-  return nullptr;
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gridfiles/Ntv2Grid.hpp"
+#include "run/Fatal.hpp"
+
+namespace kestov {
+namespace {
+
+// GRS 80, the ellipsoid of the metres conversion; PROJ and GDAL ignore the NTv2 axes.
+constexpr double kGrs80Major = 6378137.0;
+constexpr double kGrs80Minor = 6356752.314140356;
+
+// ---------------------------------------------------------------------------- NTv2
+
+class Ntv2Writer final : public WindowWriter {
+ public:
+  Ntv2Writer(Channels& channels, const WindowOutput& output) {
+    const ExtractionWindow& w = output.window;
+    const WindowNodes nodes = WindowNodePositions(output.geometry, w);
+    const std::int32_t columns = w.lastColumn - w.firstColumn + 1;
+    const std::int32_t rows = w.lastRow - w.firstRow + 1;
+    if (std::int64_t{rows} * columns > std::numeric_limits<std::int32_t>::max()) {
+      FatalIoError("write", FileLabel(output.latName),
+                   "an NTv2 sub-grid holds at most 2147483647 nodes");
+    }
+    const ExportOptions none;
+    const ExportOptions& options = output.options != nullptr ? *output.options : none;
+    // The 32-bit positions and spacings widened exactly, then in seconds of arc: no decimal
+    // cleaning (a spacing of 0.1 as stored gives 360.0000053644...).
+    auto seconds = [](float degrees) { return static_cast<double>(degrees) * 3600.0; };
+    // (Views of the options themselves: a conditional mixing a literal and a string would make
+    // a temporary string.)
+    const std::string_view unknown = "UNKNOWN";
+    Ntv2Header header;
+    header.systemFrom =
+        options.sourceDatum.empty() ? unknown : std::string_view(options.sourceDatum);
+    header.systemTo = options.targetDatum.empty() ? unknown : std::string_view(options.targetDatum);
+    header.majorFrom = header.majorTo = kGrs80Major;
+    header.minorFrom = header.minorTo = kGrs80Minor;
+    header.subName = "KESTOV";
+    header.created = "";  // no clock: the same input gives the same bytes
+    header.updated = "";
+    header.southLat = seconds(nodes.south);
+    header.northLat = seconds(nodes.north);
+    header.eastLong = -seconds(nodes.east);
+    header.westLong = -seconds(nodes.west);
+    header.latIncrement = seconds(output.geometry.dy);
+    header.longIncrement = seconds(output.geometry.dx);
+    header.count = rows * columns;
+    file_ = &channels[channels.units().outLat].CreateRecordOutput(output.latName,
+                                                                  kNtv2RecordBytes);
+    file_->WriteWholeRecords(1, EncodeNtv2Header(header));
+    record_ = 1 + static_cast<std::int64_t>(kNtv2HeaderRecords);
+    row_.resize(kNtv2RecordBytes * static_cast<std::size_t>(columns));
+  }
+  void WriteRow(std::int32_t, std::span<float> lat, std::span<float> lon) override {
+    EncodeNtv2Row(lat, lon, row_);
+    file_->WriteWholeRecords(record_, row_);
+    record_ += static_cast<std::int64_t>(lat.size());
+  }
+  void Finish() override {
+    file_->WriteWholeRecords(record_, Ntv2EndRecord());
+    file_->Flush();
+  }
+
+ private:
+  RecordFile* file_ = nullptr;
+  std::int64_t record_ = 1;
+  std::vector<std::uint8_t> row_;
+};
+
+// ---------------------------------------------------------------------------- PROJ GeoTIFF
+
+constexpr ttag_t kGdalMetadataTag = 42112;
+constexpr std::uint32_t kTile = 256;
+
+// The band descriptions, units and offset type in the form PROJ reads them.
+constexpr const char* kGdalMetadata =
+    "<GDALMetadata>\n"
+    "  <Item name=\"TYPE\">HORIZONTAL_OFFSET</Item>\n"
+    "  <Item name=\"DESCRIPTION\" sample=\"0\" role=\"description\">latitude_offset</Item>\n"
+    "  <Item name=\"DESCRIPTION\" sample=\"1\" role=\"description\">longitude_offset</Item>\n"
+    "  <Item name=\"UNITTYPE\" sample=\"0\" role=\"unittype\">arc-second</Item>\n"
+    "  <Item name=\"UNITTYPE\" sample=\"1\" role=\"unittype\">arc-second</Item>\n"
+    "  <Item name=\"positive_value\" sample=\"1\">east</Item>\n"
+    "</GDALMetadata>\n";
+
+TIFFExtendProc previousExtender = nullptr;
+
+void RegisterGdalMetadataTag(TIFF* tif) {
+  static const TIFFFieldInfo info[] = {{kGdalMetadataTag, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0,
+                                        const_cast<char*>("GDALMetadata")}};
+  TIFFMergeFieldInfo(tif, info, 1);
+  if (previousExtender != nullptr) previousExtender(tif);
+}
+
+// The last message of libtiff, for the failure message.
+std::string& TiffMessage() {
+  static std::string message;
+  return message;
+}
+
+void KeepTiffMessage(const char* module, const char* format, va_list arguments) {
+  char text[512];
+  std::vsnprintf(text, sizeof text, format, arguments);
+  TiffMessage() = module != nullptr ? std::string(module) + ": " + text : std::string(text);
+}
+
+void QuietWarning(const char*, const char*, va_list) {}
+
+class GeoTiffWriter final : public WindowWriter {
+ public:
+  GeoTiffWriter(Channels& channels, const WindowOutput& output) : name_(output.latName) {
+    static const bool registered = [] {
+      previousExtender = TIFFSetTagExtender(RegisterGdalMetadataTag);
+      TIFFSetErrorHandler(KeepTiffMessage);
+      TIFFSetWarningHandler(QuietWarning);
+      return true;
+    }();
+    (void)registered;
+    const ExtractionWindow& w = output.window;
+    columns_ = static_cast<std::uint32_t>(w.lastColumn - w.firstColumn + 1);
+    rows_ = static_cast<std::uint32_t>(w.lastRow - w.firstRow + 1);
+    tilesAcross_ = (columns_ + kTile - 1) / kTile;
+    firstRow_ = w.firstRow;
+
+    // The file is the channel's temporary file, written by libtiff through a duplicate of its
+    // descriptor; it takes its name when the channel is closed, like every output.
+    TextOutputFile& file = channels[channels.units().outLat].CreateTextOutput(output.latName);
+    const int descriptor = dup(file.Descriptor());
+    if (descriptor < 0) Fail("creating the output file");
+    tif_ = XTIFFFdOpen(descriptor, name_.c_str(), "wl");
+    if (tif_ == nullptr) {
+      close(descriptor);
+      Fail("creating the output file");
+    }
+    TIFFSetField(tif_, TIFFTAG_IMAGEWIDTH, columns_);
+    TIFFSetField(tif_, TIFFTAG_IMAGELENGTH, rows_);
+    TIFFSetField(tif_, TIFFTAG_BITSPERSAMPLE, 32);
+    TIFFSetField(tif_, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
+    TIFFSetField(tif_, TIFFTAG_SAMPLESPERPIXEL, 2);
+    const std::uint16_t extra[] = {EXTRASAMPLE_UNSPECIFIED};
+    TIFFSetField(tif_, TIFFTAG_EXTRASAMPLES, 1, extra);
+    TIFFSetField(tif_, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif_, TIFFTAG_PLANARCONFIG, PLANARCONFIG_SEPARATE);
+    TIFFSetField(tif_, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tif_, TIFFTAG_PREDICTOR, PREDICTOR_FLOATINGPOINT);
+    TIFFSetField(tif_, TIFFTAG_TILEWIDTH, kTile);
+    TIFFSetField(tif_, TIFFTAG_TILELENGTH, kTile);
+    TIFFSetField(tif_, kGdalMetadataTag, kGdalMetadata);
+
+    // The tie point on the north-west node (the nodes are the pixels: PixelIsPoint), and the
+    // spacings as the pixel scale. The tie point is the node's place on the pair's lattice,
+    // edge plus (index - 1) spacings in 64 bits: rounded to 32 bits, as a header would hold it,
+    // it would shift every row of a grid counted from the north.
+    const GridGeometry& g = output.geometry;
+    const double tie[6] = {
+        0, 0, 0, static_cast<double>(g.xmin) + static_cast<double>(g.dx) * (w.firstColumn - 1),
+        static_cast<double>(g.ymin) + static_cast<double>(g.dy) * (w.lastRow - 1), 0};
+    const double scale[3] = {static_cast<double>(g.dx), static_cast<double>(g.dy), 0};
+    TIFFSetField(tif_, TIFFTAG_GEOTIEPOINTS, 6, tie);
+    TIFFSetField(tif_, TIFFTAG_GEOPIXELSCALE, 3, scale);
+    GTIF* keys = GTIFNew(tif_);
+    if (keys == nullptr) Fail("write of the GeoTIFF keys");
+    GTIFKeySet(keys, GTModelTypeGeoKey, TYPE_SHORT, 1, ModelTypeGeographic);
+    GTIFKeySet(keys, GTRasterTypeGeoKey, TYPE_SHORT, 1, RasterPixelIsPoint);
+    if (output.options != nullptr && !output.options->sourceCrs.empty()) {
+      const int code = std::stoi(output.options->sourceCrs.substr(5));
+      GTIFKeySet(keys, GeographicTypeGeoKey, TYPE_SHORT, 1, code);
+    }
+    GTIFWriteKeys(keys);
+    GTIFFree(keys);
+
+    // One band of tiles, both samples, at a time: TIFF rows run north to south, the window's
+    // rows come south to north, so the southernmost band (perhaps partial) fills first.
+    band_.assign(2 * static_cast<std::size_t>(kTile) * tilesAcross_ * kTile, 0.0f);
+    tile_.resize(static_cast<std::size_t>(kTile) * kTile);
+  }
+
+  ~GeoTiffWriter() override {
+    if (tif_ != nullptr) XTIFFClose(tif_);
+  }
+
+  void WriteRow(std::int32_t row, std::span<float> lat, std::span<float> lon) override {
+    const std::uint32_t tiffRow = rows_ - 1 - static_cast<std::uint32_t>(row - firstRow_);
+    const std::size_t line = tiffRow % kTile;
+    const std::size_t width = static_cast<std::size_t>(tilesAcross_) * kTile;
+    float* latLine = band_.data() + line * width;
+    float* lonLine = band_.data() + (kTile + line) * width;
+    for (std::size_t k = 0; k < lat.size(); ++k) {
+      latLine[k] = lat[k];
+      lonLine[k] = -lon[k];  // positive east; negation is exact
+    }
+    if (line == 0) WriteBand(tiffRow / kTile);
+  }
+
+  void Finish() override {
+    if (!TIFFWriteDirectory(tif_)) Fail("write");
+    TIFF* tif = tif_;
+    tif_ = nullptr;
+    XTIFFClose(tif);
+  }
+
+ private:
+  [[noreturn]] void Fail(const char* operation) {
+    FatalIoError(operation, FileLabel(name_),
+                 TiffMessage().empty() ? std::string("the TIFF library failed") : TiffMessage());
+  }
+
+  void WriteBand(std::uint32_t bandIndex) {
+    const std::size_t width = static_cast<std::size_t>(tilesAcross_) * kTile;
+    for (std::uint16_t sample = 0; sample < 2; ++sample) {
+      for (std::uint32_t across = 0; across < tilesAcross_; ++across) {
+        for (std::size_t y = 0; y < kTile; ++y) {
+          const float* from = band_.data() + (sample * kTile + y) * width + across * kTile;
+          std::copy(from, from + kTile, tile_.data() + y * kTile);
+        }
+        const ttile_t index = TIFFComputeTile(tif_, across * kTile, bandIndex * kTile, 0, sample);
+        if (TIFFWriteEncodedTile(tif_, index, tile_.data(),
+                                 static_cast<tmsize_t>(tile_.size() * sizeof(float))) < 0) {
+          Fail("write");
+        }
+      }
+    }
+    std::fill(band_.begin(), band_.end(), 0.0f);
+  }
+
+  std::string name_;
+  TIFF* tif_ = nullptr;
+  std::uint32_t columns_ = 0;
+  std::uint32_t rows_ = 0;
+  std::uint32_t tilesAcross_ = 0;
+  std::int32_t firstRow_ = 0;
+  std::vector<float> band_;  // [sample][line of the band][column]
+  std::vector<float> tile_;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowWriter> CreateExportWriter(OutputKind kind, Channels& channels,
+                                                 const WindowOutput& output) {
+  if (kind == OutputKind::kNtv2) return std::make_unique<Ntv2Writer>(channels, output);
+  return std::make_unique<GeoTiffWriter>(channels, output);
 }
 
 }  // namespace kestov

@@ -91,6 +91,8 @@ void OutputFile::Commit() {
   std::vector<char>().swap(buffer_);
 }
 
+int OutputFile::Descriptor() const { return file_ != nullptr ? fileno(file_) : -1; }
+
 void OutputFile::Discard() {
   if (file_ == nullptr) return;
   std::fclose(file_);
@@ -278,6 +280,17 @@ void RecordFile::WriteRecord(std::int64_t n, std::span<const std::uint8_t> bytes
     rest -= static_cast<std::int64_t>(chunk);
   }
   position_ = offset + recordLength_;
+}
+
+void RecordFile::WriteWholeRecords(std::int64_t n, std::span<const std::uint8_t> bytes) {
+  const std::int64_t offset = (n - 1) * recordLength_;
+  if (recordLength_ < 1 || static_cast<std::int64_t>(bytes.size()) % recordLength_ != 0 ||
+      offset != position_) {
+    FatalIoError("write of record " + std::to_string(n), FileLabel(name_),
+                 "records must be whole and written in order");
+  }
+  output_.Append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  position_ = offset + static_cast<std::int64_t>(bytes.size());
 }
 
 }  // namespace kestov

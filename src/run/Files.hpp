@@ -34,6 +34,9 @@ class OutputFile {
   void Commit();
   bool IsOpen() const { return file_ != nullptr; }
   const std::string& name() const { return name_; }
+  // The descriptor of the temporary file, for a file that a library of its own writes (the
+  // GeoTIFF writer, through a duplicate of it); nothing may be appended besides.
+  int Descriptor() const;
 
  private:
   void FlushBuffer();
@@ -55,6 +58,7 @@ class TextOutputFile final : public RecordSink {
   void Commit() { file_.Commit(); }
   bool IsOpen() const { return file_.IsOpen(); }
   const std::string& name() const { return file_.name(); }
+  int Descriptor() const { return file_.Descriptor(); }
 
  private:
   OutputFile file_;
@@ -124,6 +128,8 @@ class RecordFile {
   // Writes record n: the bytes, then zero bytes up to the record length. Records are written in
   // increasing order with none left out. A record longer than the record length ends the run.
   void WriteRecord(std::int64_t n, std::span<const std::uint8_t> bytes);
+  // Writes records n, n + 1, ... from `bytes`, whose size is a whole number of records.
+  void WriteWholeRecords(std::int64_t n, std::span<const std::uint8_t> bytes);
 
  private:
   std::FILE* input_ = nullptr;

@@ -1,0 +1,241 @@
+// The exports that PROJ applies directly, proved by their real readers: PROJ's cct applies them
+// as the bilinear interpolation of the source pair, and GDAL reads back their size, place and
+// values. The grids vary along both axes and lie in several quadrants, so that a reversed row,
+// column or sign cannot pass.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <vector>
+
+#include "gridfiles/Ntv2Grid.hpp"
+#include "stats/GridPairFixture.hpp"
+#include "support/TestSupport.hpp"
+
+namespace kestov {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ProcessResult;
+
+// Shifts in seconds of arc of column k, row i (1-based), different along both axes.
+std::pair<float, float> Shifts(std::int32_t k, std::int32_t i) {
+  return {1.5f + 0.05f * static_cast<float>(k) - 0.03f * static_cast<float>(i) +
+              0.001f * static_cast<float>(k * i),
+          -2.0f + 0.02f * static_cast<float>(k) + 0.04f * static_cast<float>(i * i % 17)};
+}
+
+struct Grid {
+  const char* what;
+  float west, dx, south, dy;
+  std::int32_t nc, nr;
+  const char* window;  // --window, or empty for the whole grid
+};
+
+// The window the export covers, as node indices (1-based) and positions.
+struct Covered {
+  std::int32_t firstColumn, lastColumn, firstRow, lastRow;
+};
+
+double Lon(const Grid& g, std::int32_t k) { return g.west + static_cast<double>(g.dx) * (k - 1); }
+double Lat(const Grid& g, std::int32_t i) { return g.south + static_cast<double>(g.dy) * (i - 1); }
+
+// Bilinear interpolation of the source pair at (lon, lat), in seconds of arc; also the largest
+// magnitude among the cell's corners.
+void Interpolate(const Grid& g, double lon, double lat, double& latShift, double& lonShift,
+                 double& largest) {
+  const double x = (lon - g.west) / g.dx;
+  const double y = (lat - g.south) / g.dy;
+  std::int32_t k = static_cast<std::int32_t>(std::floor(x)) + 1;
+  std::int32_t i = static_cast<std::int32_t>(std::floor(y)) + 1;
+  k = std::clamp(k, 1, g.nc - 1);
+  i = std::clamp(i, 1, g.nr - 1);
+  const double fx = x - (k - 1);
+  const double fy = y - (i - 1);
+  latShift = lonShift = largest = 0;
+  for (const auto& [dk, di, w] : {std::tuple{0, 0, (1 - fx) * (1 - fy)}, {1, 0, fx * (1 - fy)},
+                                  {0, 1, (1 - fx) * fy}, {1, 1, fx * fy}}) {
+    const auto [a, b] = Shifts(k + dk, i + di);
+    latShift += w * a;
+    lonShift += w * b;
+    largest = std::max({largest, std::fabs(static_cast<double>(a)), std::fabs(static_cast<double>(b))});
+  }
+}
+
+struct Point {
+  double lon, lat;
+};
+
+std::vector<std::array<double, 2>> RunCct(const fs::path& folder, const fs::path& grid,
+                                          const std::vector<Point>& points, int& errors) {
+  std::ostringstream input;
+  input.precision(17);
+  for (const Point& p : points) input << p.lon << " " << p.lat << " 0 0\n";
+  test::WriteFileBytes(folder / "points.txt", input.str());
+  const ProcessResult run = test::RunCommand(
+      folder, "PROJ_NETWORK=OFF cct -d 12 +proj=hgridshift +grids=" + grid.string() +
+                  " points.txt");
+  EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+  std::vector<std::array<double, 2>> results;
+  errors = 0;
+  std::istringstream lines(run.standardOutput + run.standardError);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("TRANSFORMATION ERROR") != std::string::npos) ++errors;
+    if (line.empty() || line[0] == '#' || line[0] == ' ') continue;
+    std::array<double, 2> r{};
+    if (std::sscanf(line.c_str(), "%lf %lf", &r[0], &r[1]) == 2) results.push_back(r);
+  }
+  return results;
+}
+
+const Grid kGrids[] = {
+    {"north and west, a window", -100.0f, 0.25f, 30.0f, 0.5f, 40, 20, "33N,37N,96W,91W"},
+    {"south and east, whole", 150.0f, 0.5f, -45.0f, 0.25f, 30, 24, ""},
+    {"across the equator and Greenwich", -3.0f, 0.25f, -2.5f, 0.25f, 24, 20, ""},
+    {"north and east, spacing 0.1", 10.0f, 0.1f, 50.0f, 0.1f, 31, 15, ""},
+};
+
+TEST(Exports, CctAppliesBothExportsAsTheBilinearInterpolationOfThePair) {
+  KESTOV_REQUIRE_TOOL("cct");
+  std::mt19937 random(12345);
+  for (const Grid& g : kGrids) {
+    SCOPED_TRACE(g.what);
+    test::TempDir run;
+    test::WriteInputPair(kBinaryKind, run / "pair",
+                         test::InputHeader(g.nc, g.nr, g.west, g.dx, g.south, g.dy), Shifts);
+    // The nodes the export covers: the whole grid, or the window moved out one degree beyond.
+    Covered c{1, g.nc, 1, g.nr};
+    std::vector<std::string> window;
+    if (*g.window != '\0') {
+      window = {"--window", g.window};
+      // 33..37 N, 96..91 W buffered: 32..38 N, 97..90 W, the east edge clipped to 90.25 W.
+      c = {1 + static_cast<std::int32_t>(std::lround((-97.0 - g.west) / g.dx)), g.nc,
+           1 + static_cast<std::int32_t>(std::lround((32.0 - g.south) / g.dy)),
+           1 + static_cast<std::int32_t>(std::lround((38.0 - g.south) / g.dy))};
+    }
+    const double west = Lon(g, c.firstColumn), east = Lon(g, c.lastColumn);
+    const double south = Lat(g, c.firstRow), north = Lat(g, c.lastRow);
+    std::vector<Point> inside = {{west, south}, {east, south}, {west, north}, {east, north}};
+    for (std::int32_t k = c.firstColumn; k <= c.lastColumn; k += 3) {
+      inside.push_back({Lon(g, k), Lat(g, c.firstRow + (k % (c.lastRow - c.firstRow + 1)))});
+      inside.push_back({Lon(g, k), south});  // the edges
+      inside.push_back({Lon(g, k), north});
+    }
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int n = 0; n < 300; ++n) {
+      inside.push_back({west + u(random) * (east - west), south + u(random) * (north - south)});
+    }
+    const double ox = 0.1 * g.dx, oy = 0.1 * g.dy;
+    const std::vector<Point> outside = {{west - ox, (south + north) / 2},
+                                        {east + ox, (south + north) / 2},
+                                        {(west + east) / 2, south - oy},
+                                        {(west + east) / 2, north + oy}};
+
+    for (const char* kind : {"ntv2", "geotiff"}) {
+      SCOPED_TRACE(kind);
+      std::vector<std::string> arguments = {"convert", "pair", "--to", kind, "-o", "out", "--quiet"};
+      arguments.insert(arguments.end(), window.begin(), window.end());
+      const ProcessResult made = test::RunKestovArguments(run.path(), arguments);
+      ASSERT_EQ(made.exitStatus, 0) << made.standardError;
+      const fs::path file = run / (std::string("out.") + (kind[0] == 'n' ? "gsb" : "tif"));
+      int errors = 0;
+      const auto results = RunCct(run.path(), file, inside, errors);
+      EXPECT_EQ(errors, 0);
+      ASSERT_EQ(results.size(), inside.size());
+      for (std::size_t n = 0; n < inside.size(); ++n) {
+        double latShift = 0, lonShift = 0, largest = 0;
+        Interpolate(g, inside[n].lon, inside[n].lat, latShift, lonShift, largest);
+        const double tolerance = 1e-6 + largest * std::ldexp(1.0, -24);
+        // The pair's longitude shifts are positive west.
+        EXPECT_NEAR((results[n][1] - inside[n].lat) * 3600, latShift, tolerance)
+            << inside[n].lon << " " << inside[n].lat;
+        EXPECT_NEAR((results[n][0] - inside[n].lon) * 3600, -lonShift, tolerance)
+            << inside[n].lon << " " << inside[n].lat;
+      }
+      const auto refused = RunCct(run.path(), file, outside, errors);
+      EXPECT_EQ(refused.size(), 0u);
+      EXPECT_EQ(errors, static_cast<int>(outside.size()));
+    }
+  }
+}
+
+TEST(Exports, GdalReadsTheSizePlaceAndValuesOfTheSource) {
+  KESTOV_REQUIRE_TOOL("gdal_translate");
+  for (const Grid& g : kGrids) {
+    if (*g.window != '\0') continue;
+    SCOPED_TRACE(g.what);
+    test::TempDir run;
+    test::WriteInputPair(kBinaryKind, run / "pair",
+                         test::InputHeader(g.nc, g.nr, g.west, g.dx, g.south, g.dy), Shifts);
+    for (const char* kind : {"ntv2", "geotiff"}) {
+      SCOPED_TRACE(kind);
+      const bool tiff = kind[0] == 'g';
+      ASSERT_EQ(test::RunKestovArguments(run.path(), {"convert", "pair", "--to", kind, "-o", "out"})
+                    .exitStatus,
+                0);
+      const std::string file = tiff ? "out.tif" : "out.gsb";
+      for (int band : {1, 2}) {
+        const ProcessResult xyz = test::RunCommand(
+            run.path(), "gdal_translate -q -of XYZ -co SIGNIFICANT_DIGITS=9 -b " +
+                            std::to_string(band) + " " + file + " band.xyz");
+        ASSERT_EQ(xyz.exitStatus, 0) << xyz.standardError;
+        std::ifstream lines(run / "band.xyz");
+        std::int32_t count = 0;
+        double x = 0, y = 0, value = 0;
+        while (lines >> x >> y >> value) {
+          // Rows north to south, columns west to east.
+          const std::int32_t i = g.nr - count / g.nc;
+          const std::int32_t k = 1 + count % g.nc;
+          ++count;
+          const auto [lat, lon] = Shifts(k, i);
+          // Positions are 32-bit reals in the pair: within a few units in their last place.
+          EXPECT_NEAR(x, Lon(g, k), 1e-5);
+          EXPECT_NEAR(y, Lat(g, i), 1e-5);
+          // GeoTIFF longitude offsets are positive east, NTv2 positive west as the pair's.
+          const float expected = band == 1 ? lat : (tiff ? -lon : lon);
+          ASSERT_EQ(static_cast<float>(value), expected) << "column " << k << ", row " << i;
+        }
+        EXPECT_EQ(count, g.nc * g.nr);
+      }
+    }
+  }
+}
+
+TEST(Exports, Ntv2RecordsAndRowOrder) {
+  Ntv2Header header;
+  header.systemFrom = "NAD27";
+  header.systemTo = "NAD83";
+  header.southLat = 36000;
+  header.westLong = 360000;
+  header.eastLong = 359000;
+  header.count = 6;
+  const auto bytes = EncodeNtv2Header(header);
+  const std::string text(bytes.begin(), bytes.end());
+  EXPECT_EQ(text.substr(0, 12), std::string("NUM_OREC\x0b\0\0\0", 12));
+  EXPECT_EQ(text.substr(48, 16), "GS_TYPE SECONDS ");
+  EXPECT_EQ(text.substr(64, 16), "VERSION NTv2.0  ");
+  EXPECT_EQ(text.substr(80, 16), "SYSTEM_FNAD27   ");
+  EXPECT_EQ(text.substr(192, 16), "PARENT  NONE    ");
+  EXPECT_EQ(text.substr(336, 8), "GS_COUNT");
+  double southLat = 0;
+  std::memcpy(&southLat, bytes.data() + 248, 8);
+  EXPECT_EQ(southLat, 36000.0);
+  // A row goes east to west, four reals a node.
+  const float lat[] = {1, 2, 3};
+  const float lon[] = {-1, -2, -3};
+  std::uint8_t row[48];
+  EncodeNtv2Row(lat, lon, row);
+  float values[12];
+  std::memcpy(values, row, sizeof values);
+  const float expected[12] = {3, -3, -1, -1, 2, -2, -1, -1, 1, -1, -1, -1};
+  for (int n = 0; n < 12; ++n) EXPECT_EQ(values[n], expected[n]) << n;
+  const auto end = Ntv2EndRecord();
+  EXPECT_EQ(std::string(end.begin(), end.end()), std::string("END     \0\0\0\0\0\0\0\0", 16));
+}
+
+}  // namespace
+}  // namespace kestov
