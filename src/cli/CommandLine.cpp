@@ -11,6 +11,7 @@
 #include "cli/ProgressBar.hpp"
 #include "cli/Requests.hpp"
 #include "output/OutputNames.hpp"
+#include "output/PlotPair.hpp"
 #include "output/ReportOpening.hpp"
 #include "output/WindowWriters.hpp"
 #include "run/Channels.hpp"
@@ -279,6 +280,38 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   return 0;
 }
 
+int Plot(const Common& common, const std::string& outputName, const std::string& unitsName,
+         int width, std::ostream& err) {
+  if (width < 200 || width > 20000) {
+    throw UsageError("--width: " + std::to_string(width) + " is not between 200 and 20000 pixels");
+  }
+  const UnitTable units;
+  Channels channels(units);
+  const NamedPair input = OpenPairNamed(channels, common.pair, common.from);
+  const GridGeometry& g = input.pair.geometry;
+  // The window is rounded out to whole degrees and clipped, as for graphics output.
+  const ExtractionWindow window = WindowFor(g, OutputKind::kGraphics, LimitsOf(common));
+  if (CheckBasename(outputName, false) != BasenameProblem::kNone ||
+      DenotesInputFile(outputName, input.pair.latName, input.pair.lonName)) {
+    throw UsageError("-o: '" + outputName + "' cannot take the picture");
+  }
+  const ShiftUnits shiftUnits = UnitsNamed(unitsName);
+  ProgressBar bar(window.lastRow - window.firstRow + 1, !common.quiet && StderrIsTerminal());
+  const PlotRequest request{input.pair, window, shiftUnits, width, PlotFormatOf(outputName),
+                            outputName};
+  PlotPair(channels, request, &bar);
+  bar.Erase();
+  CloseAll(channels);
+  if (!common.quiet) {
+    err << InputText(input) << " -> " << outputName << " ("
+        << (request.format == PlotFormat::kSvg ? "SVG" : "PNG") << " picture, "
+        << (shiftUnits == ShiftUnits::kMetres ? "metres" : "seconds of arc") << "), window "
+        << DescribeEdges(window.south, window.north, window.west, window.east) << ", "
+        << NodesText(window) << "\n";
+  }
+  return 0;
+}
+
 void AddCommon(CLI::App& command, Common& common) {
   command.add_option("PAIR", common.pair, "basename of the pair, or a path with its extension")
       ->required();
@@ -340,12 +373,23 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
         return ok ? std::string() : "expected EPSG:N";
       });
 
+  Common plotCommon;
+  std::string plotName;
+  std::string plotUnits;
+  int plotWidth = 1400;
+  CLI::App* plot = app.add_subcommand("plot", "draw the pair as a picture (PNG or SVG)");
+  AddCommon(*plot, plotCommon);
+  plot->add_option("-o", plotName, "FILE.png or FILE.svg")->required();
+  plot->add_option("--units", plotUnits, "seconds or metres")
+      ->check(CLI::IsMember({"seconds", "metres"}));
+  plot->add_option("--width", plotWidth, "picture width in pixels (default 1400)");
+
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
     app.parse(reversed);
   } catch (const CLI::CallForHelp&) {
     const CLI::App* asked = &app;
-    for (CLI::App* command : {info, convert}) {
+    for (CLI::App* command : {info, convert, plot}) {
       if (command->parsed()) asked = command;
     }
     out << asked->help();
@@ -366,11 +410,12 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     if (convert->parsed()) {
       return Convert(convertCommon, to, outputBase, unitsName, options, err);
     }
+    if (plot->parsed()) return Plot(plotCommon, plotName, plotUnits, plotWidth, err);
   } catch (const UsageError& e) {
     err << "kestov: " << e.what() << "\n";
     return 2;
   }
-  err << "kestov: a command is needed (info or convert); see kestov --help\n";
+  err << "kestov: a command is needed (info, convert or plot); see kestov --help\n";
   return 2;
 }
 
