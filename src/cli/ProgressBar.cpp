@@ -12,18 +12,16 @@ constexpr auto kInterval = std::chrono::milliseconds(100);
 }  // namespace
 
 ProgressBar::ProgressBar(std::int64_t rows, bool enabled)
-    : total_(std::max<std::int64_t>(rows, 1)),
-      enabled_(enabled),
-      next_(std::chrono::steady_clock::now() + kInterval) {}
+    : total_(std::max<std::int64_t>(rows, 1)), enabled_(enabled) {}
 
 ProgressBar::~ProgressBar() { Erase(); }
 
 void ProgressBar::RowDone() {
   ++done_;
   if (!enabled_) return;
-  // The clock is asked only every 64 rows: a row of a few columns takes far less than a read
-  // of the clock.
-  if ((done_ & 63) != 0 && done_ != total_) return;
+  // The bar shows at the first row; after that the clock is asked only every 64 rows (a row of
+  // a few columns takes far less than a read of the clock).
+  if (done_ != 1 && (done_ & 63) != 0 && done_ != total_) return;
   const auto now = std::chrono::steady_clock::now();
   if (now < next_) return;
   next_ = now + kInterval;

@@ -149,6 +149,34 @@ TEST(CommandLine, RefusedRequestsSayWhyOnOneLineAndWriteNothing) {
   }
 }
 
+// On a terminal a progress bar is drawn in place during the row passes and erased before the
+// summary line; elsewhere stderr holds the summary line alone.
+TEST(CommandLine, AProgressBarOnATerminalOnly) {
+  KESTOV_REQUIRE_TOOL("script");
+  TempDir run;
+  MakeSample(run.path(), "");
+  const ProcessResult terminal =
+      RunCommand(run.path(), std::string("script -qec \"'") + KESTOV_BINARY +
+                                 "' convert kerno --to ascii -o pty\" /dev/null");
+  ASSERT_EQ(terminal.exitStatus, 0) << terminal.standardError;
+  const std::string& screen = terminal.standardOutput;
+  const std::size_t bar = screen.find("\r[");
+  const std::size_t erased = screen.rfind("\r\033[K");
+  const std::size_t summary = screen.find("kerno.las/.los (binary, 273 x 121) -> pty.laa/.loa");
+  ASSERT_NE(bar, std::string::npos) << screen;
+  ASSERT_NE(erased, std::string::npos) << screen;
+  ASSERT_NE(summary, std::string::npos) << screen;
+  EXPECT_LT(bar, erased);
+  EXPECT_LT(erased, summary);
+  const ProcessResult plain =
+      RunKestovArguments(run.path(), {"convert", "kerno", "--to", "ascii", "-o", "plain"});
+  EXPECT_EQ(plain.standardError.find('\r'), std::string::npos) << plain.standardError;
+  const ProcessResult quiet =
+      RunCommand(run.path(), std::string("script -qec \"'") + KESTOV_BINARY +
+                                 "' convert kerno --to ascii -o quiet --quiet\" /dev/null");
+  EXPECT_EQ(quiet.standardOutput, "");
+}
+
 TEST(CommandLine, HelpAndVersion) {
   TempDir run;
   const ProcessResult version = RunKestovArguments(run.path(), {"--version"});
