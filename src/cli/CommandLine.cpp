@@ -20,6 +20,7 @@
 #include "run/FileNames.hpp"
 #include "stats/ShiftStatistics.hpp"
 #include "window/ChooseWindow.hpp"
+#include "window/DegreesText.hpp"
 
 namespace kestov::cli {
 namespace {
@@ -82,8 +83,7 @@ std::string InputText(const NamedPair& input) {
 }
 
 std::string Trimmed(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
+  return std::string(text.substr(0, static_cast<std::size_t>(NonBlankPosition(text, 2))));
 }
 
 double Value(float v) { return static_cast<double>(v); }
@@ -136,17 +136,20 @@ nlohmann::json InfoJson(const NamedPair& input, const ExtractionWindow& w,
 void WriteInfoText(std::ostream& out, const NamedPair& input, const ExtractionWindow& w,
                    const ShiftStatistics& s) {
   const GridGeometry& g = input.pair.geometry;
-  auto spacing = [](float v) { return Degrees(v, true).substr(0, Degrees(v, true).find(' ')); };
+  auto spacing = [](float v) {
+    const std::string text = DegreesText(v, true);
+    return text.substr(0, text.find(' '));
+  };
   out << "Pair:            " << PairText(input.pair.latName, input.pair.lonName) << " ("
       << FormTitle(input.pair.form) << ")\n"
       << "Identification:  " << Trimmed(View(input.pair.identification)) << "\n"
       << "Software:        " << Trimmed(View(input.pair.software)) << "\n"
       << "Columns x rows:  " << g.nc << " x " << g.nr << "\n"
-      << "Latitudes:       " << Degrees(g.ymin, true) << ".." << Degrees(g.ymax, true)
+      << "Latitudes:       " << DegreesText(g.ymin, true) << ".." << DegreesText(g.ymax, true)
       << ", spacing " << spacing(g.dy) << " degrees\n"
-      << "Longitudes:      " << Degrees(g.xmin, false) << ".." << Degrees(g.xmax, false)
+      << "Longitudes:      " << DegreesText(g.xmin, false) << ".." << DegreesText(g.xmax, false)
       << ", spacing " << spacing(g.dx) << " degrees\n"
-      << "Window:          " << DescribeEdges(w.south, w.north, w.west, w.east) << " (rows "
+      << "Window:          " << EdgesText(w.south, w.north, w.west, w.east) << " (rows "
       << w.firstRow << "-" << w.lastRow << ", columns " << w.firstColumn << "-" << w.lastColumn
       << ", " << s.nodeCount << " nodes)\n";
   PlainSink sink(out);
@@ -217,7 +220,7 @@ int Info(const Common& common, const std::string& reportName, bool json, std::os
   CloseAll(channels);
   if (!common.quiet) {
     err << InputText(input) << ": "
-        << DescribeEdges(window.south, window.north, window.west, window.east) << ", "
+        << EdgesText(window.south, window.north, window.west, window.east) << ", "
         << NodesText(window);
     if (!reportName.empty()) err << "; report " << reportName;
     err << "\n";
@@ -274,7 +277,7 @@ int Convert(const Common& common, const std::string& to, const std::string& base
         << "), "
         << (kind == OutputKind::kReport
                 ? std::string("whole grid")
-                : "window " + DescribeEdges(window.south, window.north, window.west, window.east))
+                : "window " + EdgesText(window.south, window.north, window.west, window.east))
         << ", " << NodesText(window) << "\n";
   }
   return 0;
@@ -306,7 +309,7 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
     err << InputText(input) << " -> " << outputName << " ("
         << (request.format == PlotFormat::kSvg ? "SVG" : "PNG") << " picture, "
         << (shiftUnits == ShiftUnits::kMetres ? "metres" : "seconds of arc") << "), window "
-        << DescribeEdges(window.south, window.north, window.west, window.east) << ", "
+        << EdgesText(window.south, window.north, window.west, window.east) << ", "
         << NodesText(window) << "\n";
   }
   return 0;

@@ -9,6 +9,7 @@
 #include "output/OutputNames.hpp"
 #include "run/FileNames.hpp"
 #include "window/ChooseWindow.hpp"
+#include "window/DegreesText.hpp"
 #include "window/LimitEntry.hpp"
 
 namespace kestov::cli {
@@ -80,21 +81,6 @@ bool Exists(const std::string& name) {
 }
 
 }  // namespace
-
-std::string Degrees(float value, bool latitude) {
-  std::array<char, 64> text{};
-  const float magnitude = std::fabs(value);
-  const auto end = std::to_chars(text.data(), text.data() + text.size(), magnitude).ptr;
-  std::string shown(text.data(), end);
-  if (value == 0) return shown;
-  shown += latitude ? (value > 0 ? " N" : " S") : (value > 0 ? " E" : " W");
-  return shown;
-}
-
-std::string DescribeEdges(float south, float north, float west, float east) {
-  return Degrees(south, true) + ".." + Degrees(north, true) + ", " + Degrees(west, false) + ".." +
-         Degrees(east, false);
-}
 
 WindowLimits ParseWindow(std::string_view text) {
   std::vector<std::string_view> parts;
@@ -176,9 +162,8 @@ ExtractionWindow WindowFor(const GridGeometry& geometry, OutputKind kind,
                            const std::optional<WindowLimits>& limits) {
   const WindowLimits typed =
       limits.value_or(WindowLimits{geometry.ymin, geometry.ymax, geometry.xmin, geometry.xmax});
-  const std::string shown = DescribeEdges(typed.south, typed.north, typed.west, typed.east);
-  const std::string grid =
-      DescribeEdges(geometry.ymin, geometry.ymax, geometry.xmin, geometry.xmax);
+  const std::string shown = EdgesText(typed.south, typed.north, typed.west, typed.east);
+  const std::string grid = EdgesText(geometry.ymin, geometry.ymax, geometry.xmin, geometry.xmax);
   const LimitCheck lat = CheckLatitudeLimits(geometry, kind, {typed.south, typed.north});
   if (lat.problem != LimitProblem::kNone) {
     std::string message =

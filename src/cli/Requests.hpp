@@ -53,9 +53,5 @@ struct OutputFileNames {
 OutputFileNames OutputNamesFor(OutputKind kind, ShiftUnits units, const std::string& basename,
                                const NamedPair& input);
 
-// "29 N..42 N, 92 W..79 W": the window's edges with hemisphere letters.
-std::string DescribeEdges(float south, float north, float west, float east);
-// A position in degrees with its hemisphere letter ("92.25 W"; 0 has none).
-std::string Degrees(float value, bool latitude);
 
 }  // namespace kestov::cli

@@ -16,6 +16,8 @@
 #include "gridfiles/PairRows.hpp"
 #include "output/ShiftToMetres.hpp"
 #include "run/Fatal.hpp"
+#include "run/FieldReaders.hpp"
+#include "window/DegreesText.hpp"
 
 namespace kestov {
 namespace {
@@ -80,16 +82,6 @@ double NodeLon(const GridGeometry& g, std::int32_t column) {
 }
 double NodeLat(const GridGeometry& g, std::int32_t row) {
   return static_cast<double>(g.ymin) + static_cast<double>(g.dy) * (row - 1);
-}
-
-// "35 N", "120.5 W", "0": a position with its hemisphere letter.
-std::string DegreesText(double value, bool latitude) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6g", std::fabs(value));
-  std::string shown = text;
-  if (std::fabs(value) < 1e-9) return "0";
-  shown += latitude ? (value > 0 ? " N" : " S") : (value > 0 ? " E" : " W");
-  return shown;
 }
 
 std::string ValueText(double value) {
@@ -286,9 +278,9 @@ void PlotPair(Channels& channels, const PlotRequest& request, RowProgress* progr
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
 
   // The title: the grid's identification, the window and the unit.
-  std::string identification(request.pair.identification.begin(),
-                             request.pair.identification.end());
-  identification.erase(identification.find_last_not_of(' ') + 1);
+  const std::string_view text = View(request.pair.identification);
+  const std::string identification(
+      text.substr(0, static_cast<std::size_t>(NonBlankPosition(text, 2))));
   const double south = NodeLat(g, w.firstRow), north = NodeLat(g, w.lastRow);
   const double west = NodeLon(g, w.firstColumn), east = NodeLon(g, w.lastColumn);
   const char* unit = inMetres ? "metres" : "seconds of arc";
