@@ -53,5 +53,4 @@ struct OutputFileNames {
 OutputFileNames OutputNamesFor(OutputKind kind, ShiftUnits units, const std::string& basename,
                                const NamedPair& input);
 
-
 }  // namespace kestov::cli

@@ -19,18 +19,18 @@ struct Ntv2Header {
   std::string_view systemTo;    // SYSTEM_T
   double majorFrom = 0;         // MAJOR_F, MINOR_F: ellipsoid semi-axes, metres
   double minorFrom = 0;
-  double majorTo = 0;           // MAJOR_T, MINOR_T
+  double majorTo = 0;  // MAJOR_T, MINOR_T
   double minorTo = 0;
-  std::string_view subName;     // SUB_NAME
-  std::string_view created;     // CREATED, UPDATED: 8 characters each
+  std::string_view subName;  // SUB_NAME
+  std::string_view created;  // CREATED, UPDATED: 8 characters each
   std::string_view updated;
-  double southLat = 0;          // S_LAT, N_LAT: seconds of arc, north-positive
+  double southLat = 0;  // S_LAT, N_LAT: seconds of arc, north-positive
   double northLat = 0;
-  double eastLong = 0;          // E_LONG, W_LONG: seconds of arc, west-positive (W_LONG > E_LONG)
+  double eastLong = 0;  // E_LONG, W_LONG: seconds of arc, west-positive (W_LONG > E_LONG)
   double westLong = 0;
-  double latIncrement = 0;      // LAT_INC, LONG_INC: seconds of arc
+  double latIncrement = 0;  // LAT_INC, LONG_INC: seconds of arc
   double longIncrement = 0;
-  std::int32_t count = 0;       // GS_COUNT: rows x columns
+  std::int32_t count = 0;  // GS_COUNT: rows x columns
 };
 
 // The 22 header records, overview then sub-grid.

@@ -60,8 +60,7 @@ class Ntv2Writer final : public WindowWriter {
     header.latIncrement = seconds(output.geometry.dy);
     header.longIncrement = seconds(output.geometry.dx);
     header.count = rows * columns;
-    file_ = &channels[channels.units().outLat].CreateRecordOutput(output.latName,
-                                                                  kNtv2RecordBytes);
+    file_ = &channels[channels.units().outLat].CreateRecordOutput(output.latName, kNtv2RecordBytes);
     file_->WriteWholeRecords(1, EncodeNtv2Header(header));
     record_ = 1 + static_cast<std::int64_t>(kNtv2HeaderRecords);
     row_.resize(kNtv2RecordBytes * static_cast<std::size_t>(columns));
@@ -168,8 +167,12 @@ class GeoTiffWriter final : public WindowWriter {
     // it would shift every row of a grid counted from the north.
     const GridGeometry& g = output.geometry;
     const double tie[6] = {
-        0, 0, 0, static_cast<double>(g.xmin) + static_cast<double>(g.dx) * (w.firstColumn - 1),
-        static_cast<double>(g.ymin) + static_cast<double>(g.dy) * (w.lastRow - 1), 0};
+        0,
+        0,
+        0,
+        static_cast<double>(g.xmin) + static_cast<double>(g.dx) * (w.firstColumn - 1),
+        static_cast<double>(g.ymin) + static_cast<double>(g.dy) * (w.lastRow - 1),
+        0};
     const double scale[3] = {static_cast<double>(g.dx), static_cast<double>(g.dy), 0};
     TIFFSetField(tif_, TIFFTAG_GEOTIEPOINTS, 6, tie);
     TIFFSetField(tif_, TIFFTAG_GEOPIXELSCALE, 3, scale);

@@ -35,15 +35,15 @@ Rgb ColourOf(float value, float minimum, float maximum);
 // grid's aspect in degrees: one degree of longitude is as wide as one degree of latitude is
 // tall (no cos(latitude) correction). Each node is a cell of one spacing centred on it.
 struct PlotLayout {
-  int width = 0;             // of the picture
+  int width = 0;  // of the picture
   int height = 0;
   double panelLeft[2] = {};  // latitude panel, longitude panel
   double panelTop = 0;
-  int panelWidth = 0;        // the cell raster of a panel, pixels
+  int panelWidth = 0;  // the cell raster of a panel, pixels
   int panelHeight = 0;
   double pixelsPerDegree = 0;
-  double westEdge = 0;       // degrees, east-positive: the west side of the westernmost cells
-  double northEdge = 0;      // the north side of the northernmost cells
+  double westEdge = 0;   // degrees, east-positive: the west side of the westernmost cells
+  double northEdge = 0;  // the north side of the northernmost cells
 };
 PlotLayout ComputePlotLayout(const GridGeometry& geometry, const ExtractionWindow& window,
                              int width);

@@ -57,12 +57,15 @@ void Interpolate(const Grid& g, double lon, double lat, double& latShift, double
   const double fx = x - (k - 1);
   const double fy = y - (i - 1);
   latShift = lonShift = largest = 0;
-  for (const auto& [dk, di, w] : {std::tuple{0, 0, (1 - fx) * (1 - fy)}, {1, 0, fx * (1 - fy)},
-                                  {0, 1, (1 - fx) * fy}, {1, 1, fx * fy}}) {
+  for (const auto& [dk, di, w] : {std::tuple{0, 0, (1 - fx) * (1 - fy)},
+                                  {1, 0, fx * (1 - fy)},
+                                  {0, 1, (1 - fx) * fy},
+                                  {1, 1, fx * fy}}) {
     const auto [a, b] = Shifts(k + dk, i + di);
     latShift += w * a;
     lonShift += w * b;
-    largest = std::max({largest, std::fabs(static_cast<double>(a)), std::fabs(static_cast<double>(b))});
+    largest =
+        std::max({largest, std::fabs(static_cast<double>(a)), std::fabs(static_cast<double>(b))});
   }
 }
 
@@ -77,8 +80,8 @@ std::vector<std::array<double, 2>> RunCct(const fs::path& folder, const fs::path
   for (const Point& p : points) input << p.lon << " " << p.lat << " 0 0\n";
   test::WriteFileBytes(folder / "points.txt", input.str());
   const ProcessResult run = test::RunCommand(
-      folder, "PROJ_NETWORK=OFF cct -d 12 +proj=hgridshift +grids=" + grid.string() +
-                  " points.txt");
+      folder,
+      "PROJ_NETWORK=OFF cct -d 12 +proj=hgridshift +grids=" + grid.string() + " points.txt");
   EXPECT_EQ(run.exitStatus, 0) << run.standardError;
   std::vector<std::array<double, 2>> results;
   errors = 0;
@@ -137,7 +140,8 @@ TEST(Exports, CctAppliesBothExportsAsTheBilinearInterpolationOfThePair) {
 
     for (const char* kind : {"ntv2", "geotiff"}) {
       SCOPED_TRACE(kind);
-      std::vector<std::string> arguments = {"convert", "pair", "--to", kind, "-o", "out", "--quiet"};
+      std::vector<std::string> arguments = {"convert", "pair", "--to",   kind,
+                                            "-o",      "out",  "--quiet"};
       arguments.insert(arguments.end(), window.begin(), window.end());
       const ProcessResult made = test::RunKestovArguments(run.path(), arguments);
       ASSERT_EQ(made.exitStatus, 0) << made.standardError;
@@ -179,9 +183,9 @@ TEST(Exports, GdalReadsTheSizePlaceAndValuesOfTheSource) {
                 0);
       const std::string file = tiff ? "out.tif" : "out.gsb";
       for (int band : {1, 2}) {
-        const ProcessResult xyz = test::RunCommand(
-            run.path(), "gdal_translate -q -of XYZ -co SIGNIFICANT_DIGITS=9 -b " +
-                            std::to_string(band) + " " + file + " band.xyz");
+        const ProcessResult xyz =
+            test::RunCommand(run.path(), "gdal_translate -q -of XYZ -co SIGNIFICANT_DIGITS=9 -b " +
+                                             std::to_string(band) + " " + file + " band.xyz");
         ASSERT_EQ(xyz.exitStatus, 0) << xyz.standardError;
         std::ifstream lines(run / "band.xyz");
         std::int32_t count = 0;
