@@ -21,7 +21,7 @@ void PutUint64(std::uint8_t* at, std::uint64_t v) {
 // An 8-character field, blank-padded (longer text cut).
 void PutText(std::uint8_t* at, std::string_view text) {
   std::memset(at, ' ', 8);
-  std::memcpy(at, text.data(), std::min<std::size_t>(text.size(), 8));
+  if (!text.empty()) std::memcpy(at, text.data(), std::min<std::size_t>(text.size(), 8));
 }
 
 class Records {
