@@ -211,8 +211,8 @@ TEST(Exports, GdalReadsTheSizePlaceAndValuesOfTheSource) {
 
 TEST(Exports, Ntv2RecordsAndRowOrder) {
   Ntv2Header header;
-  header.systemFrom = "NAD27";
-  header.systemTo = "NAD83";
+  header.systemFrom = "DATUM_A";
+  header.systemTo = "DATUM_B";
   header.southLat = 36000;
   header.westLong = 360000;
   header.eastLong = 359000;
@@ -222,7 +222,7 @@ TEST(Exports, Ntv2RecordsAndRowOrder) {
   EXPECT_EQ(text.substr(0, 12), std::string("NUM_OREC\x0b\0\0\0", 12));
   EXPECT_EQ(text.substr(48, 16), "GS_TYPE SECONDS ");
   EXPECT_EQ(text.substr(64, 16), "VERSION NTv2.0  ");
-  EXPECT_EQ(text.substr(80, 16), "SYSTEM_FNAD27   ");
+  EXPECT_EQ(text.substr(80, 16), "SYSTEM_FDATUM_A ");
   EXPECT_EQ(text.substr(192, 16), "PARENT  NONE    ");
   EXPECT_EQ(text.substr(336, 8), "GS_COUNT");
   double southLat = 0;
