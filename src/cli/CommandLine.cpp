@@ -257,10 +257,15 @@ int Convert(const Common& common, const std::string& to, const std::string& base
       kind == OutputKind::kReport ? WholeGridWindow(g) : WindowFor(g, kind, LimitsOf(common));
   const OutputFileNames names = OutputNamesFor(kind, shiftUnits, basename, input);
 
+  // The statistics pass is needed only where the output holds its results or must be known to
+  // hold every value: the report, and the text layouts. The other outputs read the rows once.
+  const bool needsStatistics =
+      kind == OutputKind::kReport || kind == OutputKind::kAscii || kind == OutputKind::kGraphics;
   const std::int64_t windowRows = window.lastRow - window.firstRow + 1;
-  ProgressBar bar(kind == OutputKind::kReport ? windowRows : 2 * windowRows,
-                  !common.quiet && StderrIsTerminal());
-  const ShiftStatistics statistics = Statistics(channels, input, window, &bar);
+  const std::int64_t passes = (needsStatistics ? 1 : 0) + (kind == OutputKind::kReport ? 0 : 1);
+  ProgressBar bar(passes * windowRows, !common.quiet && StderrIsTerminal());
+  const ShiftStatistics statistics =
+      needsStatistics ? Statistics(channels, input, window, &bar) : ShiftStatistics{};
   if (kind == OutputKind::kReport) {
     WriteReport(channels, input, names.lat, statistics);
   } else {
