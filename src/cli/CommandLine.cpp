@@ -290,8 +290,8 @@ int Convert(const Common& common, const std::string& to, const std::string& base
 
 int Plot(const Common& common, const std::string& outputName, const std::string& unitsName,
          int width, std::ostream& err) {
-  if (width < 200 || width > 20000) {
-    throw UsageError("--width: " + std::to_string(width) + " is not between 200 and 20000 pixels");
+  if (width < 200 || width > 6000) {
+    throw UsageError("--width: " + std::to_string(width) + " is not between 200 and 6000 pixels");
   }
   const UnitTable units;
   Channels channels(units);

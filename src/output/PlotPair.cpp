@@ -171,9 +171,9 @@ PlotLayout ComputePlotLayout(const GridGeometry& geometry, const ExtractionWindo
   int panelWidth = std::max(20, (width - kMarginLeft - kMarginRight - 2 * kBarArea - kGap) / 2);
   double scale = panelWidth / lonExtent;
   double panelHeight = latExtent * scale;
-  // A very tall window keeps its aspect by growing narrower, up to three times the picture's
+  // A very tall window keeps its aspect by growing narrower, up to twice the picture's
   // width in height.
-  const double maxHeight = 3.0 * width;
+  const double maxHeight = 2.0 * width;
   if (panelHeight > maxHeight) {
     scale = maxHeight / latExtent;
     panelWidth = std::max(1, static_cast<int>(std::lround(lonExtent * scale)));
