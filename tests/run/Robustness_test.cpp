@@ -35,6 +35,7 @@ namespace kestov {
 namespace {
 
 namespace fs = std::filesystem;
+using test::NamesIn;
 using test::ProcessResult;
 using test::ReadFileBytes;
 using test::TempDir;
@@ -58,14 +59,6 @@ ProcessResult RunKestovLimited(const fs::path& folder, const std::string& input,
   result.standardOutput = ReadFileBytes(streams / "stdout");
   result.standardError = ReadFileBytes(streams / "stderr");
   return result;
-}
-
-std::set<std::string> NamesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
 }
 
 // Works in a folder for the life of the object (output names of 32 characters hold no folder).

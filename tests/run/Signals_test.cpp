@@ -17,14 +17,7 @@ namespace kestov {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::set<std::string> NamesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
+using test::NamesIn;
 
 bool HasUnfinishedFile(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,9 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// The names of the entries of a folder.
+std::set<std::string> NamesIn(const std::filesystem::path& folder);
 
 // The bytes of a file, or of a string of bytes written to a file.
 std::string ReadFileBytes(const std::filesystem::path& path);
