@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -52,6 +55,26 @@ struct Common {
 std::optional<WindowLimits> LimitsOf(const Common& common) {
   if (common.window.empty()) return std::nullopt;
   return ParseWindow(common.window);
+}
+
+// The code of "EPSG:N" (the authority in either case), when N is one that a GeoTIFF key holds
+// as an EPSG code: 1 to 32766 (32767 means user-defined, higher codes are private).
+std::optional<int> EpsgCode(std::string_view text) {
+  constexpr std::string_view prefix = "EPSG:";
+  if (text.size() < prefix.size() ||
+      !std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+        return a == std::toupper(static_cast<unsigned char>(b));
+      })) {
+    return std::nullopt;
+  }
+  const std::string_view digits = text.substr(prefix.size());
+  int code = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
+  if (digits.empty() || digits[0] == '-' || digits[0] == '+' || error != std::errc() ||
+      end != digits.data() + digits.size() || code < 1 || code > 32766) {
+    return std::nullopt;
+  }
+  return code;
 }
 
 ShiftUnits UnitsNamed(const std::string& name) {
@@ -239,6 +262,14 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   if (kind == OutputKind::kReport && !common.window.empty()) {
     throw UsageError("--window: a report covers the whole grid");
   }
+  if (kind != OutputKind::kNtv2 && !(options.sourceDatum.empty() && options.targetDatum.empty())) {
+    throw UsageError(
+        std::string(options.sourceDatum.empty() ? "--target-datum" : "--source-datum") +
+        ": only an NTv2 output names its datums");
+  }
+  if (kind != OutputKind::kGeoTiff && options.sourceCrs != 0) {
+    throw UsageError("--source-crs: only a GeoTIFF output names its CRS");
+  }
   if (options.sourceDatum.size() > 8 || options.targetDatum.size() > 8) {
     throw UsageError(
         std::string(options.sourceDatum.size() > 8 ? "--source-datum" : "--target-datum") +
@@ -364,6 +395,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
   std::string outputBase;
   std::string unitsName;
   ExportOptions options;
+  std::string sourceCrs;
   CLI::App* convert = app.add_subcommand("convert", "write a pair, a window of it or a report");
   AddCommon(*convert, convertCommon);
   std::vector<std::string> kinds;
@@ -374,11 +406,9 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
       ->check(CLI::IsMember({"seconds", "metres"}));
   convert->add_option("--source-datum", options.sourceDatum, "NTv2 SYSTEM_F (8 characters)");
   convert->add_option("--target-datum", options.targetDatum, "NTv2 SYSTEM_T (8 characters)");
-  convert->add_option("--source-crs", options.sourceCrs, "GeoTIFF geodetic CRS, EPSG:N")
+  convert->add_option("--source-crs", sourceCrs, "GeoTIFF geodetic CRS, EPSG:N")
       ->check([](const std::string& value) -> std::string {
-        const bool ok = value.rfind("EPSG:", 0) == 0 && value.size() > 5 &&
-                        value.find_first_not_of("0123456789", 5) == std::string::npos;
-        return ok ? std::string() : "expected EPSG:N";
+        return EpsgCode(value) ? std::string() : "expected EPSG:N, N from 1 to 32766";
       });
 
   Common plotCommon;
@@ -416,6 +446,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
   try {
     if (info->parsed()) return Info(infoCommon, reportName, json, out, err);
     if (convert->parsed()) {
+      if (!sourceCrs.empty()) options.sourceCrs = *EpsgCode(sourceCrs);
       return Convert(convertCommon, to, outputBase, unitsName, options, err);
     }
     if (plot->parsed()) return Plot(plotCommon, plotName, plotUnits, plotWidth, err);

@@ -180,9 +180,8 @@ class GeoTiffWriter final : public WindowWriter {
     if (keys == nullptr) Fail("write of the GeoTIFF keys");
     GTIFKeySet(keys, GTModelTypeGeoKey, TYPE_SHORT, 1, ModelTypeGeographic);
     GTIFKeySet(keys, GTRasterTypeGeoKey, TYPE_SHORT, 1, RasterPixelIsPoint);
-    if (output.options != nullptr && !output.options->sourceCrs.empty()) {
-      const int code = std::stoi(output.options->sourceCrs.substr(5));
-      GTIFKeySet(keys, GeographicTypeGeoKey, TYPE_SHORT, 1, code);
+    if (output.options != nullptr && output.options->sourceCrs != 0) {
+      GTIFKeySet(keys, GeographicTypeGeoKey, TYPE_SHORT, 1, output.options->sourceCrs);
     }
     GTIFWriteKeys(keys);
     GTIFFree(keys);

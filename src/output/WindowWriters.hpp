@@ -24,7 +24,7 @@ namespace kestov {
 struct ExportOptions {
   std::string sourceDatum;  // NTv2 SYSTEM_F, at most 8 characters
   std::string targetDatum;  // NTv2 SYSTEM_T
-  std::string sourceCrs;    // GeoTIFF geodetic CRS, "EPSG:N" or empty
+  int sourceCrs = 0;        // GeoTIFF geodetic CRS, an EPSG code, or 0 for none
 };
 
 // What every writer is told of the window it writes.

@@ -126,6 +126,19 @@ TEST(CommandLine, RefusedRequestsSayWhyOnOneLineAndWriteNothing) {
       {{"convert", "both", "--to", "ascii", "-o", "out"}, "--from"},
       {{"convert", "kerno", "--to", "ascii", "-o", "out", "--from", "ascii"}, "PAIR"},
       {{"info", "kerno", "--report", "kerno.las"}, "--report"},
+      // GeoTIFF keys hold EPSG codes of at most 32766; nothing may wrap or overflow.
+      {{"convert", "kerno", "--to", "geotiff", "-o", "out", "--source-crs", "EPSG:99999999999"},
+       "--source-crs"},
+      {{"convert", "kerno", "--to", "geotiff", "-o", "out", "--source-crs", "EPSG:70000"},
+       "--source-crs"},
+      {{"convert", "kerno", "--to", "geotiff", "-o", "out", "--source-crs", "4326"},
+       "--source-crs"},
+      {{"convert", "kerno", "--to", "ntv2", "-o", "out", "--source-crs", "EPSG:4326"},
+       "--source-crs"},
+      {{"convert", "kerno", "--to", "geotiff", "-o", "out", "--source-datum", "DATUM_A"},
+       "--source-datum"},
+      {{"convert", "kerno", "--to", "ntv2", "-o", "out", "--target-datum", "DATUM_B12"},
+       "--target-datum"},
       {{"frobnicate"}, "frobnicate"},
   };
   TempDir run;

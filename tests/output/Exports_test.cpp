@@ -209,6 +209,30 @@ TEST(Exports, GdalReadsTheSizePlaceAndValuesOfTheSource) {
   }
 }
 
+// The datum names reach the NTv2 overview (UNKNOWN when not given) and the CRS the GeoTIFF keys,
+// as GDAL reads them.
+TEST(Exports, DatumNamesAndCrsReachTheFiles) {
+  KESTOV_REQUIRE_TOOL("gdalsrsinfo");
+  const Grid& g = kGrids[1];
+  test::TempDir run;
+  test::WriteInputPair(kBinaryKind, run / "pair",
+                       test::InputHeader(g.nc, g.nr, g.west, g.dx, g.south, g.dy), Shifts);
+  const auto convert = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"convert", "pair", "-o", "out"});
+    return test::RunKestovArguments(run.path(), arguments).exitStatus;
+  };
+  ASSERT_EQ(convert({"--to", "ntv2", "--source-datum", "DATUM_A", "--target-datum", "B"}), 0);
+  std::string bytes = test::ReadFileBytes(run / "out.gsb");
+  EXPECT_EQ(bytes.substr(80, 32), "SYSTEM_FDATUM_A SYSTEM_TB       ");
+  ASSERT_EQ(convert({"--to", "ntv2"}), 0);
+  bytes = test::ReadFileBytes(run / "out.gsb");
+  EXPECT_EQ(bytes.substr(80, 32), "SYSTEM_FUNKNOWN SYSTEM_TUNKNOWN ");
+
+  ASSERT_EQ(convert({"--to", "geotiff", "--source-crs", "epsg:4326"}), 0);
+  const ProcessResult crs = test::RunCommand(run.path(), "gdalsrsinfo -o epsg out.tif");
+  EXPECT_NE(crs.standardOutput.find("EPSG:4326"), std::string::npos) << crs.standardOutput;
+}
+
 TEST(Exports, Ntv2RecordsAndRowOrder) {
   Ntv2Header header;
   header.systemFrom = "DATUM_A";
