@@ -1,6 +1,7 @@
 #include "cli/Requests.hpp"
 
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -23,22 +24,27 @@ std::string_view Trim(std::string_view text) {
 }
 
 // One limit: a decimal number with a sign, or without one and followed by a hemisphere letter.
-float ParseLimit(std::string_view text, bool latitude, const char* which) {
-  text = Trim(text);
+float ParseLimit(std::string_view typed, bool latitude, const char* which) {
+  const std::string_view limit = Trim(typed);
+  std::string_view text = limit;
   float sign = 1;
   if (!text.empty()) {
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text.back())));
-    const bool hemisphere =
-        latitude ? (letter == 'N' || letter == 'S') : (letter == 'E' || letter == 'W');
-    if (hemisphere) {
+    const bool ofLatitude = letter == 'N' || letter == 'S';
+    const bool ofLongitude = letter == 'E' || letter == 'W';
+    // A letter only after a digit or a point: "nan" or "inf" are words, not hemispheres.
+    const bool afterNumber =
+        text.size() > 1 && (std::isdigit(static_cast<unsigned char>(text[text.size() - 2])) ||
+                            text[text.size() - 2] == '.' || text[text.size() - 2] == ' ');
+    if (afterNumber && (latitude ? ofLatitude : ofLongitude)) {
       sign = letter == 'S' || letter == 'W' ? -1.0f : 1.0f;
       text = Trim(text.substr(0, text.size() - 1));
       if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
         throw UsageError(std::string("--window: the ") + which +
                          " has both a sign and a hemisphere letter");
       }
-    } else if (std::isalpha(static_cast<unsigned char>(letter))) {
-      throw UsageError(std::string("--window: the ") + which + " '" + std::string(text) +
+    } else if (afterNumber && (ofLatitude || ofLongitude)) {
+      throw UsageError(std::string("--window: the ") + which + " '" + std::string(limit) +
                        "' has a hemisphere letter of the other axis (latitudes take N or S, "
                        "longitudes E or W)");
     }
@@ -49,7 +55,7 @@ float ParseLimit(std::string_view text, bool latitude, const char* which) {
   if (begin != end && *begin == '+') ++begin;
   const auto result = std::from_chars(begin, end, value);
   if (text.empty() || result.ec != std::errc() || result.ptr != end || !std::isfinite(value)) {
-    throw UsageError(std::string("--window: the ") + which + " '" + std::string(text) +
+    throw UsageError(std::string("--window: the ") + which + " '" + std::string(limit) +
                      "' is not a number of decimal degrees");
   }
   return sign * value;
