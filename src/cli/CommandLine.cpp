@@ -105,10 +105,6 @@ std::string InputText(const NamedPair& input) {
          std::to_string(g.nr) + ")";
 }
 
-std::string Trimmed(std::string_view text) {
-  return std::string(text.substr(0, static_cast<std::size_t>(NonBlankPosition(text, 2))));
-}
-
 double Value(float v) { return static_cast<double>(v); }
 
 nlohmann::json Number(double v) {
@@ -128,8 +124,8 @@ nlohmann::json InfoJson(const NamedPair& input, const ExtractionWindow& w,
   nlohmann::json j;
   j["form"] = input.pair.form == InputForm::kBinary ? "binary" : "ascii";
   j["files"] = {{"latitude", input.pair.latName}, {"longitude", input.pair.lonName}};
-  j["identification"] = Trimmed(View(input.pair.identification));
-  j["software"] = Trimmed(View(input.pair.software));
+  j["identification"] = WithoutTrailingBlanks(View(input.pair.identification));
+  j["software"] = WithoutTrailingBlanks(View(input.pair.software));
   j["columns"] = g.nc;
   j["rows"] = g.nr;
   j["west"] = Number(Value(g.xmin));
@@ -165,8 +161,8 @@ void WriteInfoText(std::ostream& out, const NamedPair& input, const ExtractionWi
   };
   out << "Pair:            " << PairText(input.pair.latName, input.pair.lonName) << " ("
       << FormTitle(input.pair.form) << ")\n"
-      << "Identification:  " << Trimmed(View(input.pair.identification)) << "\n"
-      << "Software:        " << Trimmed(View(input.pair.software)) << "\n"
+      << "Identification:  " << WithoutTrailingBlanks(View(input.pair.identification)) << "\n"
+      << "Software:        " << WithoutTrailingBlanks(View(input.pair.software)) << "\n"
       << "Columns x rows:  " << g.nc << " x " << g.nr << "\n"
       << "Latitudes:       " << DegreesText(g.ymin, true) << ".." << DegreesText(g.ymax, true)
       << ", spacing " << spacing(g.dy) << " degrees\n"
@@ -301,7 +297,7 @@ int Convert(const Common& common, const std::string& to, const std::string& base
     WriteReport(channels, input, names.lat, statistics);
   } else {
     const WindowOutput output{g, window, statistics, shiftUnits, names.lat, names.lon, &options};
-    WriteWindow(kind, input.pair.form, channels, output, {}, &bar);
+    WriteWindow(kind, input.pair.form, channels, output, {}, {}, &bar);
   }
   bar.Erase();
   CloseAll(channels);

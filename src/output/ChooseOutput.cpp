@@ -82,8 +82,7 @@ void ChooseOutput(Console& console, Channels& channels, const GridGeometry& geom
   // The default basename: "kestov" for an output in the input's own form.
   const Basename defaultName =
       IsInputsOwnForm(outputKind, inputKind) ? MakeFixedText<28>("kestov") : basename;
-  const std::string_view defaultShown =
-      View(defaultName).substr(0, static_cast<std::size_t>(NonBlankPosition(View(defaultName), 2)));
+  const std::string_view defaultShown = WithoutTrailingBlanks(View(defaultName));
 
   // The units, for graphics only; any answer but M means seconds of arc.
   if (outputKind == kOutputGraphics) {

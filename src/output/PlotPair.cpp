@@ -234,11 +234,7 @@ void PlotPair(Channels& channels, const PlotRequest& request, RowProgress* progr
     reader.ReadNext();
     std::span<float> lat = reader.lat().subspan(first, count);
     std::span<float> lon = reader.lon().subspan(first, count);
-    if (inMetres) {
-      const MetresFactors factors = RowFactors(RowLatitude(g.ymin, g.dy, reader.row()));
-      for (std::size_t k = 0; k < count; ++k)
-        ShiftToMetres(factors, lat[k], lon[k], lat[k], lon[k]);
-    }
+    if (inMetres) RowToMetres(g.ymin, g.dy, reader.row(), lat, lon);
     const auto top = static_cast<std::size_t>(w.lastRow - r);
     const int y0 = firstPixelRow[top];
     const int y1 = firstPixelRow[top + 1] > y0 ? firstPixelRow[top + 1] : y0;
@@ -278,9 +274,7 @@ void PlotPair(Channels& channels, const PlotRequest& request, RowProgress* progr
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
 
   // The title: the grid's identification, the window and the unit.
-  const std::string_view text = View(request.pair.identification);
-  const std::string identification(
-      text.substr(0, static_cast<std::size_t>(NonBlankPosition(text, 2))));
+  const std::string identification(WithoutTrailingBlanks(View(request.pair.identification)));
   const double south = NodeLat(g, w.firstRow), north = NodeLat(g, w.lastRow);
   const double west = NodeLon(g, w.firstColumn), east = NodeLon(g, w.lastColumn);
   const char* unit = inMetres ? "metres" : "seconds of arc";

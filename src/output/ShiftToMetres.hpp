@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace kestov {
 
@@ -38,6 +39,15 @@ inline void ShiftToMetres(const MetresFactors& factors, double latShift, double 
                           float& north, float& alongParallel) {
   north = static_cast<float>(factors.meridian * (latShift / kSecondsPerRadian));
   alongParallel = static_cast<float>(factors.parallel * (lonShift / kSecondsPerRadian));
+}
+
+// The shifts of input row `row` (of a grid with south edge `ymin` and row spacing `dy`)
+// converted in place from seconds of arc to metres, each node as ShiftToMetres converts it.
+inline void RowToMetres(float ymin, float dy, std::int32_t row, std::span<float> lat,
+                        std::span<float> lon) {
+  const MetresFactors factors = RowFactors(RowLatitude(ymin, dy, row));
+  for (std::size_t k = 0; k < lat.size(); ++k)
+    ShiftToMetres(factors, lat[k], lon[k], lat[k], lon[k]);
 }
 
 }  // namespace kestov

@@ -105,12 +105,7 @@ class GraphicsWindowWriter final : public WindowWriter {
                         z.minLon, z.maxLon);
   }
   void WriteRow(std::int32_t row, std::span<float> lat, std::span<float> lon) override {
-    if (inMetres_) {
-      const MetresFactors factors = RowFactors(RowLatitude(geometry_.ymin, geometry_.dy, row));
-      for (std::size_t k = 0; k < lat.size(); ++k) {
-        ShiftToMetres(factors, lat[k], lon[k], lat[k], lon[k]);
-      }
-    }
+    if (inMetres_) RowToMetres(geometry_.ymin, geometry_.dy, row, lat, lon);
     WriteGraphicsRow(files_.lat, lat);
     WriteGraphicsRow(files_.lon, lon);
   }
@@ -143,9 +138,11 @@ std::unique_ptr<WindowWriter> CreateWindowWriter(OutputKind kind, Channels& chan
 }
 
 void WriteWindow(OutputKind kind, InputForm inputKind, Channels& channels,
-                 const WindowOutput& output, const std::function<void()>& created,
-                 RowProgress* progress) {
+                 const WindowOutput& output,
+                 const std::function<void(const UnwritableValue&)>& refused,
+                 const std::function<void()>& created, RowProgress* progress) {
   if (const auto unwritable = FindUnwritableValue(output.statistics, kind, output.units)) {
+    if (refused) refused(*unwritable);
     FatalIoError("write", FileLabel(output.latName),
                  std::string("the ") + std::string(LayoutOf(kind).title) + " files cannot hold " +
                      unwritable->what + " (" + unwritable->why + ")");

@@ -13,6 +13,7 @@
 
 #include "gridfiles/Layouts.hpp"
 #include "input/GridGeometry.hpp"
+#include "output/UnwritableValues.hpp"
 #include "run/Channels.hpp"
 #include "run/Progress.hpp"
 #include "stats/ShiftStatistics.hpp"
@@ -54,11 +55,12 @@ std::unique_ptr<WindowWriter> CreateWindowWriter(OutputKind kind, Channels& chan
                                                  const WindowOutput& output);
 
 // The writer's pass without a console: refuses (through the failure path, no file created) a
-// text output that cannot hold a value of the window, creates the output (then calls
-// `created`, which may be empty), reads the window's rows from the input pair and writes them,
-// and writes everything out. `progress` may be null.
+// text output that cannot hold a value of the window, after telling `refused` what and why;
+// creates the output, then calls `created`; reads the window's rows from the input pair and
+// writes them, and writes everything out. Either function may be empty, `progress` null.
 void WriteWindow(OutputKind kind, InputForm inputKind, Channels& channels,
-                 const WindowOutput& output, const std::function<void()>& created,
-                 RowProgress* progress);
+                 const WindowOutput& output,
+                 const std::function<void(const UnwritableValue&)>& refused,
+                 const std::function<void()>& created, RowProgress* progress);
 
 }  // namespace kestov

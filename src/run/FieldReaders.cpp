@@ -51,4 +51,8 @@ std::int32_t NonBlankPosition(std::string_view text, std::int32_t selector) {
   return 0;
 }
 
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  return text.substr(0, static_cast<std::size_t>(NonBlankPosition(text, 2)));
+}
+
 }  // namespace kestov

@@ -23,4 +23,7 @@ float RCARD(std::span<char> line, std::int32_t& remaining, std::int32_t& error);
 // 0 when every character is a space. Other selectors are not used and give 0.
 std::int32_t NonBlankPosition(std::string_view text, std::int32_t selector);
 
+// `text` without its trailing blanks: a fixed-length name or text as it is opened or shown.
+std::string_view WithoutTrailingBlanks(std::string_view text);
+
 }  // namespace kestov

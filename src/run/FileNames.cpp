@@ -7,15 +7,15 @@
 namespace kestov {
 
 ComposedName ComposeFileName(const Basename& basename, std::string_view extension) {
-  const auto length = static_cast<std::size_t>(NonBlankPosition(View(basename), 2));
-  ComposedName name{MakeFixedText<32>(View(basename).substr(0, length)), length + 4};
+  const std::string_view shown = WithoutTrailingBlanks(View(basename));
+  const std::size_t length = shown.size();
+  ComposedName name{MakeFixedText<32>(shown), length + 4};
   extension.substr(0, 4).copy(name.field.data() + length, 4);
   return name;
 }
 
 BasenameProblem CheckBasename(std::string_view name, bool limitLength) {
-  const std::size_t end = name.find_last_not_of(' ');
-  const std::size_t length = end == std::string_view::npos ? 0 : end + 1;
+  const std::size_t length = WithoutTrailingBlanks(name).size();
   if (limitLength && length > std::tuple_size_v<Basename>) return BasenameProblem::kTooLong;
   if (length > 0 && name[length - 1] == '/') return BasenameProblem::kEndsInSlash;
   return BasenameProblem::kNone;

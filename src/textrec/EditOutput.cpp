@@ -505,9 +505,6 @@ void AppendReals(std::string& record, std::span<const float> values, int width, 
   });
 }
 
-}  // namespace kestov
-
-namespace kestov {
 namespace {
 
 // Fixed-point text of the value with its 0 before the point dropped ("-0.5" -> "-.5").

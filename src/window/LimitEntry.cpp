@@ -113,24 +113,34 @@ std::int32_t WindowNodeCount(AxisEdges edges, float gridEdge, float spacing) {
       std::clamp<std::int64_t>(count, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
+namespace {
+
+// The steps both axes take: the limits inside the grid's extent [gridLow, gridHigh] and in
+// order (a rounded window needs some extent, except on a grid of a single node along the axis),
+// then `movedOut`, the limits moved out, clipped to the grid.
+LimitProblem ClipMovedOut(AxisEdges limits, AxisEdges movedOut, float gridLow, float gridHigh,
+                          bool buffered, AxisEdges& window) {
+  if (!Within(limits.low, gridLow, gridHigh) || !Within(limits.high, gridLow, gridHigh)) {
+    return LimitProblem::kOutOfBounds;
+  }
+  const bool singleNode = gridLow == gridHigh;
+  if (limits.low > limits.high || (!buffered && limits.low == limits.high && !singleNode)) {
+    return LimitProblem::kOrder;
+  }
+  window = {std::max(movedOut.low, gridLow), std::min(movedOut.high, gridHigh)};
+  return LimitProblem::kNone;
+}
+
+}  // namespace
+
 LimitCheck CheckLatitudeLimits(const GridGeometry& geometry, OutputKind outputKind,
                                AxisEdges limits) {
   const OutputLayout& layout = LayoutOf(outputKind);
   LimitCheck check;
-  if (!Within(limits.low, geometry.ymin, geometry.ymax) ||
-      !Within(limits.high, geometry.ymin, geometry.ymax)) {
-    check.problem = LimitProblem::kOutOfBounds;
-    return check;
-  }
-  // A rounded window needs some height, except on a grid of a single row.
-  const bool singleRow = geometry.ymin == geometry.ymax;
-  if (limits.low > limits.high || (!layout.buffered && limits.low == limits.high && !singleRow)) {
-    check.problem = LimitProblem::kOrder;
-    return check;
-  }
-  AxisEdges window = MoveLatitudesOut(limits, outputKind);
-  if (window.low < geometry.ymin) window.low = geometry.ymin;
-  if (window.high > geometry.ymax) window.high = geometry.ymax;
+  AxisEdges window;
+  check.problem = ClipMovedOut(limits, MoveLatitudesOut(limits, outputKind), geometry.ymin,
+                               geometry.ymax, layout.buffered, window);
+  if (check.problem != LimitProblem::kNone) return check;
   check.count = WindowNodeCount(window, geometry.ymin, geometry.dy);
   if (check.count > layout.maxCount) {
     check.problem = LimitProblem::kTooManyRows;
@@ -145,21 +155,10 @@ LimitCheck CheckLongitudeLimits(const GridGeometry& geometry, OutputKind outputK
   const OutputLayout& layout = LayoutOf(outputKind);
   LimitCheck check;
   if (layout.buffered) check.width = MinimumLongitudeWidth(geometry.dx);
-  if (!Within(limits.low, geometry.xmin, geometry.xmax) ||
-      !Within(limits.high, geometry.xmin, geometry.xmax)) {
-    check.problem = LimitProblem::kOutOfBounds;
-    return check;
-  }
-  // A rounded window needs some width, except on a grid of a single column.
-  const bool singleColumn = geometry.xmin == geometry.xmax;
-  if (limits.low > limits.high ||
-      (!layout.buffered && limits.low == limits.high && !singleColumn)) {
-    check.problem = LimitProblem::kOrder;
-    return check;
-  }
-  AxisEdges window = MoveLongitudesOut(limits, outputKind);
-  if (window.low < geometry.xmin) window.low = geometry.xmin;
-  if (window.high > geometry.xmax) window.high = geometry.xmax;
+  AxisEdges window;
+  check.problem = ClipMovedOut(limits, MoveLongitudesOut(limits, outputKind), geometry.xmin,
+                               geometry.xmax, layout.buffered, window);
+  if (check.problem != LimitProblem::kNone) return check;
   if (layout.buffered) {
     // A grid narrower than the minimum width can still be taken whole.
     const bool wholeNarrowGrid = geometry.xmax - geometry.xmin < static_cast<float>(check.width) &&
