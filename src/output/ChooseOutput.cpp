@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "gridfiles/BinaryGrid.hpp"
-#include "output/OutputKind.hpp"
+#include "gridfiles/Layouts.hpp"
 #include "output/OutputNames.hpp"
 #include "output/ReportOpening.hpp"
 #include "run/BasenameAnswer.hpp"

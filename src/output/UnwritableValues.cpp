@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "output/OutputKind.hpp"
+#include "gridfiles/Layouts.hpp"
 #include "textrec/EditOutput.hpp"
 
 namespace kestov {

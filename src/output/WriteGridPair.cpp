@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "output/OutputKind.hpp"
+#include "gridfiles/Layouts.hpp"
 #include "output/WindowWriters.hpp"
 #include "run/FieldReaders.hpp"
 

@@ -1,8 +1,8 @@
 #include "run/Driver.hpp"
 
+#include "gridfiles/Layouts.hpp"
 #include "input/SelectInputPair.hpp"
 #include "output/ChooseOutput.hpp"
-#include "output/OutputKind.hpp"
 #include "output/WriteGridPair.hpp"
 #include "run/Channels.hpp"
 #include "run/Console.hpp"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "gridfiles/Layouts.hpp"
 #include "gridfiles/PairRows.hpp"
-#include "output/OutputKind.hpp"
 #include "output/ShiftToMetres.hpp"
 
 namespace kestov {

@@ -1,6 +1,6 @@
 #include "window/ChooseWindow.hpp"
 
-#include "output/OutputKind.hpp"
+#include "gridfiles/Layouts.hpp"
 #include "run/OpeningScreens.hpp"
 #include "window/LimitEntry.hpp"
 

@@ -10,7 +10,7 @@
 
 #include "gridfiles/AsciiTransferGrid.hpp"
 #include "gridfiles/BinaryGrid.hpp"
-#include "output/OutputKind.hpp"
+#include "gridfiles/Layouts.hpp"
 #include "run/FieldReaders.hpp"
 
 namespace kestov {

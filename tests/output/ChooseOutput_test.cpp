@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "output/OutputKind.hpp"
+#include "gridfiles/Layouts.hpp"
 #include "support/TestSupport.hpp"
 #include "window/WindowScreens.hpp"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gridfiles/BinaryGrid.hpp"
-#include "output/OutputKind.hpp"
+#include "gridfiles/Layouts.hpp"
 #include "output/ShiftToMetres.hpp"
 #include "stats/GridPairFixture.hpp"
 #include "support/TestSupport.hpp"

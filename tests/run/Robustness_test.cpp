@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "gridfiles/BinaryGrid.hpp"
-#include "output/OutputKind.hpp"
+#include "gridfiles/Layouts.hpp"
 #include "output/WriteGridPair.hpp"
 #include "run/Channels.hpp"
 #include "run/Console.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "output/OutputKind.hpp"
+#include "gridfiles/Layouts.hpp"
 #include "stats/GridPairFixture.hpp"
 #include "support/TestSupport.hpp"
 

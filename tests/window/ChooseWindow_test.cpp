@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "output/OutputKind.hpp"
+#include "gridfiles/Layouts.hpp"
 #include "window/WindowScreens.hpp"
 
 namespace kestov {

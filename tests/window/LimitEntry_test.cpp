@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "output/OutputKind.hpp"
+#include "gridfiles/Layouts.hpp"
 #include "support/TestSupport.hpp"
 #include "window/WindowScreens.hpp"
 
