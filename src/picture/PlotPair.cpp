@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "geodesy/ShiftToMetres.hpp"
-#include "gridfiles/PairRows.hpp"
+#include "gridfiles/GridInput.hpp"
 #include "io/Fatal.hpp"
 #include "textrec/FieldReaders.hpp"
 #include "window/DegreesText.hpp"
@@ -226,39 +226,34 @@ void PlotPair(Channels& channels, const PlotRequest& request, RowProgress* progr
   }
   const bool inMetres = request.units == ShiftUnits::kMetres;
   const UnitTable& units = channels.units();
-  PairRowReader reader(channels[units.inLat], channels[units.inLon], request.pair.form, g.nc);
-  reader.Begin(w.firstRow);
-  const auto first = static_cast<std::size_t>(w.firstColumn - 1);
-  const auto count = static_cast<std::size_t>(columns);
-  for (std::int64_t r = w.firstRow; r <= w.lastRow; ++r) {
-    reader.ReadNext();
-    std::span<float> lat = reader.lat().subspan(first, count);
-    std::span<float> lon = reader.lon().subspan(first, count);
-    if (inMetres) RowToMetres(g.ymin, g.dy, reader.row(), lat, lon);
-    const auto top = static_cast<std::size_t>(w.lastRow - r);
-    const int y0 = firstPixelRow[top];
-    const int y1 = firstPixelRow[top + 1] > y0 ? firstPixelRow[top + 1] : y0;
-    for (int panel = 0; panel < 2; ++panel) {
-      std::span<float> values = panel == 0 ? lat : lon;
-      PanelValues& p = panels[panel];
-      for (float v : values) {
-        if (!std::isfinite(v)) {
-          p.anyNotANumber = true;
-        } else {
-          p.minimum = std::min(p.minimum, v);
-          p.maximum = std::max(p.maximum, v);
+  ForEachWindowRow(
+      request.pair.rows(), RowsOf(w, g),
+      [&](std::int64_t r, std::span<float> lat, std::span<float> lon) {
+        if (inMetres) RowToMetres(g.ymin, g.dy, static_cast<std::int32_t>(r), lat, lon);
+        const auto top = static_cast<std::size_t>(w.lastRow - r);
+        const int y0 = firstPixelRow[top];
+        const int y1 = firstPixelRow[top + 1] > y0 ? firstPixelRow[top + 1] : y0;
+        for (int panel = 0; panel < 2; ++panel) {
+          std::span<float> values = panel == 0 ? lat : lon;
+          PanelValues& p = panels[panel];
+          for (float v : values) {
+            if (!std::isfinite(v)) {
+              p.anyNotANumber = true;
+            } else {
+              p.minimum = std::min(p.minimum, v);
+              p.maximum = std::max(p.maximum, v);
+            }
+          }
+          if (y1 == y0) continue;
+          float* line = p.values.data() + static_cast<std::size_t>(y0) * pw;
+          for (int x = 0; x < pw; ++x)
+            line[x] = values[static_cast<std::size_t>(columnOf[static_cast<std::size_t>(x)])];
+          for (int y = y0 + 1; y < y1; ++y) {
+            std::copy(line, line + pw, p.values.data() + static_cast<std::size_t>(y) * pw);
+          }
         }
-      }
-      if (y1 == y0) continue;
-      float* line = p.values.data() + static_cast<std::size_t>(y0) * pw;
-      for (int x = 0; x < pw; ++x)
-        line[x] = values[static_cast<std::size_t>(columnOf[static_cast<std::size_t>(x)])];
-      for (int y = y0 + 1; y < y1; ++y) {
-        std::copy(line, line + pw, p.values.data() + static_cast<std::size_t>(y) * pw);
-      }
-    }
-    if (progress != nullptr) progress->RowDone();
-  }
+      },
+      progress);
 
   // The picture goes to the channel's temporary file through its descriptor.
   TextOutputFile& file = channels[units.outLat].CreateTextOutput(request.name);

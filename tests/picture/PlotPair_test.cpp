@@ -87,7 +87,7 @@ TEST(Plot, CellsTakeTheColourOfTheirNodes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::TempDir run;
-    test::WriteInputPair(kBinaryKind, run / "pair", header, c.shifts);
+    test::WriteInputPair(InputForm::kBinary, run / "pair", header, c.shifts);
     std::vector<std::string> arguments = {"plot",    "pair", "-o",     "out.png",
                                           "--width", "900",  "--quiet"};
     arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());

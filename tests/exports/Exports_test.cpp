@@ -108,7 +108,7 @@ TEST(Exports, CctAppliesBothExportsAsTheBilinearInterpolationOfThePair) {
   for (const Grid& g : kGrids) {
     SCOPED_TRACE(g.what);
     test::TempDir run;
-    test::WriteInputPair(kBinaryKind, run / "pair",
+    test::WriteInputPair(InputForm::kBinary, run / "pair",
                          test::InputHeader(g.nc, g.nr, g.west, g.dx, g.south, g.dy), Shifts);
     // The nodes the export covers: the whole grid, or the window moved out one degree beyond.
     Covered c{1, g.nc, 1, g.nr};
@@ -173,7 +173,7 @@ TEST(Exports, GdalReadsTheSizePlaceAndValuesOfTheSource) {
     if (*g.window != '\0') continue;
     SCOPED_TRACE(g.what);
     test::TempDir run;
-    test::WriteInputPair(kBinaryKind, run / "pair",
+    test::WriteInputPair(InputForm::kBinary, run / "pair",
                          test::InputHeader(g.nc, g.nr, g.west, g.dx, g.south, g.dy), Shifts);
     for (const char* kind : {"ntv2", "geotiff"}) {
       SCOPED_TRACE(kind);
@@ -215,7 +215,7 @@ TEST(Exports, DatumNamesAndCrsReachTheFiles) {
   KESTOV_REQUIRE_TOOL("gdalsrsinfo");
   const Grid& g = kGrids[1];
   test::TempDir run;
-  test::WriteInputPair(kBinaryKind, run / "pair",
+  test::WriteInputPair(InputForm::kBinary, run / "pair",
                        test::InputHeader(g.nc, g.nr, g.west, g.dx, g.south, g.dy), Shifts);
   const auto convert = [&](std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), {"convert", "pair", "-o", "out"});

@@ -1,4 +1,4 @@
-#include "output/ExportWriters.hpp"
+#include "exports/ExportWriters.hpp"
 
 #include <geotiffio.h>
 #include <tiffio.h>
@@ -252,9 +252,11 @@ class GeoTiffWriter final : public WindowWriter {
 
 }  // namespace
 
-std::unique_ptr<WindowWriter> CreateExportWriter(OutputKind kind, Channels& channels,
-                                                 const WindowOutput& output) {
-  if (kind == OutputKind::kNtv2) return std::make_unique<Ntv2Writer>(channels, output);
+std::unique_ptr<WindowWriter> CreateNtv2Writer(Channels& channels, const WindowOutput& output) {
+  return std::make_unique<Ntv2Writer>(channels, output);
+}
+
+std::unique_ptr<WindowWriter> CreateGeoTiffWriter(Channels& channels, const WindowOutput& output) {
   return std::make_unique<GeoTiffWriter>(channels, output);
 }
 
