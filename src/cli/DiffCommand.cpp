@@ -14,8 +14,8 @@
 #include "cli/Requests.hpp"
 #include "compare/CompareGrids.hpp"
 #include "compare/PairGridRows.hpp"
-#include "run/Channels.hpp"
-#include "run/Fatal.hpp"
+#include "io/Channels.hpp"
+#include "io/Fatal.hpp"
 #include "window/DegreesText.hpp"
 
 namespace kestov::cli {

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "io/FileNames.hpp"
 #include "output/OutputNames.hpp"
-#include "run/FileNames.hpp"
 #include "window/ChooseWindow.hpp"
 #include "window/DegreesText.hpp"
 #include "window/LimitEntry.hpp"

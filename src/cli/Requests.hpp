@@ -10,7 +10,7 @@
 
 #include "gridfiles/Layouts.hpp"
 #include "input/InputPair.hpp"
-#include "run/Channels.hpp"
+#include "io/Channels.hpp"
 #include "window/ExtractionWindow.hpp"
 
 namespace kestov::cli {

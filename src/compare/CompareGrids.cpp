@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "output/ShiftToMetres.hpp"
+#include "geodesy/ShiftToMetres.hpp"
 
 namespace kestov {
 namespace {

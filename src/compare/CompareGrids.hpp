@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "compare/GridRows.hpp"
-#include "run/Progress.hpp"
+#include "io/Progress.hpp"
 
 namespace kestov {
 

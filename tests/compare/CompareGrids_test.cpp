@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "output/ShiftToMetres.hpp"
+#include "geodesy/ShiftToMetres.hpp"
 
 namespace kestov {
 namespace {
