@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "cli/DiffCommand.hpp"
 #include "cli/ProgressBar.hpp"
 #include "cli/Requests.hpp"
 #include "io/Channels.hpp"
@@ -88,6 +89,8 @@ std::string NodesText(const ExtractionWindow& w) {
          std::to_string(w.lastRow - w.firstRow + 1) + " nodes";
 }
 
+}  // namespace
+
 std::string PairText(std::string_view lat, std::string_view lon) {
   // "kerno.las/.los": the longitude file by its extension when the names differ only there.
   if (lon.empty()) return std::string(lat);
@@ -104,6 +107,8 @@ std::string InputText(const NamedPair& input) {
          std::string(FormTitle(input.pair.form)) + ", " + std::to_string(g.nc) + " x " +
          std::to_string(g.nr) + ")";
 }
+
+namespace {
 
 double Value(float v) { return static_cast<double>(v); }
 
@@ -419,12 +424,15 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
       ->check(CLI::IsMember({"seconds", "metres"}));
   plot->add_option("--width", plotWidth, "picture width in pixels (default 1400)");
 
+  DiffOptions diffOptions;
+  CLI::App* diff = AddDiffCommand(app, diffOptions);
+
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
     app.parse(reversed);
   } catch (const CLI::CallForHelp&) {
     const CLI::App* asked = &app;
-    for (CLI::App* command : {info, convert, plot}) {
+    for (CLI::App* command : {info, convert, plot, diff}) {
       if (command->parsed()) asked = command;
     }
     out << asked->help();
@@ -447,11 +455,12 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
       return Convert(convertCommon, to, outputBase, unitsName, options, err);
     }
     if (plot->parsed()) return Plot(plotCommon, plotName, plotUnits, plotWidth, err);
+    if (diff->parsed()) return RunDiff(diffOptions, out, err);
   } catch (const UsageError& e) {
     err << "kestov: " << e.what() << "\n";
     return 2;
   }
-  err << "kestov: a command is needed (info, convert or plot); see kestov --help\n";
+  err << "kestov: a command is needed (info, convert, plot or diff); see kestov --help\n";
   return 2;
 }
 
