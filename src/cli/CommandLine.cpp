@@ -133,10 +133,11 @@ nlohmann::json InfoJson(const NamedPair& input, const ExtractionWindow& w,
   j["software"] = WithoutTrailingBlanks(View(input.pair.software));
   j["columns"] = g.nc;
   j["rows"] = g.nr;
-  j["west"] = Number(Value(g.xmin));
-  j["east"] = Number(Value(g.xmax));
-  j["south"] = Number(Value(g.ymin));
-  j["north"] = Number(Value(g.ymax));
+  // The grid's outer nodes on its lattice, as the NTv2 and GeoTIFF exports place them.
+  j["west"] = Number(LatticePosition(g.xmin, g.dx, 1));
+  j["east"] = Number(LatticePosition(g.xmin, g.dx, g.nc));
+  j["south"] = Number(LatticePosition(g.ymin, g.dy, 1));
+  j["north"] = Number(LatticePosition(g.ymin, g.dy, g.nr));
   j["dx"] = Number(Value(g.dx));
   j["dy"] = Number(Value(g.dy));
   j["window"] = {{"south", Number(Value(w.south))}, {"north", Number(Value(w.north))},
