@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "cli/DiffCommand.hpp"
 #include "cli/ProgressBar.hpp"
 #include "cli/Requests.hpp"
 #include "cli/Tables.hpp"
@@ -51,6 +52,7 @@ struct Common {
   std::string from;
   std::string window;
   bool quiet = false;
+  unsigned threads = 0;  // convert --threads; 0: every processor the process may use
 };
 
 std::optional<WindowLimits> LimitsOf(const Common& common) {
@@ -89,6 +91,8 @@ std::string NodesText(const ExtractionWindow& w) {
          std::to_string(w.lastRow - w.firstRow + 1) + " nodes";
 }
 
+}  // namespace
+
 std::string PairText(std::string_view lat, std::string_view lon) {
   // "kerno.las/.los": the longitude file by its extension when the names differ only there.
   if (lon.empty()) return std::string(lat);
@@ -105,6 +109,8 @@ std::string InputText(const NamedPair& input) {
          std::string(input.pair.form->title) + ", " + std::to_string(g.nc) + " x " +
          std::to_string(g.nr) + ")";
 }
+
+namespace {
 
 double Value(float v) { return static_cast<double>(v); }
 
@@ -129,10 +135,11 @@ nlohmann::json InfoJson(const NamedPair& input, const ExtractionWindow& w,
   j["software"] = WithoutTrailingBlanks(View(input.pair.software));
   j["columns"] = g.nc;
   j["rows"] = g.nr;
-  j["west"] = Number(Value(g.xmin));
-  j["east"] = Number(Value(g.xmax));
-  j["south"] = Number(Value(g.ymin));
-  j["north"] = Number(Value(g.ymax));
+  // The grid's outer nodes on its lattice, as the NTv2 and GeoTIFF exports place them.
+  j["west"] = Number(LatticePosition(g.xmin, g.dx, 1));
+  j["east"] = Number(LatticePosition(g.xmin, g.dx, g.nc));
+  j["south"] = Number(LatticePosition(g.ymin, g.dy, 1));
+  j["north"] = Number(LatticePosition(g.ymin, g.dy, g.nr));
   j["dx"] = Number(Value(g.dx));
   j["dy"] = Number(Value(g.dy));
   j["window"] = {{"south", Number(Value(w.south))}, {"north", Number(Value(w.north))},
@@ -308,7 +315,8 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   if (kind.describesInput) {
     WriteReport(channels, input, names.lat, statistics);
   } else {
-    const WindowOutput output{g, window, statistics, shiftUnits, names.lat, names.lon, &options};
+    const WindowOutput output{g,         window,    statistics, shiftUnits,
+                              names.lat, names.lon, &options,   common.threads};
     WriteWindow(kind, input.pair.rows(), channels, output, {}, {}, &bar);
   }
   bar.Erase();
@@ -420,6 +428,10 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
       ->check(CLI::IsMember({"seconds", "metres"}));
   convert->add_option("--source-datum", options.sourceDatum, "NTv2 SYSTEM_F (8 characters)");
   convert->add_option("--target-datum", options.targetDatum, "NTv2 SYSTEM_T (8 characters)");
+  convert
+      ->add_option("--threads", convertCommon.threads,
+                   "threads that format or compress (default: every processor; the same bytes)")
+      ->check(CLI::Range(1u, 1024u, "a whole number of threads from 1 to 1024"));
   convert->add_option("--source-crs", sourceCrs, "GeoTIFF geodetic CRS, EPSG:N")
       ->check([](const std::string& value) -> std::string {
         return EpsgCode(value) ? std::string() : "expected EPSG:N, N from 1 to 32766";
@@ -436,12 +448,15 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
       ->check(CLI::IsMember({"seconds", "metres"}));
   plot->add_option("--width", plotWidth, "picture width in pixels (default 1400)");
 
+  DiffOptions diffOptions;
+  CLI::App* diff = AddDiffCommand(app, diffOptions);
+
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
     app.parse(reversed);
   } catch (const CLI::CallForHelp&) {
     const CLI::App* asked = &app;
-    for (CLI::App* command : {info, convert, plot}) {
+    for (CLI::App* command : {info, convert, plot, diff}) {
       if (command->parsed()) asked = command;
     }
     out << asked->help();
@@ -464,11 +479,12 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
       return Convert(convertCommon, to, outputBase, unitsName, options, err);
     }
     if (plot->parsed()) return Plot(plotCommon, plotName, plotUnits, plotWidth, err);
+    if (diff->parsed()) return RunDiff(diffOptions, out, err);
   } catch (const UsageError& e) {
     err << "kestov: " << e.what() << "\n";
     return 2;
   }
-  err << "kestov: a command is needed (info, convert or plot); see kestov --help\n";
+  err << "kestov: a command is needed (info, convert, plot or diff); see kestov --help\n";
   return 2;
 }
 

@@ -134,6 +134,12 @@ std::string ExtensionsText(const InputFormRow& form) {
 }  // namespace
 
 NamedPair OpenPairNamed(Channels& channels, const std::string& pair, const std::string& from) {
+  const UnitTable& units = channels.units();
+  return OpenPairNamed(channels[units.inLat], channels[units.inLon], pair, from);
+}
+
+NamedPair OpenPairNamed(Channel& lat, Channel& lon, const std::string& pair,
+                        const std::string& from) {
   const std::span<const InputFormRow> forms = CommandLineForms();
   std::string basename = pair;
   const InputFormRow* form = nullptr;
@@ -186,7 +192,7 @@ NamedPair OpenPairNamed(Channels& channels, const std::string& pair, const std::
   const std::string latName = basename + std::string(form->extensions.lat);
   const std::string lonName =
       form->extensions.lon.empty() ? std::string() : basename + std::string(form->extensions.lon);
-  InputOpening opening = form->open(channels, {latName, lonName});
+  InputOpening opening = form->open(lat, lon, {latName, lonName});
   const std::string names =
       lonName.empty() ? "'" + latName + "'" : "'" + latName + "' and '" + lonName + "'";
   switch (opening.status) {
@@ -234,7 +240,19 @@ ExtractionWindow WindowFor(const GridGeometry& geometry, const OutputKindRow& ki
     }
     throw UsageError(message + "; the grid covers " + grid);
   }
-  return WindowFromEdges(geometry, lat.window, lon.window);
+  const ExtractionWindow window = WindowFromEdges(geometry, lat.window, lon.window);
+  // A reader that interpolates between nodes finds no cell in a single row or column.
+  const std::int32_t columns = window.lastColumn - window.firstColumn + 1;
+  const std::int32_t rows = window.lastRow - window.firstRow + 1;
+  const OutputKindRow& layout = kind;
+  if (columns < layout.minNodes || rows < layout.minNodes) {
+    throw UsageError(std::string(limits ? "--window: the window " + shown : "PAIR: the grid") +
+                     " gives " + std::to_string(columns) + " x " + std::to_string(rows) +
+                     " nodes (columns x rows); " + std::string(layout.title) +
+                     " grids need at least " + std::to_string(layout.minNodes) + " x " +
+                     std::to_string(layout.minNodes) + ", since PROJ interpolates between them");
+  }
+  return window;
 }
 
 OutputFileNames OutputNamesFor(const OutputKindRow& kind, ShiftUnits units,

@@ -15,11 +15,11 @@ namespace {
 constexpr OutputKindRow kExports[] = {
     {OutputKind::kNtv2, 0, "ntv2", "NTv2", "",
      {".gsb", ""}, {".gsb", ""}, std::nullopt,
-     false, false, true, 1, kUnlimitedCount,
+     false, false, true, false, 1, 2, kUnlimitedCount,
      false, kWindowOption | kDatumsOption, ValuesHeld::kEvery, &CreateNtv2Writer},
     {OutputKind::kGeoTiff, 0, "geotiff", "GeoTIFF", "",
      {".tif", ""}, {".tif", ""}, std::nullopt,
-     false, false, true, 1, kUnlimitedCount,
+     false, false, true, false, 1, 2, kUnlimitedCount,
      false, kWindowOption | kCrsOption, ValuesHeld::kEvery, &CreateGeoTiffWriter},
 };
 // clang-format on

@@ -20,6 +20,7 @@
 
 namespace kestov {
 
+class Channel;
 class Channels;
 class WindowWriter;
 struct WindowOutput;
@@ -58,8 +59,10 @@ struct PairExtensions {
 // ---------------------------------------------------------------------------- input forms
 
 // Opens the input named by `files` (the pair's two names, or one name and an empty second) and
-// reads its facts; see InputOpening (input/InputPair.hpp). The row's reader.
-using InputOpener = InputOpening (*)(Channels& channels, const InputFiles& files);
+// reads its facts; see InputOpening (input/InputPair.hpp). The row's reader. A pair's files
+// are opened on the two channels (the run's inLat and inLon); a single-file form may keep its
+// file in the input it returns instead.
+using InputOpener = InputOpening (*)(Channel& lat, Channel& lon, const InputFiles& files);
 // True when the file's first bytes are those of the form (for forms told by their content, not
 // by the extensions of a pair). Never fails: an unreadable file is not of the form.
 using FormDetector = bool (*)(std::string_view file);
@@ -111,7 +114,9 @@ struct OutputKindRow {
   bool gridPair;                     // writes a latitude and a longitude file from the window
   bool describesInput;      // the information report: of the whole input, the table in the file
   bool buffered;            // window edges one degree beyond the enclosing whole degrees
+  bool minimumWidth;        // a window at least 24 spacings wide (what binary records need)
   std::int32_t minColumns;  // fewest columns its layout holds
+  std::int32_t minNodes;    // fewest rows and columns its readers take (2: they interpolate)
   std::int32_t maxCount;    // most rows and most columns its layout holds
   bool needsStatistics;     // its writer or file needs the statistics of the window first
   std::uint32_t options;    // the OutputOption values that apply

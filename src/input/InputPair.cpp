@@ -64,9 +64,7 @@ InputOpening CheckPair(InputForm form, const InputFiles& files, const PairHeader
 
 }  // namespace
 
-InputOpening OpenBinaryPair(Channels& channels, const InputFiles& files) {
-  Channel& lat = channels[channels.units().inLat];
-  Channel& lon = channels[channels.units().inLon];
+InputOpening OpenBinaryPair(Channel& lat, Channel& lon, const InputFiles& files) {
   if (!lat.OpenRecordInput(files.lat, kProvisionalRecordLength)) return {};
   if (!lon.OpenRecordInput(files.lon, kProvisionalRecordLength)) return {};
   const PairHeaders headers{ReadBinaryHeader(lat.records()), ReadBinaryHeader(lon.records())};
@@ -77,9 +75,7 @@ InputOpening OpenBinaryPair(Channels& channels, const InputFiles& files) {
   return opening;
 }
 
-InputOpening OpenAsciiPair(Channels& channels, const InputFiles& files) {
-  Channel& lat = channels[channels.units().inLat];
-  Channel& lon = channels[channels.units().inLon];
+InputOpening OpenAsciiPair(Channel& lat, Channel& lon, const InputFiles& files) {
   if (!lat.OpenTextInput(files.lat)) return {};
   if (!lon.OpenTextInput(files.lon)) return {};
   PairHeaders headers;

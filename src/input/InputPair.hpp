@@ -44,11 +44,11 @@ struct InputOpening {
   InputPair pair;  // filled when kOpened (texts and geometry also when kHeaderIncorrect)
 };
 
-// The readers of the TERVAL forms: open both files on inLat and inLon and read both headers
+// The readers of the TERVAL forms: open both files on `lat` and `lon` and read both headers
 // (binary: the first 96 bytes of each, a shorter file ending the run; ASCII transfer: line 1 of
 // both, then line 2 of both, an empty file ending the run). When they agree and describe a
 // usable grid, a binary pair is opened again with its row record length.
-InputOpening OpenBinaryPair(Channels& channels, const InputFiles& files);
-InputOpening OpenAsciiPair(Channels& channels, const InputFiles& files);
+InputOpening OpenBinaryPair(Channel& lat, Channel& lon, const InputFiles& files);
+InputOpening OpenAsciiPair(Channel& lat, Channel& lon, const InputFiles& files);
 
 }  // namespace kestov

@@ -120,7 +120,9 @@ std::optional<SelectedInput> SelectInputPair(Console& console, Channels& channel
     } while (!ReadBasenameAnswer(console, selected.basename));
     names = ComposeNames(selected.basename, form);
 
-    InputOpening opening = form.open(channels, {names.latName(), names.lonName()});
+    InputOpening opening =
+        form.open(channels[channels.units().inLat], channels[channels.units().inLon],
+                  {names.latName(), names.lonName()});
     if (opening.status == PairOpening::kHeaderIncorrect) {
       console.Write(HeaderIncorrect(), {names.latName(), names.lonName()});
       return std::nullopt;

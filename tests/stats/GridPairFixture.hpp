@@ -98,7 +98,8 @@ inline InputPair OpenInputPair(Channels& channels, InputForm kind,
   const InputFormRow& form = cli::CommandLineForm(kind);
   const std::string lat = base.string() + std::string(form.extensions.lat);
   const std::string lon = base.string() + std::string(form.extensions.lon);
-  InputOpening opening = form.open(channels, {lat, lon});
+  InputOpening opening =
+      form.open(channels[channels.units().inLat], channels[channels.units().inLon], {lat, lon});
   EXPECT_EQ(opening.status, PairOpening::kOpened) << base;
   return std::move(opening.pair);
 }
