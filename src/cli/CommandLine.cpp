@@ -22,6 +22,7 @@
 #include "run/FieldReaders.hpp"
 #include "run/FileNames.hpp"
 #include "stats/ShiftStatistics.hpp"
+#include "textrec/Utf8Text.hpp"
 #include "window/ChooseWindow.hpp"
 #include "window/DegreesText.hpp"
 
@@ -123,9 +124,11 @@ nlohmann::json InfoJson(const NamedPair& input, const ExtractionWindow& w,
   const GridGeometry& g = input.pair.geometry;
   nlohmann::json j;
   j["form"] = input.pair.form == InputForm::kBinary ? "binary" : "ascii";
-  j["files"] = {{"latitude", input.pair.latName}, {"longitude", input.pair.lonName}};
-  j["identification"] = WithoutTrailingBlanks(View(input.pair.identification));
-  j["software"] = WithoutTrailingBlanks(View(input.pair.software));
+  // Names and header texts are bytes; JSON strings are UTF-8.
+  j["files"] = {{"latitude", AsUtf8(input.pair.latName)},
+                {"longitude", AsUtf8(input.pair.lonName)}};
+  j["identification"] = AsUtf8(WithoutTrailingBlanks(View(input.pair.identification)));
+  j["software"] = AsUtf8(WithoutTrailingBlanks(View(input.pair.software)));
   j["columns"] = g.nc;
   j["rows"] = g.nr;
   j["west"] = Number(Value(g.xmin));

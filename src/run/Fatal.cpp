@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <vector>
 
 namespace kestov {
@@ -81,6 +83,22 @@ void FatalIoError(std::string_view operation, std::string_view file, std::string
   }
   message.append("\n");
   Terminate(1, {}, message);
+}
+
+void FatalUncaughtException() {
+  std::string reason = "the program was ended by an internal error";
+  if (const std::exception_ptr caught = std::current_exception()) {
+    try {
+      std::rethrow_exception(caught);
+    } catch (const std::bad_alloc&) {
+      reason = "out of memory";
+    } catch (const std::exception& e) {
+      reason = e.what();
+    } catch (...) {
+      reason = "an exception of an unknown kind";
+    }
+  }
+  Terminate(1, {}, "KESTOV: the run failed: " + reason + "\n");
 }
 
 std::string FileLabel(std::string_view name) {

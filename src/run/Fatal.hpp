@@ -19,6 +19,12 @@ TerminationHandler SetTerminationHandler(TerminationHandler handler);
 [[noreturn]] void FatalIoError(std::string_view operation, std::string_view file,
                                std::string_view reason);
 
+// Ends the run after an exception that reached the entry point, or after std::terminate: a
+// failure that is no read or write of the program's own (memory exhausted, a library's
+// complaint). One message, "KESTOV: the run failed: <reason>", the unfinished files removed,
+// exit status 1. Call it from a catch block or as the terminate handler.
+[[noreturn]] void FatalUncaughtException();
+
 // How a message names a file: file 'name'.
 std::string FileLabel(std::string_view name);
 
