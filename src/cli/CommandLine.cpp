@@ -196,9 +196,9 @@ ShiftStatistics Statistics(Channels& channels, const NamedPair& input, const Ext
 // Closes the inputs, then the outputs (which take their final names), as the dialogue does.
 void CloseAll(Channels& channels) {
   const UnitTable& units = channels.units();
-  for (std::int32_t unit : {units.inLat, units.inLon, units.outLat, units.outLon}) {
-    channels[unit].Close();
-  }
+  channels[units.inLat].Close();
+  channels[units.inLon].Close();
+  CloseOutputsTogether(channels, {units.outLat, units.outLon});
 }
 
 int Info(const Common& common, const std::string& reportName, bool json, std::ostream& out,

@@ -72,6 +72,15 @@ TerminationHandler SetTerminationHandler(TerminationHandler handler) {
 
 void SetScreenFlusher(void (*flush)()) { screenFlusher = flush; }
 
+SignalsHeld::SignalsHeld() {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signalNumber);
+  sigprocmask(SIG_BLOCK, &ending, &previous_);
+}
+
+SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
 void FatalIoError(std::string_view operation, std::string_view file, std::string_view reason) {
   std::string message = "KESTOV: ";
   message.append(operation);

@@ -2,6 +2,7 @@
 // operation and the file, exit status 1), and the field-length stop of RCARD (exit status 0).
 #pragma once
 
+#include <csignal>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,19 @@ void RemoveUnfinishedFiles();
 // they would interrupt fails and ends the run the usual way; SIGINT, SIGTERM and SIGHUP (unless
 // inherited as ignored) remove the unfinished files and end the process by the same signal.
 void InstallSignalHandling();
+
+// While an object of this type lives, SIGINT, SIGTERM and SIGHUP are held back; one that arrived
+// meanwhile is delivered when it goes (and ends the run as usual, by that signal).
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 // Called before the process ends early, so that the screen shown so far reaches the user.
 void SetScreenFlusher(void (*flush)());
