@@ -161,7 +161,7 @@ NamedPair OpenPairNamed(Channels& channels, const std::string& pair, const std::
       break;
   }
   throw UsageError("PAIR: the header information in '" + latName + "' and '" + lonName +
-                   "' is incorrect (the files are corrupted or of another format)");
+                   "' is incorrect: " + named.pair.headerProblem);
 }
 
 ExtractionWindow WindowFor(const GridGeometry& geometry, OutputKind kind,
