@@ -78,6 +78,15 @@ std::optional<int> EpsgCode(std::string_view text) {
   return code;
 }
 
+// Why a datum name cannot be an NTv2 name field (8 bytes of printable ASCII), or nothing.
+const char* DatumProblem(std::string_view name) {
+  if (name.size() > 8) return ": at most 8 bytes (an NTv2 name field holds 8)";
+  for (const char c : name) {
+    if (c < ' ' || c > '~') return ": printable ASCII characters only (an NTv2 name field)";
+  }
+  return nullptr;
+}
+
 ShiftUnits UnitsNamed(const std::string& name) {
   return name == "metres" ? ShiftUnits::kMetres : ShiftUnits::kArcSeconds;
 }
@@ -269,10 +278,9 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   if (kind != OutputKind::kGeoTiff && options.sourceCrs != 0) {
     throw UsageError("--source-crs: only a GeoTIFF output names its CRS");
   }
-  if (options.sourceDatum.size() > 8 || options.targetDatum.size() > 8) {
-    throw UsageError(
-        std::string(options.sourceDatum.size() > 8 ? "--source-datum" : "--target-datum") +
-        ": at most 8 characters");
+  for (const auto& [option, datum] : {std::pair{"--source-datum", &options.sourceDatum},
+                                      std::pair{"--target-datum", &options.targetDatum}}) {
+    if (const char* problem = DatumProblem(*datum)) throw UsageError(option + std::string(problem));
   }
   const UnitTable units;
   Channels channels(units);
@@ -403,8 +411,10 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
   convert->add_option("-o", outputBase, "output basename (extensions are added)")->required();
   convert->add_option("--units", unitsName, "graphics units")
       ->check(CLI::IsMember({"seconds", "metres"}));
-  convert->add_option("--source-datum", options.sourceDatum, "NTv2 SYSTEM_F (8 characters)");
-  convert->add_option("--target-datum", options.targetDatum, "NTv2 SYSTEM_T (8 characters)");
+  convert->add_option("--source-datum", options.sourceDatum,
+                      "NTv2 SYSTEM_F (at most 8 bytes of printable ASCII)");
+  convert->add_option("--target-datum", options.targetDatum,
+                      "NTv2 SYSTEM_T (at most 8 bytes of printable ASCII)");
   convert->add_option("--source-crs", sourceCrs, "GeoTIFF geodetic CRS, EPSG:N")
       ->check([](const std::string& value) -> std::string {
         return EpsgCode(value) ? std::string() : "expected EPSG:N, N from 1 to 32766";

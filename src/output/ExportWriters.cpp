@@ -6,8 +6,10 @@
 #include <xtiffio.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -106,13 +108,20 @@ void RegisterGdalMetadataTag(TIFF* tif) {
   if (previousExtender != nullptr) previousExtender(tif);
 }
 
-// The last message of libtiff, for the failure message.
+// The last message of libtiff, for the failure message, and the system's error number at that
+// moment: a write that failed (a full disk, a file-size limit) is told as the other outputs tell
+// it.
 std::string& TiffMessage() {
   static std::string message;
   return message;
 }
+int& TiffErrno() {
+  static int number = 0;
+  return number;
+}
 
 void KeepTiffMessage(const char* module, const char* format, va_list arguments) {
+  TiffErrno() = errno;
   char text[512];
   std::vsnprintf(text, sizeof text, format, arguments);
   TiffMessage() = module != nullptr ? std::string(module) + ": " + text : std::string(text);
@@ -141,6 +150,7 @@ class GeoTiffWriter final : public WindowWriter {
     TextOutputFile& file = channels[channels.units().outLat].CreateTextOutput(output.latName);
     const int descriptor = dup(file.Descriptor());
     if (descriptor < 0) Fail("creating the output file");
+    errno = 0;
     tif_ = XTIFFFdOpen(descriptor, name_.c_str(), "wl");
     if (tif_ == nullptr) {
       close(descriptor);
@@ -210,6 +220,7 @@ class GeoTiffWriter final : public WindowWriter {
   }
 
   void Finish() override {
+    errno = 0;
     if (!TIFFWriteDirectory(tif_)) Fail("write");
     TIFF* tif = tif_;
     tif_ = nullptr;
@@ -217,7 +228,10 @@ class GeoTiffWriter final : public WindowWriter {
   }
 
  private:
+  // A system call that failed is a write that failed, whatever libtiff was doing (opening
+  // writes the TIFF header); otherwise libtiff's own message gives the reason.
   [[noreturn]] void Fail(const char* operation) {
+    if (TiffErrno() != 0) FatalIoError("write", FileLabel(name_), std::strerror(TiffErrno()));
     FatalIoError(operation, FileLabel(name_),
                  TiffMessage().empty() ? std::string("the TIFF library failed") : TiffMessage());
   }
@@ -231,6 +245,7 @@ class GeoTiffWriter final : public WindowWriter {
           std::copy(from, from + kTile, tile_.data() + y * kTile);
         }
         const ttile_t index = TIFFComputeTile(tif_, across * kTile, bandIndex * kTile, 0, sample);
+        errno = 0;
         if (TIFFWriteEncodedTile(tif_, index, tile_.data(),
                                  static_cast<tmsize_t>(tile_.size() * sizeof(float))) < 0) {
           Fail("write");
