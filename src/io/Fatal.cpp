@@ -1,5 +1,6 @@
 #include "io/Fatal.hpp"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,10 +77,10 @@ SignalsHeld::SignalsHeld() {
   sigset_t ending;
   sigemptyset(&ending);
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signalNumber);
-  sigprocmask(SIG_BLOCK, &ending, &previous_);
+  pthread_sigmask(SIG_BLOCK, &ending, &previous_);
 }
 
-SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+SignalsHeld::~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 void FatalIoError(std::string_view operation, std::string_view file, std::string_view reason) {
   std::string message = "KESTOV: ";
