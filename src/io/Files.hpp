@@ -34,7 +34,11 @@ class OutputFile {
   void Append(const char* data, std::size_t size);
   // Writes out every byte appended so far; a failure ends the run.
   void Flush();
-  // Flushes, closes and renames the file onto its final name; a failure ends the run.
+  // Writes out every byte and closes the temporary file, which keeps its temporary name; a
+  // failure ends the run. Nothing may be appended afterwards.
+  void WriteOut();
+  // Writes out and closes the file (unless done already) and renames it onto its final name; a
+  // failure ends the run.
   void Commit();
   const std::string& name() const { return name_; }
   // The descriptor of the temporary file, for a file that a library of its own writes (the
@@ -64,6 +68,7 @@ class TextOutputFile final : public RecordSink {
   // Appends records formatted beforehand, record ends included (FormattedRecords).
   void PutFormatted(std::string_view records) { file_.Append(records.data(), records.size()); }
   void Flush() { file_.Flush(); }
+  void WriteOut() { file_.WriteOut(); }
   void Commit() { file_.Commit(); }
   const std::string& name() const { return file_.name(); }
   int Descriptor() const { return file_.Descriptor(); }
@@ -137,6 +142,7 @@ class RecordFile {
   void Create(std::string_view name, std::int64_t recordLength);
   void Close();
   void Flush() { output_.Flush(); }
+  void WriteOut() { output_.WriteOut(); }
   void Commit();
   std::int64_t recordLength() const { return recordLength_; }
   const std::string& name() const { return name_; }
