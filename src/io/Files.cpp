@@ -35,7 +35,7 @@ std::size_t NameMax(const std::string& path) {
 std::int64_t writesBeforeFailure = 0;  // 0: no failure planned
 
 // Every byte of an output file leaves through here; errno tells why a write failed.
-bool WriteOut(std::FILE* file, const char* data, std::size_t size) {
+bool PutBytes(std::FILE* file, const char* data, std::size_t size) {
   if (writesBeforeFailure > 0 && --writesBeforeFailure == 0) {
     errno = ENOSPC;
     return false;
@@ -91,7 +91,7 @@ void OutputFile::Append(const char* data, std::size_t size) {
   if (size > buffer_.size() - used_) {
     FlushBuffer();
     if (size > buffer_.size()) {
-      if (!WriteOut(file_, data, size)) {
+      if (!PutBytes(file_, data, size)) {
         FatalIoError("write", FileLabel(name_), ErrnoText());
       }
       return;
@@ -103,7 +103,7 @@ void OutputFile::Append(const char* data, std::size_t size) {
 
 void OutputFile::FlushBuffer() {
   if (used_ == 0) return;
-  if (!WriteOut(file_, buffer_.data(), used_)) {
+  if (!PutBytes(file_, buffer_.data(), used_)) {
     FatalIoError("write", FileLabel(name_), ErrnoText());
   }
   used_ = 0;
