@@ -23,7 +23,7 @@ namespace kestov {
 
 // Descriptive fields of the single-file exports (ignored by the TERVAL layouts).
 struct ExportOptions {
-  std::string sourceDatum;  // NTv2 SYSTEM_F, at most 8 characters
+  std::string sourceDatum;  // NTv2 SYSTEM_F, at most 8 bytes of printable ASCII
   std::string targetDatum;  // NTv2 SYSTEM_T
   int sourceCrs = 0;        // GeoTIFF geodetic CRS, an EPSG code, or 0 for none
 };
@@ -37,7 +37,13 @@ struct WindowOutput {
   std::string_view latName;  // the output files (lonName empty for a single-file output)
   std::string_view lonName;
   const ExportOptions* options = nullptr;
+  // Threads that format text rows or compress tiles, the writing thread included; 0: one for
+  // every processor the process may use. The files are the same bytes for every count.
+  unsigned threads = 0;
 };
+
+// The threads an output is written with: `threads`, or every processor the process may use.
+unsigned WritingThreads(const WindowOutput& output);
 
 class WindowWriter {
  public:
