@@ -204,7 +204,7 @@ NamedPair OpenPairNamed(Channel& lat, Channel& lon, const std::string& pair,
       break;
   }
   throw UsageError("PAIR: the header information in " + names +
-                   " is incorrect (the files are corrupted or of another format)");
+                   " is incorrect: " + opening.pair.headerProblem);
 }
 
 ExtractionWindow WindowFor(const GridGeometry& geometry, const OutputKindRow& kind,

@@ -51,7 +51,8 @@ InputOpening CheckPair(InputForm form, const InputFiles& files, const PairHeader
   geometry.dx = headers.lon.dx;
   geometry.ymin = headers.lon.ymin;
   geometry.dy = headers.lon.dy;
-  if (!HeadersAgree(headers.lat, headers.lon) || !HeaderIsUsable(headers.lon)) {
+  pair.headerProblem = HeaderProblem(headers.lat, headers.lon, form);
+  if (!pair.headerProblem.empty()) {
     opening.status = PairOpening::kHeaderIncorrect;
     return opening;
   }

@@ -18,7 +18,8 @@ namespace kestov {
 enum class PairOpening {
   kOpened,           // the input is open, its headers agree and are usable, the pair filled
   kCannotOpen,       // a file is missing or not a file, or an ASCII header line 2 is unreadable
-  kHeaderIncorrect,  // the headers disagree or describe no readable grid (files left open)
+  kHeaderIncorrect,  // the headers disagree, describe no readable grid, or a binary header does
+                     // not fit its record (files left open)
 };
 
 // The names of an input's files: the pair's two, or one and an empty second.
@@ -37,6 +38,7 @@ struct InputPair {
   std::shared_ptr<GridInput> input;  // its sub-grids and rows
   // The rows of the sub-grid the run reads.
   RowSource& rows() const { return input->Rows(0); }
+  std::string headerProblem;  // after kHeaderIncorrect: why (HeaderProblem)
 };
 
 struct InputOpening {

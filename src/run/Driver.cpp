@@ -35,8 +35,8 @@ int RunKestov(std::istream& keyboard, std::ostream& screen) {
   channels[units.inLat].Close();
   channels[units.inLon].Close();
   if (output) {
-    channels[units.outLat].Close();
-    if (output->kind->gridPair) channels[units.outLon].Close();
+    // The report, or both files of a pair, at once (a report leaves outLon empty).
+    CloseOutputsTogether(channels, {units.outLat, units.outLon});
   }
   static const Layout endRecord("(\" End of program KESTOV\")");
   console.Write(endRecord);
