@@ -10,11 +10,12 @@
 #include <optional>
 
 #include "cli/CommandLine.hpp"
+#include "cli/GridFileCommands.hpp"
 #include "cli/ProgressBar.hpp"
 #include "cli/Requests.hpp"
 #include "compare/CompareGrids.hpp"
-#include "compare/GridFileRows.hpp"
 #include "compare/PairGridRows.hpp"
+#include "compare/SubGridRows.hpp"
 #include "gridfiles/ShiftGridFile.hpp"
 #include "io/Channels.hpp"
 #include "io/Fatal.hpp"
@@ -97,25 +98,20 @@ struct DiffInput {
   std::unique_ptr<GridRows> rows;
 };
 
-// A name with a pair's extension, or that no file has, is a TERVAL pair; any other file is a
-// grid file, known by its first bytes. Returns true for a grid file.
+// A name that is not a grid file by NamesGridFile is a TERVAL pair. A grid file that cannot be
+// opened or whose headers are refused ends the run (exit status 1), as for the other commands.
+// Returns true for a grid file.
 bool OpenInput(DiffInput& input, const std::string& name, const char* which,
                const std::string& subGrid) {
-  std::error_code ignored;
-  if (HasPairExtension(name) || !std::filesystem::exists(name, ignored)) {
+  if (!NamesGridFile(name)) {
     const NamedPair pair = OpenNamedPair(input.lat, input.lon, name, which);
     input.rows = std::make_unique<PairGridRows>(input.lat, input.lon, pair.pair, InputText(pair));
     return false;
   }
   std::unique_ptr<ByteSource> bytes = OpenFileBytes(name);
-  if (!bytes) {
-    throw UsageError(std::string(which) + ": '" + name + "' cannot be opened as a file");
-  }
+  if (!bytes) FatalIoError("open", FileLabel(name), "it cannot be opened for reading");
   OpenedGridFile opened = OpenShiftGridFile(std::move(bytes));
-  if (!opened.file) {
-    throw UsageError(std::string(which) + ": '" + name +
-                     "' is not a grid KESTOV reads: " + opened.error);
-  }
+  if (!opened.file) FatalIoError("read", FileLabel(name), opened.error);
   input.file = std::move(opened.file);
   const GridFileFacts& facts = input.file->facts();
   const std::size_t chosen = ChooseSubGrid(facts, subGrid, name, which);
@@ -123,7 +119,7 @@ bool OpenInput(DiffInput& input, const std::string& name, const char* which,
   std::string description = name + " (" + std::string(GridFileFormTitle(facts.form));
   if (facts.subGrids.size() > 1 || !g.name.empty()) description += ", sub-grid '" + g.name + "'";
   description += ", " + std::to_string(g.columns) + " x " + std::to_string(g.rows) + ")";
-  input.rows = std::make_unique<GridFileRows>(*input.file, chosen, name, description);
+  input.rows = std::make_unique<SubGridRows>(*input.file, chosen, name, description);
   return true;
 }
 

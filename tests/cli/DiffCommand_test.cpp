@@ -213,7 +213,7 @@ TEST(DiffCommand, SubGridsAreChosenByName) {
   struct Case {
     std::vector<std::string> arguments;
     int exitStatus;
-    const char* said;  // on stdout for 0, on stderr otherwise
+    const char* said;  // on stdout for 0 and 3, on stderr otherwise
   };
   const Case cases[] = {
       {{"--subgrid", "CHILD1", "two.gsb", "two.gsb"}, 0, "sub-grid 'CHILD1', 5 x 5"},
@@ -232,7 +232,7 @@ TEST(DiffCommand, SubGridsAreChosenByName) {
        2,
        "B: B, 50.0167 N..50.0333 N, 10.0167 E..10.0333 E, covers none of A's nodes (A: 30 "
        "N..35 N, 105 W..99 W)"},
-      {{"a", "a.txt"}, 2, "B: 'a.txt' is not a grid KESTOV reads"},
+      {{"a", "a.txt"}, 1, "KESTOV: read failed on file 'a.txt': neither an NTv2 file"},
   };
   WriteInputPair(InputForm::kBinary, run / "a", kHeaderA, ShiftsA);
   WriteFileBytes(run / "a.txt", "NUM_ORED is not a grid\n");
@@ -244,9 +244,10 @@ TEST(DiffCommand, SubGridsAreChosenByName) {
     SCOPED_TRACE(shown);
     const ProcessResult result = RunKestovArguments(run.path(), arguments);
     EXPECT_EQ(result.exitStatus, c.exitStatus) << result.standardError;
-    const std::string& text = c.exitStatus == 2 ? result.standardError : result.standardOutput;
+    const std::string& text =
+        c.exitStatus == 0 || c.exitStatus == 3 ? result.standardOutput : result.standardError;
     EXPECT_NE(text.find(c.said), std::string::npos) << text;
-    if (c.exitStatus == 2) {
+    if (c.exitStatus == 1 || c.exitStatus == 2) {
       EXPECT_EQ(result.standardOutput, "");
     }
   }

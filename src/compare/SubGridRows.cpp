@@ -1,4 +1,4 @@
-#include "compare/GridFileRows.hpp"
+#include "compare/SubGridRows.hpp"
 
 #include <utility>
 
@@ -11,21 +11,21 @@ GridLattice LatticeOf(const SubGridFacts& subGrid) {
   return {e.west, e.south, e.lonStep, e.latStep, subGrid.columns, subGrid.rows};
 }
 
-GridFileRows::GridFileRows(ShiftGridFile& file, std::size_t subGrid, std::string name,
-                           std::string description)
+SubGridRows::SubGridRows(ShiftGridFile& file, std::size_t subGrid, std::string name,
+                         std::string description)
     : file_(file),
       subGrid_(subGrid),
       name_(std::move(name)),
       description_(std::move(description)),
       lattice_(LatticeOf(file.facts().subGrids.at(subGrid))) {}
 
-void GridFileRows::Begin(std::int64_t first) {
+void SubGridRows::Begin(std::int64_t first) {
   next_ = first;
   lat_.resize(static_cast<std::size_t>(lattice_.columns));
   lon_.resize(lat_.size());
 }
 
-void GridFileRows::ReadNext() {
+void SubGridRows::ReadNext() {
   if (!file_.ReadRow(subGrid_, next_, {lat_, lon_, {}, {}})) {
     FatalIoError("read of row " + std::to_string(next_ + 1), FileLabel(name_), file_.error());
   }

@@ -12,10 +12,10 @@
 
 namespace kestov {
 
-class GridFileRows final : public GridRows {
+class SubGridRows final : public GridRows {
  public:
   // `file` stays open as long as this reads it; `name` is the file's name in messages.
-  GridFileRows(ShiftGridFile& file, std::size_t subGrid, std::string name, std::string description);
+  SubGridRows(ShiftGridFile& file, std::size_t subGrid, std::string name, std::string description);
 
   const GridLattice& lattice() const override { return lattice_; }
   std::string Description() const override { return description_; }
