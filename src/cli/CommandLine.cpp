@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "cli/DiffCommand.hpp"
+#include "cli/GridFileCommands.hpp"
 #include "cli/ProgressBar.hpp"
 #include "cli/Requests.hpp"
 #include "io/Channels.hpp"
@@ -23,6 +24,7 @@
 #include "picture/PlotPair.hpp"
 #include "stats/ShiftStatistics.hpp"
 #include "textrec/FieldReaders.hpp"
+#include "textrec/Utf8Text.hpp"
 #include "window/ChooseWindow.hpp"
 #include "window/DegreesText.hpp"
 
@@ -50,6 +52,7 @@ struct Common {
   std::string pair;
   std::string from;
   std::string window;
+  std::string subgrid;
   bool quiet = false;
   unsigned threads = 0;  // convert --threads; 0: every processor the process may use
 };
@@ -57,6 +60,19 @@ struct Common {
 std::optional<WindowLimits> LimitsOf(const Common& common) {
   if (common.window.empty()) return std::nullopt;
   return ParseWindow(common.window);
+}
+
+// An NTv2 or GeoTIFF file named as PAIR: the request for its commands. --subgrid belongs to such
+// a file, --from to a pair.
+std::optional<GridFileRequest> GridFileRequestOf(const Common& common) {
+  if (!NamesGridFile(common.pair)) {
+    if (!common.subgrid.empty()) {
+      throw UsageError("--subgrid: only an NTv2 or GeoTIFF file has sub-grids");
+    }
+    return std::nullopt;
+  }
+  if (!common.from.empty()) throw UsageError("--from: '" + common.pair + "' is a file, not a pair");
+  return GridFileRequest{common.pair, common.subgrid, LimitsOf(common), common.quiet};
 }
 
 // The code of "EPSG:N" (the authority in either case), when N is one that a GeoTIFF key holds
@@ -77,6 +93,15 @@ std::optional<int> EpsgCode(std::string_view text) {
     return std::nullopt;
   }
   return code;
+}
+
+// Why a datum name cannot be an NTv2 name field (8 bytes of printable ASCII), or nothing.
+const char* DatumProblem(std::string_view name) {
+  if (name.size() > 8) return ": at most 8 bytes (an NTv2 name field holds 8)";
+  for (const char c : name) {
+    if (c < ' ' || c > '~') return ": printable ASCII characters only (an NTv2 name field)";
+  }
+  return nullptr;
 }
 
 ShiftUnits UnitsNamed(const std::string& name) {
@@ -129,9 +154,11 @@ nlohmann::json InfoJson(const NamedPair& input, const ExtractionWindow& w,
   const GridGeometry& g = input.pair.geometry;
   nlohmann::json j;
   j["form"] = input.pair.form == InputForm::kBinary ? "binary" : "ascii";
-  j["files"] = {{"latitude", input.pair.latName}, {"longitude", input.pair.lonName}};
-  j["identification"] = WithoutTrailingBlanks(View(input.pair.identification));
-  j["software"] = WithoutTrailingBlanks(View(input.pair.software));
+  // Names and header texts are bytes; JSON strings are UTF-8.
+  j["files"] = {{"latitude", AsUtf8(input.pair.latName)},
+                {"longitude", AsUtf8(input.pair.lonName)}};
+  j["identification"] = AsUtf8(WithoutTrailingBlanks(View(input.pair.identification)));
+  j["software"] = AsUtf8(WithoutTrailingBlanks(View(input.pair.software)));
   j["columns"] = g.nc;
   j["rows"] = g.nr;
   // The grid's outer nodes on its lattice, as the NTv2 and GeoTIFF exports place them.
@@ -200,13 +227,16 @@ ShiftStatistics Statistics(Channels& channels, const NamedPair& input, const Ext
 // Closes the inputs, then the outputs (which take their final names), as the dialogue does.
 void CloseAll(Channels& channels) {
   const UnitTable& units = channels.units();
-  for (std::int32_t unit : {units.inLat, units.inLon, units.outLat, units.outLon}) {
-    channels[unit].Close();
-  }
+  channels[units.inLat].Close();
+  channels[units.inLon].Close();
+  CloseOutputsTogether(channels, {units.outLat, units.outLon});
 }
 
 int Info(const Common& common, const std::string& reportName, bool json, std::ostream& out,
          std::ostream& err) {
+  if (const auto grid = GridFileRequestOf(common)) {
+    return GridFileInfo(*grid, reportName, json, out, err);
+  }
   const UnitTable units;
   Channels channels(units);
   const NamedPair input = OpenPairNamed(channels, common.pair, common.from);
@@ -273,10 +303,12 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   if (kind != OutputKind::kGeoTiff && options.sourceCrs != 0) {
     throw UsageError("--source-crs: only a GeoTIFF output names its CRS");
   }
-  if (options.sourceDatum.size() > 8 || options.targetDatum.size() > 8) {
-    throw UsageError(
-        std::string(options.sourceDatum.size() > 8 ? "--source-datum" : "--target-datum") +
-        ": at most 8 characters");
+  for (const auto& [option, datum] : {std::pair{"--source-datum", &options.sourceDatum},
+                                      std::pair{"--target-datum", &options.targetDatum}}) {
+    if (const char* problem = DatumProblem(*datum)) throw UsageError(option + std::string(problem));
+  }
+  if (const auto grid = GridFileRequestOf(common)) {
+    return GridFileConvert(*grid, kind, basename, shiftUnits, options, err);
   }
   const UnitTable units;
   Channels channels(units);
@@ -328,6 +360,9 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
   if (width < 200 || width > 6000) {
     throw UsageError("--width: " + std::to_string(width) + " is not between 200 and 6000 pixels");
   }
+  if (const auto grid = GridFileRequestOf(common)) {
+    return GridFilePlot(*grid, outputName, UnitsNamed(unitsName), width, err);
+  }
   const UnitTable units;
   Channels channels(units);
   const NamedPair input = OpenPairNamed(channels, common.pair, common.from);
@@ -356,12 +391,16 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
 }
 
 void AddCommon(CLI::App& command, Common& common) {
-  command.add_option("PAIR", common.pair, "basename of the pair, or a path with its extension")
+  command
+      .add_option("PAIR", common.pair,
+                  "basename of the pair, a path with its extension, or an NTv2 or GeoTIFF file")
       ->required();
   command.add_option("--from", common.from, "form of the pair when both forms are present")
       ->check(CLI::IsMember({"binary", "ascii"}));
   command.add_option("--window", common.window,
                      "S,N,W,E in decimal degrees, east-positive or with N/S/E/W letters");
+  command.add_option("--subgrid", common.subgrid,
+                     "the sub-grid of an NTv2 or GeoTIFF file (by its name)");
   command.add_flag("--quiet", common.quiet, "no messages on stderr but errors");
 }
 
@@ -408,8 +447,10 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
   convert->add_option("-o", outputBase, "output basename (extensions are added)")->required();
   convert->add_option("--units", unitsName, "graphics units")
       ->check(CLI::IsMember({"seconds", "metres"}));
-  convert->add_option("--source-datum", options.sourceDatum, "NTv2 SYSTEM_F (8 characters)");
-  convert->add_option("--target-datum", options.targetDatum, "NTv2 SYSTEM_T (8 characters)");
+  convert->add_option("--source-datum", options.sourceDatum,
+                      "NTv2 SYSTEM_F (at most 8 bytes of printable ASCII)");
+  convert->add_option("--target-datum", options.targetDatum,
+                      "NTv2 SYSTEM_T (at most 8 bytes of printable ASCII)");
   convert
       ->add_option("--threads", convertCommon.threads,
                    "threads that format or compress (default: every processor; the same bytes)")

@@ -16,6 +16,10 @@
 
 namespace kestov {
 
+// A seam for tests: the nth write of output bytes from now on (1-based, counted over every
+// output file) fails as on a full disk, and ends the run as such a failure does; 0 plans none.
+void PlanOutputWriteFailure(std::int64_t n);
+
 // A file written front to back, under a temporary name until Commit.
 class OutputFile {
  public:
@@ -30,9 +34,12 @@ class OutputFile {
   void Append(const char* data, std::size_t size);
   // Writes out every byte appended so far; a failure ends the run.
   void Flush();
-  // Flushes, closes and renames the file onto its final name; a failure ends the run.
+  // Writes out every byte and closes the temporary file, which keeps its temporary name; a
+  // failure ends the run. Nothing may be appended afterwards.
+  void WriteOut();
+  // Writes out and closes the file (unless done already) and renames it onto its final name; a
+  // failure ends the run.
   void Commit();
-  bool IsOpen() const { return file_ != nullptr; }
   const std::string& name() const { return name_; }
   // The descriptor of the temporary file, for a file that a library of its own writes (the
   // GeoTIFF writer, through a duplicate of it), open for reading and writing; nothing may be
@@ -61,8 +68,8 @@ class TextOutputFile final : public RecordSink {
   // Appends records formatted beforehand, record ends included (FormattedRecords).
   void PutFormatted(std::string_view records) { file_.Append(records.data(), records.size()); }
   void Flush() { file_.Flush(); }
+  void WriteOut() { file_.WriteOut(); }
   void Commit() { file_.Commit(); }
-  bool IsOpen() const { return file_.IsOpen(); }
   const std::string& name() const { return file_.name(); }
   int Descriptor() const { return file_.Descriptor(); }
 
@@ -100,7 +107,6 @@ class TextInputFile final : public RecordSource {
   // Opens an existing file; false when it cannot be opened.
   bool Open(std::string_view name);
   void Close();
-  bool IsOpen() const { return file_ != nullptr; }
   bool NextRecord(std::string_view& record) override;
   // Back to the first record.
   void Rewind();
@@ -136,8 +142,8 @@ class RecordFile {
   void Create(std::string_view name, std::int64_t recordLength);
   void Close();
   void Flush() { output_.Flush(); }
+  void WriteOut() { output_.WriteOut(); }
   void Commit();
-  bool IsOpen() const { return input_ != nullptr || output_.IsOpen(); }
   std::int64_t recordLength() const { return recordLength_; }
   const std::string& name() const { return name_; }
 
