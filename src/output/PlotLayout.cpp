@@ -25,6 +25,8 @@ constexpr double kBarGap = 1.0;     // from the cells to their colour bar
 constexpr double kBarWidth = 1.3;   // the colour bar
 constexpr double kColumnGap = 2.0;  // between the two panels' columns
 constexpr double kLeastPanelWidth = 4.0;
+// Narrower panels side by side would be smaller than they are one above the other.
+constexpr double kLeastSideBySideWidth = 12.0;
 constexpr double kLongitudeLabelGap = 1.5;  // between two labels of an axis below the cells
 // A window this many times as wide as tall, drawn to scale, stacks its panels.
 constexpr double kStackingAspect = 3.0;
@@ -96,7 +98,7 @@ std::vector<std::string> Wrap(const std::string& text, double width, double font
     if (!line.empty()) lines.push_back(line);
     line.clear();
     // A word wider than the line is broken where it must be.
-    while (!fits(word)) {
+    while (!word.empty() && !fits(word)) {
       std::size_t cut = word.size();
       while (cut > 1 && !fits(word.substr(0, cut))) {
         --cut;
@@ -315,16 +317,20 @@ PlotLayout ComputePlotLayout(const PlotContent& content, int width, const Measur
   };
   const double sideColumn = (width - 2 * s.margin - s.columnGap) / 2;
   const double fullColumn = width - 2 * s.margin;
+  // The latitude labels take the room of the widest label of any step that can be chosen at
+  // the height the cells have without them.
   int pw = 0, ph = 0;
+  auto roomWithLabels = [&](double columnWidth, double& latitudeLabels) {
+    panelSize(columnWidth, 0, pw, ph);
+    latitudeLabels =
+        WidestLatitudeLabel(content.south, content.north, ph, 2 * textHeight, em, measure);
+    return panelSize(columnWidth, latitudeLabels, pw, ph);
+  };
   const double leastRoom = kLeastPanelWidth * em;
-  layout.stacked =
-      lonExtent >= kStackingAspect * latExtent || panelSize(sideColumn, 0, pw, ph) < leastRoom;
-  const double columnWidth = layout.stacked ? fullColumn : sideColumn;
-  // The latitude labels take the room of the widest label of any step that can be chosen.
-  panelSize(columnWidth, 0, pw, ph);
-  const double latitudeLabels =
-      WidestLatitudeLabel(content.south, content.north, ph, 2 * textHeight, em, measure);
-  const double room = panelSize(columnWidth, latitudeLabels, pw, ph);
+  double latitudeLabels = 0;
+  double room = roomWithLabels(sideColumn, latitudeLabels);
+  layout.stacked = lonExtent >= kStackingAspect * latExtent || room < kLeastSideBySideWidth * em;
+  if (layout.stacked) room = roomWithLabels(fullColumn, latitudeLabels);
 
   const double usedColumn =
       latitudeLabels + s.pad + s.tickLength + 2 * lw + pw + s.barGap + barColumn;

@@ -353,13 +353,15 @@ PlotLayout PlotPair(Channels& channels, const PlotRequest& request, RowProgress*
           {static_cast<double>(place.left), static_cast<double>(place.top),
            static_cast<double>(place.left + pw), static_cast<double>(place.top + ph)},
           layout.lineWidth);
-    // The colour bar: each pixel row the colour of the value at its middle, the maximum at
-    // the top; one colour for a constant field, the grey for a panel without numbers.
+    // The colour bar: the maximum's colour in its top pixel row, the minimum's in its bottom
+    // row, evenly between; one colour for a constant field, the grey for a panel without
+    // numbers.
     const Box& bar = place.bar;
     const int barWidth = static_cast<int>(bar.right - bar.left);
     DrawRaster(cr, bar.left, bar.top, barWidth, ph, [&](int, int y) {
       if (!p.range.anyNumber) return kNotANumberGrey;
-      const double value = maximum - (y + 0.5) / ph * (static_cast<double>(maximum) - minimum);
+      const double t = ph > 1 ? static_cast<double>(y) / (ph - 1) : 0.5;
+      const double value = maximum - t * (static_cast<double>(maximum) - minimum);
       return ColourOf(static_cast<float>(value), minimum, maximum);
     });
     Frame(cr, bar, layout.lineWidth);
