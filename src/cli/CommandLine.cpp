@@ -11,17 +11,18 @@
 #include <optional>
 #include <string_view>
 
+#include "cli/DiffCommand.hpp"
 #include "cli/ProgressBar.hpp"
 #include "cli/Requests.hpp"
+#include "io/Channels.hpp"
+#include "io/Fatal.hpp"
+#include "io/FileNames.hpp"
 #include "output/OutputNames.hpp"
-#include "output/PlotPair.hpp"
 #include "output/ReportOpening.hpp"
 #include "output/WindowWriters.hpp"
-#include "run/Channels.hpp"
-#include "run/Fatal.hpp"
-#include "run/FieldReaders.hpp"
-#include "run/FileNames.hpp"
+#include "picture/PlotPair.hpp"
 #include "stats/ShiftStatistics.hpp"
+#include "textrec/FieldReaders.hpp"
 #include "window/ChooseWindow.hpp"
 #include "window/DegreesText.hpp"
 
@@ -88,6 +89,8 @@ std::string NodesText(const ExtractionWindow& w) {
          std::to_string(w.lastRow - w.firstRow + 1) + " nodes";
 }
 
+}  // namespace
+
 std::string PairText(std::string_view lat, std::string_view lon) {
   // "kerno.las/.los": the longitude file by its extension when the names differ only there.
   if (lon.empty()) return std::string(lat);
@@ -104,6 +107,8 @@ std::string InputText(const NamedPair& input) {
          std::string(FormTitle(input.pair.form)) + ", " + std::to_string(g.nc) + " x " +
          std::to_string(g.nr) + ")";
 }
+
+namespace {
 
 double Value(float v) { return static_cast<double>(v); }
 
@@ -128,10 +133,11 @@ nlohmann::json InfoJson(const NamedPair& input, const ExtractionWindow& w,
   j["software"] = WithoutTrailingBlanks(View(input.pair.software));
   j["columns"] = g.nc;
   j["rows"] = g.nr;
-  j["west"] = Number(Value(g.xmin));
-  j["east"] = Number(Value(g.xmax));
-  j["south"] = Number(Value(g.ymin));
-  j["north"] = Number(Value(g.ymax));
+  // The grid's outer nodes on its lattice, as the NTv2 and GeoTIFF exports place them.
+  j["west"] = Number(LatticePosition(g.xmin, g.dx, 1));
+  j["east"] = Number(LatticePosition(g.xmin, g.dx, g.nc));
+  j["south"] = Number(LatticePosition(g.ymin, g.dy, 1));
+  j["north"] = Number(LatticePosition(g.ymin, g.dy, g.nr));
   j["dx"] = Number(Value(g.dx));
   j["dy"] = Number(Value(g.dy));
   j["window"] = {{"south", Number(Value(w.south))}, {"north", Number(Value(w.north))},
@@ -426,12 +432,15 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
       ->check(CLI::IsMember({"seconds", "metres"}));
   plot->add_option("--width", plotWidth, "picture width in pixels (default 1400)");
 
+  DiffOptions diffOptions;
+  CLI::App* diff = AddDiffCommand(app, diffOptions);
+
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
     app.parse(reversed);
   } catch (const CLI::CallForHelp&) {
     const CLI::App* asked = &app;
-    for (CLI::App* command : {info, convert, plot}) {
+    for (CLI::App* command : {info, convert, plot, diff}) {
       if (command->parsed()) asked = command;
     }
     out << asked->help();
@@ -454,11 +463,12 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
       return Convert(convertCommon, to, outputBase, unitsName, options, err);
     }
     if (plot->parsed()) return Plot(plotCommon, plotName, plotUnits, plotWidth, err);
+    if (diff->parsed()) return RunDiff(diffOptions, out, err);
   } catch (const UsageError& e) {
     err << "kestov: " << e.what() << "\n";
     return 2;
   }
-  err << "kestov: a command is needed (info, convert or plot); see kestov --help\n";
+  err << "kestov: a command is needed (info, convert, plot or diff); see kestov --help\n";
   return 2;
 }
 

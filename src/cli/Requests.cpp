@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "io/FileNames.hpp"
 #include "output/OutputNames.hpp"
-#include "run/FileNames.hpp"
 #include "window/ChooseWindow.hpp"
 #include "window/DegreesText.hpp"
 #include "window/LimitEntry.hpp"
@@ -106,6 +106,12 @@ WindowLimits ParseWindow(std::string_view text) {
 }
 
 NamedPair OpenPairNamed(Channels& channels, const std::string& pair, const std::string& from) {
+  const UnitTable& units = channels.units();
+  return OpenPairNamed(channels[units.inLat], channels[units.inLon], pair, from);
+}
+
+NamedPair OpenPairNamed(Channel& lat, Channel& lon, const std::string& pair,
+                        const std::string& from) {
   std::string basename = pair;
   std::optional<InputForm> form;
   for (const InputForm f : {InputForm::kBinary, InputForm::kAscii}) {
@@ -148,11 +154,9 @@ NamedPair OpenPairNamed(Channels& channels, const std::string& pair, const std::
   const PairExtensions extensions = InputExtensions(*form);
   const std::string latName = basename + std::string(extensions.lat);
   const std::string lonName = basename + std::string(extensions.lon);
-  const UnitTable& units = channels.units();
   NamedPair named;
   named.basename = basename;
-  switch (OpenInputPair(channels[units.inLat], channels[units.inLon], *form, latName, lonName,
-                        named.pair)) {
+  switch (OpenInputPair(lat, lon, *form, latName, lonName, named.pair)) {
     case PairOpening::kOpened:
       return named;
     case PairOpening::kCannotOpen:
@@ -198,7 +202,19 @@ ExtractionWindow WindowFor(const GridGeometry& geometry, OutputKind kind,
     }
     throw UsageError(message + "; the grid covers " + grid);
   }
-  return WindowFromEdges(geometry, lat.window, lon.window);
+  const ExtractionWindow window = WindowFromEdges(geometry, lat.window, lon.window);
+  // A reader that interpolates between nodes finds no cell in a single row or column.
+  const std::int32_t columns = window.lastColumn - window.firstColumn + 1;
+  const std::int32_t rows = window.lastRow - window.firstRow + 1;
+  const OutputLayout& layout = LayoutOf(kind);
+  if (columns < layout.minNodes || rows < layout.minNodes) {
+    throw UsageError(std::string(limits ? "--window: the window " + shown : "PAIR: the grid") +
+                     " gives " + std::to_string(columns) + " x " + std::to_string(rows) +
+                     " nodes (columns x rows); " + std::string(layout.title) +
+                     " grids need at least " + std::to_string(layout.minNodes) + " x " +
+                     std::to_string(layout.minNodes) + ", since PROJ interpolates between them");
+  }
+  return window;
 }
 
 OutputFileNames OutputNamesFor(OutputKind kind, ShiftUnits units, const std::string& basename,

@@ -1,0 +1,53 @@
+#include "io/Channels.hpp"
+
+#include <cstdlib>
+
+namespace kestov {
+
+bool Channel::OpenTextInput(std::string_view name) {
+  Close();
+  if (!file_.emplace<TextInputFile>().Open(name)) {
+    file_.emplace<std::monostate>();
+    return false;
+  }
+  return true;
+}
+
+bool Channel::OpenRecordInput(std::string_view name, std::int64_t recordLength) {
+  Close();
+  if (!file_.emplace<RecordFile>().OpenForReading(name, recordLength)) {
+    file_.emplace<std::monostate>();
+    return false;
+  }
+  return true;
+}
+
+TextOutputFile& Channel::CreateTextOutput(std::string_view name) {
+  Close();
+  TextOutputFile& file = file_.emplace<TextOutputFile>();
+  file.Create(name);
+  return file;
+}
+
+RecordFile& Channel::CreateRecordOutput(std::string_view name, std::int64_t recordLength) {
+  Close();
+  RecordFile& file = file_.emplace<RecordFile>();
+  file.Create(name, recordLength);
+  return file;
+}
+
+void Channel::Close() {
+  if (auto* out = std::get_if<TextOutputFile>(&file_)) out->Commit();
+  if (auto* records = std::get_if<RecordFile>(&file_)) records->Commit();
+  file_.emplace<std::monostate>();
+}
+
+Channel& Channels::operator[](std::int32_t unit) {
+  if (unit == units_.inLat) return inLat_;
+  if (unit == units_.inLon) return inLon_;
+  if (unit == units_.outLat) return outLat_;
+  if (unit == units_.outLon) return outLon_;
+  std::abort();
+}
+
+}  // namespace kestov

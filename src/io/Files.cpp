@@ -1,0 +1,297 @@
+#include "io/Files.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "io/Fatal.hpp"
+
+namespace kestov {
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 18;
+
+std::string ErrnoText() { return errno != 0 ? std::strerror(errno) : std::string(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------- OutputFile
+
+OutputFile::~OutputFile() { Discard(); }
+
+void OutputFile::Create(std::string_view name) {
+  Discard();
+  name_.assign(name);
+  // Found here, before anything is written: renaming onto a folder would fail only at Commit,
+  // after the rest of the output (the other file of a pair, say) had taken its name.
+  std::error_code notChecked;
+  if (std::filesystem::is_directory(name_, notChecked)) {
+    FatalIoError("creating the output file", FileLabel(name_), std::strerror(EISDIR));
+  }
+  std::random_device random;
+  for (int attempt = 0; attempt < 100 && file_ == nullptr; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".kestov-%08x.tmp", static_cast<unsigned>(random()));
+    temporaryName_ = name_ + suffix;
+    errno = 0;
+    // Open for reading too: the GeoTIFF writer reads back the directory it wrote first.
+    file_ = std::fopen(temporaryName_.c_str(), "w+bx");
+    if (file_ == nullptr && errno != EEXIST) break;
+  }
+  if (file_ == nullptr) FatalIoError("creating the output file", FileLabel(name_), ErrnoText());
+  RegisterUnfinishedFile(temporaryName_);
+  buffer_.resize(kBufferSize);
+  used_ = 0;
+}
+
+void OutputFile::Append(const char* data, std::size_t size) {
+  if (size > buffer_.size() - used_) {
+    FlushBuffer();
+    if (size > buffer_.size()) {
+      errno = 0;
+      if (std::fwrite(data, 1, size, file_) != size) {
+        FatalIoError("write", FileLabel(name_), ErrnoText());
+      }
+      return;
+    }
+  }
+  std::memcpy(buffer_.data() + used_, data, size);
+  used_ += size;
+}
+
+void OutputFile::FlushBuffer() {
+  if (used_ == 0) return;
+  errno = 0;
+  if (std::fwrite(buffer_.data(), 1, used_, file_) != used_) {
+    FatalIoError("write", FileLabel(name_), ErrnoText());
+  }
+  used_ = 0;
+}
+
+void OutputFile::Flush() {
+  if (file_ == nullptr) return;
+  FlushBuffer();
+  errno = 0;
+  if (std::fflush(file_) != 0) FatalIoError("write", FileLabel(name_), ErrnoText());
+}
+
+void OutputFile::Commit() {
+  if (file_ == nullptr) return;
+  FlushBuffer();
+  errno = 0;
+  const bool flushed = std::fflush(file_) == 0;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (!flushed || !closed) FatalIoError("write", FileLabel(name_), ErrnoText());
+  std::error_code error;
+  std::filesystem::rename(temporaryName_, name_, error);
+  if (error) FatalIoError("closing (renaming) the output file", FileLabel(name_), error.message());
+  UnregisterUnfinishedFile(temporaryName_);
+  temporaryName_.clear();
+  std::vector<char>().swap(buffer_);
+}
+
+int OutputFile::Descriptor() const { return file_ != nullptr ? fileno(file_) : -1; }
+
+void OutputFile::Discard() {
+  if (file_ == nullptr) return;
+  std::fclose(file_);
+  file_ = nullptr;
+  std::error_code ignored;
+  std::filesystem::remove(temporaryName_, ignored);
+  UnregisterUnfinishedFile(temporaryName_);
+  temporaryName_.clear();
+}
+
+// ---------------------------------------------------------------------------- TextOutputFile
+
+void TextOutputFile::PutRecord(std::string_view record) {
+  file_.Append(record.data(), record.size());
+  file_.Append("\r\n", 2);
+}
+
+// ---------------------------------------------------------------------------- TextInputFile
+
+bool TextInputFile::Open(std::string_view name) {
+  Close();
+  std::string path(name);
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return false;
+  file_ = std::fopen(path.c_str(), "rb");
+  if (file_ == nullptr) return false;
+  name_ = path;
+  buffer_.resize(kBufferSize);
+  begin_ = end_ = 0;
+  atEnd_ = false;
+  lineNumber_ = 0;
+  return true;
+}
+
+void TextInputFile::Close() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+}
+
+void TextInputFile::Rewind() {
+  if (file_ == nullptr) return;
+  errno = 0;
+  if (std::fseek(file_, 0, SEEK_SET) != 0) FatalIoError("rewind", FileLabel(name_), ErrnoText());
+  std::clearerr(file_);
+  begin_ = end_ = 0;
+  atEnd_ = false;
+  lineNumber_ = 0;
+}
+
+bool TextInputFile::Fill() {
+  if (atEnd_) return false;
+  errno = 0;
+  const std::size_t got = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+  if (got == 0) {
+    if (std::ferror(file_)) FatalIoError("read", FileLabel(name_), ErrnoText());
+    atEnd_ = true;
+    return false;
+  }
+  begin_ = 0;
+  end_ = got;
+  return true;
+}
+
+bool TextInputFile::NextRecord(std::string_view& record) {
+  if (!NextLine(record)) return false;
+  ++lineNumber_;
+  return true;
+}
+
+bool TextInputFile::NextLine(std::string_view& record) {
+  if (file_ == nullptr) return false;
+  if (begin_ == end_ && !Fill()) return false;
+  // Fast case: the whole line is in the buffer.
+  const char* start = buffer_.data() + begin_;
+  const void* lf = std::memchr(start, '\n', end_ - begin_);
+  if (lf != nullptr) {
+    const char* stop = static_cast<const char*>(lf);
+    begin_ = static_cast<std::size_t>(stop - buffer_.data()) + 1;
+    std::size_t length = static_cast<std::size_t>(stop - start);
+    if (length > 0 && start[length - 1] == '\r') --length;
+    if (length > kMaxKept) length = kMaxKept;
+    record = std::string_view(start, length);
+    return true;
+  }
+  // The line runs past the buffer: gather it (its first kMaxKept characters).
+  line_.clear();
+  for (;;) {
+    const char* from = buffer_.data() + begin_;
+    const std::size_t available = end_ - begin_;
+    const void* found = std::memchr(from, '\n', available);
+    const std::size_t take = found != nullptr
+                                 ? static_cast<std::size_t>(static_cast<const char*>(found) - from)
+                                 : available;
+    if (line_.size() < kMaxKept + 1)
+      line_.append(from, std::min(take, kMaxKept + 1 - line_.size()));
+    if (found != nullptr) {
+      begin_ += take + 1;
+      break;
+    }
+    begin_ = end_;
+    if (!Fill()) break;  // a last line without LF is still a record
+  }
+  if (!line_.empty() && line_.back() == '\r' && line_.size() <= kMaxKept) line_.pop_back();
+  if (line_.size() > kMaxKept) line_.resize(kMaxKept);
+  record = line_;
+  return true;
+}
+
+// ---------------------------------------------------------------------------- RecordFile
+
+bool RecordFile::OpenForReading(std::string_view name, std::int64_t recordLength) {
+  Close();
+  std::string path(name);
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return false;
+  input_ = std::fopen(path.c_str(), "rb");
+  if (input_ == nullptr) return false;
+  readBuffer_.resize(kBufferSize);
+  std::setvbuf(input_, readBuffer_.data(), _IOFBF, readBuffer_.size());
+  name_ = path;
+  recordLength_ = recordLength;
+  position_ = 0;
+  return true;
+}
+
+void RecordFile::Create(std::string_view name, std::int64_t recordLength) {
+  Close();
+  output_.Create(name);
+  name_.assign(name);
+  recordLength_ = recordLength;
+  position_ = 0;
+}
+
+void RecordFile::Close() {
+  if (input_ != nullptr) std::fclose(input_);
+  input_ = nullptr;
+  // An output file that is closed without Commit is discarded by its destructor; Close after
+  // Commit has nothing left to do.
+}
+
+void RecordFile::Commit() { output_.Commit(); }
+
+bool RecordFile::ReadRecord(std::int64_t n, std::span<std::uint8_t> bytes) {
+  if (input_ == nullptr || n < 1) return false;
+  const std::int64_t offset = (n - 1) * recordLength_;
+  if (offset != position_) {
+    if (std::fseek(input_, static_cast<long>(offset), SEEK_SET) != 0) return false;
+    position_ = offset;
+  }
+  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), input_);
+  position_ += static_cast<std::int64_t>(got);
+  if (got != bytes.size()) {
+    if (std::ferror(input_)) FatalIoError("read", FileLabel(name_), ErrnoText());
+    std::clearerr(input_);
+    return false;
+  }
+  return true;
+}
+
+bool RecordFile::HoldsRecord(std::int64_t n) {
+  if (input_ == nullptr || n < 1 || recordLength_ < 1) return false;
+  position_ = -1;  // wherever the probe leaves the file, the next read seeks
+  if (std::fseek(input_, 0, SEEK_END) != 0) return false;
+  const long size = std::ftell(input_);
+  // Divided rather than multiplied: n x recordLength could overflow.
+  return size >= 0 && static_cast<std::int64_t>(size) / recordLength_ >= n;
+}
+
+void RecordFile::WriteRecord(std::int64_t n, std::span<const std::uint8_t> bytes) {
+  if (static_cast<std::int64_t>(bytes.size()) > recordLength_) {
+    FatalIoError("write of record " + std::to_string(n), FileLabel(name_),
+                 "the record is longer than the record length of the file");
+  }
+  const std::int64_t offset = (n - 1) * recordLength_;
+  if (offset != position_) {
+    FatalIoError("write of record " + std::to_string(n), FileLabel(name_),
+                 "records must be written in order");
+  }
+  output_.Append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  static constexpr char kZeros[256] = {};
+  std::int64_t rest = recordLength_ - static_cast<std::int64_t>(bytes.size());
+  while (rest > 0) {
+    const std::size_t chunk = static_cast<std::size_t>(std::min<std::int64_t>(rest, sizeof kZeros));
+    output_.Append(kZeros, chunk);
+    rest -= static_cast<std::int64_t>(chunk);
+  }
+  position_ = offset + recordLength_;
+}
+
+void RecordFile::WriteWholeRecords(std::int64_t n, std::span<const std::uint8_t> bytes) {
+  const std::int64_t offset = (n - 1) * recordLength_;
+  if (recordLength_ < 1 || static_cast<std::int64_t>(bytes.size()) % recordLength_ != 0 ||
+      offset != position_) {
+    FatalIoError("write of record " + std::to_string(n), FileLabel(name_),
+                 "records must be whole and written in order");
+  }
+  output_.Append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  position_ = offset + static_cast<std::int64_t>(bytes.size());
+}
+
+}  // namespace kestov

@@ -1,0 +1,144 @@
+// Files of a run: sequential text files (records end with CR LF) and files of fixed-length
+// records addressed by record number. Output files are written under a temporary name in their
+// own folder and take their final name only when closed, so that a run that fails half way
+// never leaves a half-written file in place of a good one. Every failed read or write that the
+// caller does not handle ends the run (FatalIoError) naming the file.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "textrec/Records.hpp"
+
+namespace kestov {
+
+// A file written front to back, under a temporary name until Commit.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();  // an uncommitted file is removed
+
+  // Creates the temporary file beside `name`; a failure ends the run, and so does a `name` that
+  // is an existing folder (the file could never take its name).
+  void Create(std::string_view name);
+  void Append(const char* data, std::size_t size);
+  // Writes out every byte appended so far; a failure ends the run.
+  void Flush();
+  // Flushes, closes and renames the file onto its final name; a failure ends the run.
+  void Commit();
+  bool IsOpen() const { return file_ != nullptr; }
+  const std::string& name() const { return name_; }
+  // The descriptor of the temporary file, for a file that a library of its own writes (the
+  // GeoTIFF writer, through a duplicate of it), open for reading and writing; nothing may be
+  // appended besides.
+  int Descriptor() const;
+
+ private:
+  void FlushBuffer();
+  void Discard();
+
+  std::FILE* file_ = nullptr;
+  std::string name_;
+  std::string temporaryName_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+};
+
+// A text file written record by record, each record followed by CR LF.
+class TextOutputFile final : public RecordSink {
+ public:
+  void Create(std::string_view name) { file_.Create(name); }
+  void PutRecord(std::string_view record) override;
+  void Flush() { file_.Flush(); }
+  void Commit() { file_.Commit(); }
+  bool IsOpen() const { return file_.IsOpen(); }
+  const std::string& name() const { return file_.name(); }
+  int Descriptor() const { return file_.Descriptor(); }
+
+ private:
+  OutputFile file_;
+};
+
+// A text file read record by record: a record ends at LF, a CR before the LF belongs to the line
+// end, a last line without LF is a record. Lines longer than kMaxKept keep only their first
+// kMaxKept characters (no record of the program reads further than column 72).
+class TextInputFile final : public RecordSource {
+ public:
+  static constexpr std::size_t kMaxKept = 65536;
+
+  TextInputFile() = default;
+  TextInputFile(const TextInputFile&) = delete;
+  TextInputFile& operator=(const TextInputFile&) = delete;
+  ~TextInputFile() { Close(); }
+
+  // Opens an existing file; false when it cannot be opened.
+  bool Open(std::string_view name);
+  void Close();
+  bool IsOpen() const { return file_ != nullptr; }
+  bool NextRecord(std::string_view& record) override;
+  // Back to the first record.
+  void Rewind();
+  const std::string& name() const { return name_; }
+  // The 1-based number of the line NextRecord returned last (0 before the first).
+  std::int64_t lineNumber() const { return lineNumber_; }
+
+ private:
+  bool Fill();
+  bool NextLine(std::string_view& record);
+
+  std::FILE* file_ = nullptr;
+  std::string name_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool atEnd_ = false;
+  std::string line_;
+  std::int64_t lineNumber_ = 0;
+};
+
+// A file of fixed-length records, record n at byte offset (n - 1) x recordLength (64-bit).
+class RecordFile {
+ public:
+  RecordFile() = default;
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  ~RecordFile() { Close(); }
+
+  // Opens an existing file for reading; false when it cannot be opened.
+  bool OpenForReading(std::string_view name, std::int64_t recordLength);
+  // Creates the file for writing (temporary until Commit); a failure ends the run.
+  void Create(std::string_view name, std::int64_t recordLength);
+  void Close();
+  void Flush() { output_.Flush(); }
+  void Commit();
+  bool IsOpen() const { return input_ != nullptr || output_.IsOpen(); }
+  std::int64_t recordLength() const { return recordLength_; }
+  const std::string& name() const { return name_; }
+
+  // Reads the first `bytes.size()` bytes of record n; false when the file does not hold them.
+  bool ReadRecord(std::int64_t n, std::span<std::uint8_t> bytes);
+  // True when the file opened for reading holds record n completely (it is at least
+  // n x recordLength bytes long).
+  bool HoldsRecord(std::int64_t n);
+  // Writes record n: the bytes, then zero bytes up to the record length. Records are written in
+  // increasing order with none left out. A record longer than the record length ends the run.
+  void WriteRecord(std::int64_t n, std::span<const std::uint8_t> bytes);
+  // Writes records n, n + 1, ... from `bytes`, whose size is a whole number of records.
+  void WriteWholeRecords(std::int64_t n, std::span<const std::uint8_t> bytes);
+
+ private:
+  std::FILE* input_ = nullptr;
+  OutputFile output_;
+  std::string name_;
+  std::int64_t recordLength_ = 0;
+  std::int64_t position_ = 0;  // byte position of the next transfer
+  std::vector<char> readBuffer_;
+};
+
+}  // namespace kestov
