@@ -533,7 +533,7 @@ TEST(Plot, FileSizeLimitFailsTheWrite) {
   test::MakeSample(run.path(), "");
   const std::set<std::string> before = test::NamesIn(run.path());
   const test::ProcessResult limited =
-      test::RunCommand(run.path(), std::string("ulimit -f 20; exec timeout 60 '") + KESTOV_BINARY +
+      test::RunCommand(run.path(), std::string("ulimit -f 20; exec timeout 30 '") + KESTOV_BINARY +
                                        "' plot kerno -o out.png");
   EXPECT_EQ(limited.exitStatus, 1);
   EXPECT_EQ(limited.standardError, "KESTOV: write failed on file 'out.png': File too large\n");
