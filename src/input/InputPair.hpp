@@ -15,7 +15,8 @@ namespace kestov {
 enum class PairOpening {
   kOpened,           // both files open, headers agree and are usable, `geometry` filled
   kCannotOpen,       // a file is missing or not a file, or an ASCII header line 2 is unreadable
-  kHeaderIncorrect,  // the headers disagree or describe no readable grid (files left open)
+  kHeaderIncorrect,  // the headers disagree, describe no readable grid, or a binary header does
+                     // not fit its record (files left open)
 };
 
 struct InputPair {
@@ -26,6 +27,7 @@ struct InputPair {
   Identification latIdentification;  // the latitude-shift file's identification
   Software software;
   GridGeometry geometry;
+  std::string headerProblem;  // after kHeaderIncorrect: why (HeaderProblem)
 };
 
 // Opens `latName` and `lonName` on the two channels in the given form and reads both headers

@@ -18,6 +18,7 @@
 #include "gridfiles/PairRows.hpp"
 #include "io/Fatal.hpp"
 #include "textrec/FieldReaders.hpp"
+#include "textrec/Utf8Text.hpp"
 #include "window/DegreesText.hpp"
 
 namespace kestov {
@@ -153,11 +154,16 @@ void DrawText(cairo_t* cr, const PlacedText& text) {
   cairo_show_text(cr, text.text.c_str());
 }
 
-// A raster of whole pixels at (left, top), one colour per pixel from `colour(x, y)`.
+// A raster of whole pixels at (left, top), one colour per pixel from `colour(x, y)`; false
+// when Cairo could not make it.
 template <typename ColourAt>
-void DrawRaster(cairo_t* cr, double left, double top, int width, int height,
+bool DrawRaster(cairo_t* cr, double left, double top, int width, int height,
                 const ColourAt& colour) {
   cairo_surface_t* raster = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  if (cairo_surface_status(raster) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(raster);
+    return false;
+  }
   cairo_surface_flush(raster);
   unsigned char* data = cairo_image_surface_get_data(raster);
   const int stride = cairo_image_surface_get_stride(raster);
@@ -174,6 +180,7 @@ void DrawRaster(cairo_t* cr, double left, double top, int width, int height,
   cairo_rectangle(cr, left, top, width, height);
   cairo_fill(cr);
   cairo_surface_destroy(raster);
+  return true;
 }
 
 // A frame just outside a box of whole pixels, leaving the box's own pixels as they are.
@@ -185,6 +192,12 @@ void Frame(cairo_t* cr, const Box& box, double lineWidth) {
   cairo_stroke(cr);
 }
 
+// A drawing that failed (memory, a text Cairo refused) would leave a blank or partial picture:
+// the run fails instead, and no picture takes the name.
+[[noreturn]] void DrawingFailed(std::string_view name, cairo_status_t status) {
+  FatalIoError("drawing the picture", FileLabel(name), cairo_status_to_string(status));
+}
+
 // One panel's values, one per pixel of its cell raster, with the finite extremes of the nodes.
 struct PanelValues {
   std::vector<float> values;
@@ -193,7 +206,7 @@ struct PanelValues {
 };
 
 std::string IdentificationText(const Identification& identification) {
-  const std::string text(WithoutTrailingBlanks(View(identification)));
+  const std::string text = AsUtf8(WithoutTrailingBlanks(View(identification)));
   return text.empty() ? std::string("(no identification)") : text;
 }
 
@@ -346,7 +359,7 @@ PlotLayout PlotPair(Channels& channels, const PlotRequest& request, RowProgress*
     const PanelLayout& place = layout.panels[panel];
     const float minimum = p.range.minimum;
     const float maximum = p.range.maximum;
-    DrawRaster(cr, place.left, place.top, pw, ph, [&](int x, int y) {
+    const bool cells = DrawRaster(cr, place.left, place.top, pw, ph, [&](int x, int y) {
       return ColourOf(p.values[static_cast<std::size_t>(y) * pw + x], minimum, maximum);
     });
     Frame(cr,
@@ -358,12 +371,17 @@ PlotLayout PlotPair(Channels& channels, const PlotRequest& request, RowProgress*
     // numbers.
     const Box& bar = place.bar;
     const int barWidth = static_cast<int>(bar.right - bar.left);
-    DrawRaster(cr, bar.left, bar.top, barWidth, ph, [&](int, int y) {
+    const bool colourBar = DrawRaster(cr, bar.left, bar.top, barWidth, ph, [&](int, int y) {
       if (!p.range.anyNumber) return kNotANumberGrey;
       const double t = ph > 1 ? static_cast<double>(y) / (ph - 1) : 0.5;
       const double value = maximum - t * (static_cast<double>(maximum) - minimum);
       return ColourOf(static_cast<float>(value), minimum, maximum);
     });
+    if (!cells || !colourBar) {
+      cairo_destroy(cr);
+      cairo_surface_destroy(surface);
+      DrawingFailed(request.name, CAIRO_STATUS_NO_MEMORY);
+    }
     Frame(cr, bar, layout.lineWidth);
     if (place.swatch.right > place.swatch.left) {
       SetColour(cr, kNotANumberGrey);
@@ -382,7 +400,12 @@ PlotLayout PlotPair(Channels& channels, const PlotRequest& request, RowProgress*
   cairo_stroke(cr);
   for (const PlacedText& text : layout.texts) DrawText(cr, text);
 
+  const cairo_status_t drawn = cairo_status(cr);
   cairo_destroy(cr);
+  if (drawn != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    DrawingFailed(request.name, drawn);
+  }
   cairo_status_t status = CAIRO_STATUS_SUCCESS;
   if (request.format == PlotFormat::kPng) {
     status = cairo_surface_write_to_png_stream(surface, WriteToDescriptor, &target);
