@@ -275,7 +275,7 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
   double rounding = 0;
   for (const Listed& l : listed) {
     const SubGridFacts& grid = facts.subGrids[l.index];
-    SubGridRows rows(*input.file, l.index, input.name);
+    GridFileRows rows(*input.file, l.index, input.name);
     const ExtractionWindow& w = l.window;
     const ShiftStatistics statistics = GatherShiftStatistics(rows, l.geometry, w, &bar);
     if (!reportName.empty()) {
@@ -403,7 +403,7 @@ int GridFileConvert(const GridFileRequest& request, const OutputKindRow& layout,
   }
   const ExtractionWindow window =
       layout.describesInput ? WholeGridWindow(g) : WindowFor(g, layout, request.limits);
-  SubGridRows rows(*input.file, index, input.name);
+  GridFileRows rows(*input.file, index, input.name);
   const std::int64_t windowRows = window.lastRow - window.firstRow + 1;
   std::string note;
   if (isExport) {

@@ -17,7 +17,8 @@ GridLattice LatticeOf(const GridGeometry& geometry) {
 }
 
 PairGridRows::PairGridRows(const InputPair& pair, std::string description)
-    : rows_(pair.rows()),
+    : input_(pair.input),
+      rows_(pair.rows()),
       lattice_(LatticeOf(pair.geometry)),
       description_(std::move(description)) {}
 

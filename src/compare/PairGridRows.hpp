@@ -2,6 +2,7 @@
 // grid. Its values are already seconds of arc with longitude shifts positive west.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ class PairGridRows final : public GridRows {
   std::span<const float> lon() const override { return lon_; }
 
  private:
+  std::shared_ptr<GridInput> input_;  // kept alive as long as its rows are read
   RowSource& rows_;
   std::vector<float> lat_;
   std::vector<float> lon_;

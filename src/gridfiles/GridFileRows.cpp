@@ -14,12 +14,12 @@ class OneSubGrid final : public GridInput {
 
  private:
   SubGrid facts_;
-  SubGridRows rows_;
+  GridFileRows rows_;
 };
 
 }  // namespace
 
-void SubGridRows::ReadNext(std::span<float> lat, std::span<float> lon) {
+void GridFileRows::ReadNext(std::span<float> lat, std::span<float> lon) {
   ++row_;
   if (!file_.ReadRow(subGrid_, row_ - 1, {lat, lon, {}, {}})) {
     FatalIoError("read of row " + std::to_string(row_), FileLabel(name_), file_.error());

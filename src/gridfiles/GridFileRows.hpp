@@ -14,9 +14,9 @@ namespace kestov {
 
 // The rows of sub-grid `subGrid` of `file` (which must outlive it); `name` names the file in
 // the message of a row the file does not give (the run ends, exit status 1).
-class SubGridRows final : public RowSource {
+class GridFileRows final : public RowSource {
  public:
-  SubGridRows(ShiftGridFile& file, std::size_t subGrid, std::string name)
+  GridFileRows(ShiftGridFile& file, std::size_t subGrid, std::string name)
       : file_(file), subGrid_(subGrid), name_(std::move(name)) {}
   void Begin(std::int64_t firstRow) override { row_ = firstRow - 1; }
   void ReadNext(std::span<float> lat, std::span<float> lon) override;

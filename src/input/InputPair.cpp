@@ -43,6 +43,7 @@ InputOpening CheckPair(InputForm form, const InputFiles& files, const PairHeader
   pair.latName.assign(files.lat);
   pair.lonName.assign(files.lon);
   pair.identification = headers.lon.identification;
+  pair.latIdentification = headers.lat.identification;
   pair.software = headers.lon.software;
   GridGeometry& geometry = pair.geometry;
   geometry.nc = headers.lon.nc;
