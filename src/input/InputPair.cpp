@@ -74,6 +74,7 @@ PairOpening OpenInputPair(Channel& lat, Channel& lon, InputForm form, std::strin
   // Besides agreeing, the headers must describe a grid whose rows can be read and placed: a
   // hostile header would otherwise make later reads loop, overflow or allocate without bound.
   if (!HeadersAgree(latHeader, lonHeader) || !HeaderIsUsable(lonHeader)) {
+    pair.headerDifference = FirstHeaderDifference(latHeader, lonHeader);
     return PairOpening::kHeaderIncorrect;
   }
   if (form == InputForm::kBinary) ReopenBinaryPair(lat, lon, latName, lonName, geometry.nc);
