@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "BenchSupport.hpp"
+#include "geodesy/ShiftToMetres.hpp"
 #include "input/GridGeometry.hpp"
-#include "output/ShiftToMetres.hpp"
 #include "stats/ShiftStatistics.hpp"
 
 namespace kestov::bench {

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <random>
 
-#include "run/Fatal.hpp"
+#include "io/Fatal.hpp"
 
 namespace kestov::fuzz {
 namespace {

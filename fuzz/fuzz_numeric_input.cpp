@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "FuzzSupport.hpp"
-#include "run/FieldReaders.hpp"
 #include "textrec/EditInput.hpp"
 #include "textrec/EditOutput.hpp"
+#include "textrec/FieldReaders.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

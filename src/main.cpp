@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "cli/CommandLine.hpp"
+#include "io/Fatal.hpp"
 #include "run/Driver.hpp"
-#include "run/Fatal.hpp"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);

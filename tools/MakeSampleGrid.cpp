@@ -15,7 +15,7 @@
 #include "gridfiles/AsciiTransferGrid.hpp"
 #include "gridfiles/BinaryGrid.hpp"
 #include "input/HeaderCheck.hpp"
-#include "run/Files.hpp"
+#include "io/Files.hpp"
 #include "textrec/EditInput.hpp"
 
 namespace {

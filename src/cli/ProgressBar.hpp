@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "run/Progress.hpp"
+#include "io/Progress.hpp"
 
 namespace kestov::cli {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "cli/Messages.hpp"
+#include "io/FileNames.hpp"
 #include "output/OutputNames.hpp"
-#include "run/FileNames.hpp"
 #include "window/ChooseWindow.hpp"
 #include "window/DegreesText.hpp"
 #include "window/GridLongitudes.hpp"

@@ -10,8 +10,8 @@
 
 #include "gridfiles/Layouts.hpp"
 #include "input/InputPair.hpp"
-#include "output/PlotPair.hpp"
-#include "run/Channels.hpp"
+#include "io/Channels.hpp"
+#include "picture/PlotPair.hpp"
 #include "window/ExtractionWindow.hpp"
 
 namespace kestov::cli {

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "run/Fatal.hpp"
+#include "io/Fatal.hpp"
 #include "textrec/EditInput.hpp"
 #include "textrec/EditOutput.hpp"
 

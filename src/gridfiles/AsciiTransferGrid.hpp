@@ -8,7 +8,7 @@
 
 #include "gridfiles/GridHeader.hpp"
 #include "gridfiles/Layouts.hpp"
-#include "run/Files.hpp"
+#include "io/Files.hpp"
 #include "textrec/Records.hpp"
 
 namespace kestov {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "run/Fatal.hpp"
+#include "io/Fatal.hpp"
 
 namespace kestov {
 namespace {

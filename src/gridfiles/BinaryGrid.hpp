@@ -10,7 +10,7 @@
 
 #include "gridfiles/GridHeader.hpp"
 #include "gridfiles/Layouts.hpp"
-#include "run/Files.hpp"
+#include "io/Files.hpp"
 
 namespace kestov {
 

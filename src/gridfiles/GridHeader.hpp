@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "run/FixedText.hpp"
+#include "io/FixedText.hpp"
 
 namespace kestov {
 

@@ -10,7 +10,7 @@
 #include "gridfiles/AsciiTransferGrid.hpp"
 #include "gridfiles/BinaryGrid.hpp"
 #include "gridfiles/Layouts.hpp"
-#include "run/Channels.hpp"
+#include "io/Channels.hpp"
 
 namespace kestov {
 

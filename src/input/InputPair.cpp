@@ -3,7 +3,7 @@
 #include "gridfiles/AsciiTransferGrid.hpp"
 #include "gridfiles/BinaryGrid.hpp"
 #include "input/HeaderCheck.hpp"
-#include "run/Fatal.hpp"
+#include "io/Fatal.hpp"
 
 namespace kestov {
 namespace {

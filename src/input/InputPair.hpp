@@ -9,8 +9,8 @@
 #include "gridfiles/Layouts.hpp"
 #include "input/GridGeometry.hpp"
 #include "input/HeaderCheck.hpp"
-#include "run/Channels.hpp"
-#include "run/FixedText.hpp"
+#include "io/Channels.hpp"
+#include "io/FixedText.hpp"
 
 namespace kestov {
 

@@ -9,11 +9,11 @@
 #include "gridfiles/GridHeader.hpp"
 #include "input/HeaderCheck.hpp"
 #include "input/InputPair.hpp"
-#include "run/BasenameAnswer.hpp"
-#include "run/Fatal.hpp"
-#include "run/FieldReaders.hpp"
-#include "run/FileNames.hpp"
-#include "run/OpeningScreens.hpp"
+#include "io/BasenameAnswer.hpp"
+#include "io/Console.hpp"
+#include "io/Fatal.hpp"
+#include "io/FileNames.hpp"
+#include "textrec/FieldReaders.hpp"
 
 namespace kestov {
 namespace {

@@ -11,11 +11,11 @@
 
 #include "gridfiles/BinaryGrid.hpp"
 #include "gridfiles/Layouts.hpp"
+#include "io/BasenameAnswer.hpp"
+#include "io/FileNames.hpp"
 #include "output/OutputNames.hpp"
 #include "output/ReportOpening.hpp"
-#include "run/BasenameAnswer.hpp"
-#include "run/FieldReaders.hpp"
-#include "run/FileNames.hpp"
+#include "textrec/FieldReaders.hpp"
 
 namespace kestov {
 

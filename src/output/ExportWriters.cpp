@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "gridfiles/Ntv2Grid.hpp"
-#include "run/Fatal.hpp"
+#include "io/Fatal.hpp"
 
 namespace kestov {
 namespace {

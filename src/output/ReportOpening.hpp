@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "input/GridGeometry.hpp"
-#include "run/FixedText.hpp"
+#include "io/FixedText.hpp"
 #include "textrec/Records.hpp"
 
 namespace kestov {

@@ -2,15 +2,15 @@
 
 #include <optional>
 
+#include "geodesy/ShiftToMetres.hpp"
 #include "gridfiles/AsciiTransferGrid.hpp"
 #include "gridfiles/BinaryGrid.hpp"
 #include "gridfiles/GraphicsGrid.hpp"
 #include "gridfiles/GridHeader.hpp"
 #include "gridfiles/PairRows.hpp"
+#include "io/Fatal.hpp"
 #include "output/ExportWriters.hpp"
-#include "output/ShiftToMetres.hpp"
 #include "output/UnwritableValues.hpp"
-#include "run/Fatal.hpp"
 
 namespace kestov {
 namespace {

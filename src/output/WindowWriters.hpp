@@ -13,9 +13,9 @@
 
 #include "gridfiles/Layouts.hpp"
 #include "input/GridGeometry.hpp"
+#include "io/Channels.hpp"
+#include "io/Progress.hpp"
 #include "output/UnwritableValues.hpp"
-#include "run/Channels.hpp"
-#include "run/Progress.hpp"
 #include "stats/ShiftStatistics.hpp"
 #include "window/ExtractionWindow.hpp"
 

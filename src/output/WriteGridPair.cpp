@@ -4,7 +4,7 @@
 
 #include "gridfiles/Layouts.hpp"
 #include "output/WindowWriters.hpp"
-#include "run/FieldReaders.hpp"
+#include "textrec/FieldReaders.hpp"
 
 namespace kestov {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "input/GridGeometry.hpp"
-#include "run/Channels.hpp"
-#include "run/Console.hpp"
-#include "run/FixedText.hpp"
+#include "io/Channels.hpp"
+#include "io/Console.hpp"
+#include "io/FixedText.hpp"
 #include "stats/ShiftStatistics.hpp"
 #include "window/ExtractionWindow.hpp"
 

@@ -2,10 +2,10 @@
 
 #include "gridfiles/Layouts.hpp"
 #include "input/SelectInputPair.hpp"
+#include "io/Channels.hpp"
+#include "io/Console.hpp"
 #include "output/ChooseOutput.hpp"
 #include "output/WriteGridPair.hpp"
-#include "run/Channels.hpp"
-#include "run/Console.hpp"
 #include "run/OpeningScreens.hpp"
 #include "stats/ShiftStatistics.hpp"
 #include "window/ChooseWindow.hpp"

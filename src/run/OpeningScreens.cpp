@@ -2,11 +2,6 @@
 
 namespace kestov {
 
-void WriteFormFeed(Console& console) {
-  static const Layout layout("(A)");
-  console.Write(layout, {"\f"});
-}
-
 void ShowOpeningScreens(Console& console, float version) {
   static const Layout welcome(
       "(12X, \"                      Welcome\","

@@ -1,7 +1,7 @@
 // The welcome and disclaimer screens at the start of a run, each ended by a RETURN pause.
 #pragma once
 
-#include "run/Console.hpp"
+#include "io/Console.hpp"
 
 namespace kestov {
 
@@ -9,9 +9,5 @@ namespace kestov {
 // record, the disclaimer and property groups and a second pause. Whatever is typed at a pause
 // is ignored.
 void ShowOpeningScreens(Console& console, float version);
-
-// A record whose only character is the form feed: it shows as an empty line, never clearing
-// the screen.
-void WriteFormFeed(Console& console);
 
 }  // namespace kestov

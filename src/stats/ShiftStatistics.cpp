@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "geodesy/ShiftToMetres.hpp"
 #include "gridfiles/Layouts.hpp"
 #include "gridfiles/PairRows.hpp"
-#include "output/ShiftToMetres.hpp"
 
 namespace kestov {
 namespace {

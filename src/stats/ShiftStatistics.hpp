@@ -6,9 +6,9 @@
 #include <span>
 
 #include "input/GridGeometry.hpp"
-#include "run/Channels.hpp"
-#include "run/Console.hpp"
-#include "run/Progress.hpp"
+#include "io/Channels.hpp"
+#include "io/Console.hpp"
+#include "io/Progress.hpp"
 
 namespace kestov {
 

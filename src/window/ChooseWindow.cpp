@@ -1,7 +1,7 @@
 #include "window/ChooseWindow.hpp"
 
 #include "gridfiles/Layouts.hpp"
-#include "run/OpeningScreens.hpp"
+#include "io/Console.hpp"
 #include "window/LimitEntry.hpp"
 
 namespace kestov {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "input/GridGeometry.hpp"
-#include "run/Console.hpp"
+#include "io/Console.hpp"
 #include "window/ExtractionWindow.hpp"
 #include "window/LimitEntry.hpp"
 

@@ -11,7 +11,8 @@
 #include "gridfiles/AsciiTransferGrid.hpp"
 #include "gridfiles/BinaryGrid.hpp"
 #include "gridfiles/Layouts.hpp"
-#include "run/FieldReaders.hpp"
+#include "io/Fatal.hpp"
+#include "textrec/FieldReaders.hpp"
 
 namespace kestov {
 namespace {
@@ -51,6 +52,7 @@ bool AskLimit(Console& console, const Layout& question, std::initializer_list<Ou
   std::int32_t remaining = static_cast<std::int32_t>(line.size());
   std::int32_t error = 0;
   const float value = RCARD(line, remaining, error);
+  if (error == 2) StopRun("RCARD");
   if (error != 0) {
     // RCARD leaves the line as typed when its field is not a number.
     const auto first = std::find_if_not(line.begin(), line.end(), isBlank);

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "input/GridGeometry.hpp"
-#include "run/Console.hpp"
+#include "io/Console.hpp"
 
 namespace kestov {
 

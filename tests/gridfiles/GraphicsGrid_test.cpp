@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "run/Files.hpp"
+#include "io/Files.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kestov {

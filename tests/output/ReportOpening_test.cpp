@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run/Files.hpp"
+#include "io/Files.hpp"
 #include "support/TestSupport.hpp"
 #include "window/WindowScreens.hpp"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "geodesy/ShiftToMetres.hpp"
 #include "gridfiles/BinaryGrid.hpp"
 #include "gridfiles/Layouts.hpp"
-#include "output/ShiftToMetres.hpp"
 #include "stats/GridPairFixture.hpp"
 #include "support/TestSupport.hpp"
 #include "textrec/EditOutput.hpp"

@@ -17,9 +17,9 @@
 
 #include "gridfiles/BinaryGrid.hpp"
 #include "gridfiles/Layouts.hpp"
+#include "io/Channels.hpp"
+#include "io/Console.hpp"
 #include "output/WriteGridPair.hpp"
-#include "run/Channels.hpp"
-#include "run/Console.hpp"
 #include "stats/GridPairFixture.hpp"
 #include "support/TestSupport.hpp"
 

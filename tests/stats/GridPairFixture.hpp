@@ -14,7 +14,7 @@
 #include "gridfiles/AsciiTransferGrid.hpp"
 #include "gridfiles/BinaryGrid.hpp"
 #include "input/GridGeometry.hpp"
-#include "run/Channels.hpp"
+#include "io/Channels.hpp"
 
 namespace kestov::test {
 

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "run/Fatal.hpp"
+#include "io/Fatal.hpp"
 
 namespace kestov::test {
 namespace {

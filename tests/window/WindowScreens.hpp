@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "input/GridGeometry.hpp"
-#include "run/Console.hpp"
+#include "io/Console.hpp"
 
 namespace kestov::test {
 

@@ -1,4 +1,4 @@
-#include "output/PlotPair.hpp"
+#include "picture/PlotPair.hpp"
 
 #include <cairo-svg.h>
 #include <cairo.h>
@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "geodesy/ShiftToMetres.hpp"
 #include "gridfiles/PairRows.hpp"
-#include "output/ShiftToMetres.hpp"
-#include "run/Fatal.hpp"
-#include "run/FieldReaders.hpp"
+#include "io/Fatal.hpp"
+#include "textrec/FieldReaders.hpp"
 #include "window/DegreesText.hpp"
 
 namespace kestov {

@@ -1,4 +1,4 @@
-#include "run/Channels.hpp"
+#include "io/Channels.hpp"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
-#include "run/FileNames.hpp"
+#include "io/FileNames.hpp"
 
 #include <tuple>
 
-#include "run/FieldReaders.hpp"
+#include "textrec/FieldReaders.hpp"
 
 namespace kestov {
 

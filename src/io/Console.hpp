@@ -78,4 +78,8 @@ class Console {
   std::string line_;
 };
 
+// A record whose only character is the form feed: it shows as an empty line, never clearing
+// the screen.
+void WriteFormFeed(Console& console);
+
 }  // namespace kestov

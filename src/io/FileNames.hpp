@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "run/FixedText.hpp"
+#include "io/FixedText.hpp"
 
 namespace kestov {
 

@@ -1,4 +1,4 @@
-#include "run/FieldReaders.hpp"
+#include "textrec/FieldReaders.hpp"
 
 #include <gtest/gtest.h>
 
@@ -57,13 +57,14 @@ TEST(Rcard, TakesFieldsOneAfterAnother) {
   EXPECT_EQ(remaining, 4);
 }
 
-TEST(Rcard, AFieldLongerThanFifteenCharactersStopsTheProgram) {
-  std::string line = "1234567890123456";
+TEST(Rcard, AFieldLongerThanFifteenCharactersIsTheStop) {
+  std::string line = "  1234567890123456 7";
   std::int32_t remaining = static_cast<std::int32_t>(line.size());
-  const auto stop = test::CaptureTermination([&] { Rcard(line, remaining); });
-  ASSERT_TRUE(stop.happened);
-  EXPECT_EQ(stop.exitStatus, 0);
-  EXPECT_EQ(stop.standardOutput, "RCARD\n");
+  const Call tooLong = Rcard(line, remaining);
+  EXPECT_EQ(tooLong.error, 2);
+  EXPECT_EQ(tooLong.result, 0.0f);
+  EXPECT_EQ(tooLong.remaining, 20);
+  EXPECT_EQ(tooLong.line, "  1234567890123456 7");
   line = "123456789012345";
   remaining = 15;
   EXPECT_EQ(Rcard(line, remaining).result, 123456789012345.0f);

@@ -1,11 +1,11 @@
-#include "run/Files.hpp"
+#include "io/Files.hpp"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <random>
 
-#include "run/Fatal.hpp"
+#include "io/Fatal.hpp"
 
 namespace kestov {
 namespace {

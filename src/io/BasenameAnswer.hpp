@@ -2,8 +2,8 @@
 // characters.
 #pragma once
 
-#include "run/Console.hpp"
-#include "run/FixedText.hpp"
+#include "io/Console.hpp"
+#include "io/FixedText.hpp"
 
 namespace kestov {
 

@@ -1,8 +1,7 @@
-#include "run/FieldReaders.hpp"
+#include "textrec/FieldReaders.hpp"
 
 #include <algorithm>
 
-#include "run/Fatal.hpp"
 #include "textrec/Records.hpp"
 
 namespace kestov {
@@ -23,7 +22,10 @@ float RCARD(std::span<char> line, std::int32_t& remaining, std::int32_t& error) 
   std::int32_t end = start;  // 0-based position just past the field
   while (end < length && !IsSeparator(line[static_cast<std::size_t>(end)])) ++end;
   const std::int32_t width = end - start;
-  if (width > 15) StopRun("RCARD");
+  if (width > 15) {
+    error = 2;
+    return 0.0f;
+  }
 
   static const Layout kNumber("(F15.0)");
   float value = 0.0f;

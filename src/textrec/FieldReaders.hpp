@@ -15,8 +15,8 @@ namespace kestov {
 // - Otherwise `error` 0; the field and everything before it are dropped from the front of the
 //   line (the freed positions, up to the old `remaining`, become blanks) and `remaining`
 //   decreases by as many characters.
-// - A field of more than 15 characters stops the program: "RCARD" on the standard output,
-//   exit status 0.
+// - A field of more than 15 characters: `error` 2, line and `remaining` unchanged, returns 0;
+//   the caller stops the program ("RCARD" on the standard output, exit status 0).
 float RCARD(std::span<char> line, std::int32_t& remaining, std::int32_t& error);
 
 // With selector 2: the 1-based position of the last character of `text` that is not a space,

@@ -1,6 +1,6 @@
 // kestov plot, judged from the decoded picture: its size, the colour at the centre of chosen
 // nodes' cells, the grey of NaN, one colour for a constant field, and a window's nodes only.
-#include "output/PlotPair.hpp"
+#include "picture/PlotPair.hpp"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

@@ -1,10 +1,9 @@
-#include "run/Console.hpp"
+#include "io/Console.hpp"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "run/OpeningScreens.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kestov {

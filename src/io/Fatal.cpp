@@ -1,4 +1,4 @@
-#include "run/Fatal.hpp"
+#include "io/Fatal.hpp"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
-#include "run/BasenameAnswer.hpp"
+#include "io/BasenameAnswer.hpp"
 
-#include "run/FileNames.hpp"
+#include "io/FileNames.hpp"
 
 namespace kestov {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "input/InputPair.hpp"
-#include "run/Channels.hpp"
-#include "run/Progress.hpp"
+#include "io/Channels.hpp"
+#include "io/Progress.hpp"
 #include "window/ExtractionWindow.hpp"
 
 namespace kestov {

@@ -1,4 +1,4 @@
-#include "output/ShiftToMetres.hpp"
+#include "geodesy/ShiftToMetres.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <variant>
 
-#include "run/Files.hpp"
+#include "io/Files.hpp"
 
 namespace kestov {
 

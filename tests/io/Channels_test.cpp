@@ -1,10 +1,10 @@
-#include "run/Channels.hpp"
+#include "io/Channels.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "run/Fatal.hpp"
+#include "io/Fatal.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kestov {

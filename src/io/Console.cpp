@@ -1,6 +1,6 @@
-#include "run/Console.hpp"
+#include "io/Console.hpp"
 
-#include "run/Fatal.hpp"
+#include "io/Fatal.hpp"
 
 namespace kestov {
 namespace {
@@ -94,6 +94,11 @@ void Console::Finish() {
     lineOpen_ = false;
   }
   FlushScreen(out_);
+}
+
+void WriteFormFeed(Console& console) {
+  static const Layout layout("(A)");
+  console.Write(layout, {"\f"});
 }
 
 }  // namespace kestov
