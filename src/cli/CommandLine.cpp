@@ -189,6 +189,11 @@ std::string NotNumbersText(const ShiftStatistics& s) {
          " (the minimum and maximum skip NaN; the average and deviation take every node)";
 }
 
+// "0.25 degrees", "1 degree".
+std::string SpacingText(float spacing) {
+  return DecimalText(spacing) + (spacing == 1.0f ? " degree" : " degrees");
+}
+
 void WriteInfoText(std::ostream& out, const NamedPair& input, const ExtractionWindow& w,
                    const ShiftStatistics& s) {
   const GridGeometry& g = input.pair.geometry;
@@ -198,9 +203,9 @@ void WriteInfoText(std::ostream& out, const NamedPair& input, const ExtractionWi
       << "Software:        " << WithoutTrailingBlanks(View(input.pair.software)) << "\n"
       << "Columns x rows:  " << g.nc << " x " << g.nr << "\n"
       << "Latitudes:       " << DegreesText(g.ymin, true) << ".." << DegreesText(g.ymax, true)
-      << ", spacing " << DecimalText(g.dy) << " degrees\n"
+      << ", spacing " << SpacingText(g.dy) << "\n"
       << "Longitudes:      " << DegreesText(g.xmin, false) << ".." << DegreesText(g.xmax, false)
-      << ", spacing " << DecimalText(g.dx) << " degrees\n"
+      << ", spacing " << SpacingText(g.dx) << "\n"
       << "Window:          " << EdgesText(w.south, w.north, w.west, w.east) << " (rows "
       << w.firstRow << "-" << w.lastRow << ", columns " << w.firstColumn << "-" << w.lastColumn
       << ", " << s.nodeCount << " nodes)\n";
