@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "cli/Messages.hpp"
+#include "cli/DiffCommand.hpp"
 #include "cli/ProgressBar.hpp"
 #include "cli/Requests.hpp"
 #include "io/Channels.hpp"
@@ -92,6 +93,8 @@ std::string NodesText(const ExtractionWindow& w) {
          std::to_string(w.lastRow - w.firstRow + 1) + " nodes";
 }
 
+}  // namespace
+
 std::string PairText(std::string_view lat, std::string_view lon) {
   // "kerno.las/.los": the longitude file by its extension when the names differ only there.
   if (lon.empty()) return std::string(lat);
@@ -108,6 +111,8 @@ std::string InputText(const NamedPair& input) {
          std::string(FormTitle(input.pair.form)) + ", " + std::to_string(g.nc) + " x " +
          std::to_string(g.nr) + ")";
 }
+
+namespace {
 
 nlohmann::json Number(double v) {
   return std::isnan(v) ? nlohmann::json(nullptr) : nlohmann::json(v);
@@ -502,12 +507,15 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
         return "'" + value + "': " + PlotWidthExpected();
       });
 
+  DiffOptions diffOptions;
+  CLI::App* diff = AddDiffCommand(app, diffOptions);
+
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
     app.parse(reversed);
   } catch (const CLI::CallForHelp&) {
     const CLI::App* asked = &app;
-    for (CLI::App* command : {info, convert, plot}) {
+    for (CLI::App* command : {info, convert, plot, diff}) {
       if (command->parsed()) asked = command;
     }
     out << asked->help();
@@ -533,11 +541,12 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
       return Convert(convertCommon, to, outputBase, unitsName, options, err);
     }
     if (plot->parsed()) return Plot(plotCommon, plotName, plotUnits, plotWidth, err);
+    if (diff->parsed()) return RunDiff(diffOptions, out, err);
   } catch (const UsageError& e) {
     err << "kestov: " << e.what() << "\n";
     return 2;
   }
-  err << "kestov: a command is needed (info, convert or plot); see kestov --help\n";
+  err << "kestov: a command is needed (info, convert, plot or diff); see kestov --help\n";
   return 2;
 }
 

@@ -6,9 +6,18 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestov::cli {
+
+struct NamedPair;
+
+// "kerno.las/.los": a pair's files, the longitude file by its extension when the names differ
+// only there.
+std::string PairText(std::string_view lat, std::string_view lon);
+// "kerno.las/.los (binary, 61 x 41)".
+std::string InputText(const NamedPair& input);
 
 int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 

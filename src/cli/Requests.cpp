@@ -147,6 +147,12 @@ WindowLimits ParseWindow(std::string_view text) {
 }
 
 NamedPair OpenPairNamed(Channels& channels, const std::string& pair, const std::string& from) {
+  const UnitTable& units = channels.units();
+  return OpenPairNamed(channels[units.inLat], channels[units.inLon], pair, from);
+}
+
+NamedPair OpenPairNamed(Channel& lat, Channel& lon, const std::string& pair,
+                        const std::string& from) {
   std::string basename = pair;
   std::optional<InputForm> form;
   for (const InputForm f : {InputForm::kBinary, InputForm::kAscii}) {
@@ -189,11 +195,9 @@ NamedPair OpenPairNamed(Channels& channels, const std::string& pair, const std::
   const PairExtensions extensions = InputExtensions(*form);
   const std::string latName = basename + std::string(extensions.lat);
   const std::string lonName = basename + std::string(extensions.lon);
-  const UnitTable& units = channels.units();
   NamedPair named;
   named.basename = basename;
-  switch (OpenInputPair(channels[units.inLat], channels[units.inLon], *form, latName, lonName,
-                        named.pair)) {
+  switch (OpenInputPair(lat, lon, *form, latName, lonName, named.pair)) {
     case PairOpening::kOpened:
       return named;
     case PairOpening::kCannotOpen:

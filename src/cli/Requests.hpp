@@ -39,6 +39,9 @@ struct NamedPair {
 // form given by --from ("binary", "ascii" or empty: the form whose files are present), opened
 // on inLat and inLon and checked.
 NamedPair OpenPairNamed(Channels& channels, const std::string& pair, const std::string& from);
+// The same on two channels of the caller's.
+NamedPair OpenPairNamed(Channel& lat, Channel& lon, const std::string& pair,
+                        const std::string& from);
 
 // The window of the output kind: the limits checked, moved out and clipped as the dialogue does
 // (all of the grid when `limits` is empty).

@@ -35,7 +35,8 @@ void OutputFile::Create(std::string_view name) {
     std::snprintf(suffix, sizeof suffix, ".kestov-%08x.tmp", static_cast<unsigned>(random()));
     temporaryName_ = name_ + suffix;
     errno = 0;
-    file_ = std::fopen(temporaryName_.c_str(), "wbx");
+    // Open for reading too: the GeoTIFF writer reads back the directory it wrote first.
+    file_ = std::fopen(temporaryName_.c_str(), "w+bx");
     if (file_ == nullptr && errno != EEXIST) break;
   }
   if (file_ == nullptr) FatalIoError("creating the output file", FileLabel(name_), ErrnoText());

@@ -35,7 +35,8 @@ class OutputFile {
   bool IsOpen() const { return file_ != nullptr; }
   const std::string& name() const { return name_; }
   // The descriptor of the temporary file, for a file that a library of its own writes (the
-  // GeoTIFF writer, through a duplicate of it); nothing may be appended besides.
+  // GeoTIFF writer, through a duplicate of it), open for reading and writing; nothing may be
+  // appended besides.
   int Descriptor() const;
 
  private:

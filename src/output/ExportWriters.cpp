@@ -185,9 +185,11 @@ class GeoTiffWriter final : public WindowWriter {
     }
     GTIFWriteKeys(keys);
     GTIFFree(keys);
+    WriteDirectoryFirst();
 
     // One band of tiles, both samples, at a time: TIFF rows run north to south, the window's
-    // rows come south to north, so the southernmost band (perhaps partial) fills first.
+    // rows come south to north, so the southernmost band (perhaps partial) fills first and its
+    // tiles stand first in the file; only one band is ever held.
     band_.assign(2 * static_cast<std::size_t>(kTile) * tilesAcross_ * kTile, 0.0f);
     tile_.resize(static_cast<std::size_t>(kTile) * kTile);
   }
@@ -210,7 +212,8 @@ class GeoTiffWriter final : public WindowWriter {
   }
 
   void Finish() override {
-    if (!TIFFWriteDirectory(tif_)) Fail("write");
+    // The tile offsets and sizes are rewritten in place, where the directory points already.
+    if (!TIFFFlush(tif_)) Fail("write");
     TIFF* tif = tif_;
     tif_ = nullptr;
     XTIFFClose(tif);
@@ -222,10 +225,24 @@ class GeoTiffWriter final : public WindowWriter {
                  TiffMessage().empty() ? std::string("the TIFF library failed") : TiffMessage());
   }
 
+  // The cloud-optimized layout, which a reader by byte ranges needs: the directory right after
+  // the 8-byte header, with its tag data; then the arrays of tile offsets and sizes (written as
+  // empty entries with the directory, then emitted, still zero); then the tiles. The directory
+  // is read back, as every tile written afterwards is appended at the end of the file.
+  void WriteDirectoryFirst() {
+    if (!TIFFDeferStrileArrayWriting(tif_) || !TIFFWriteCheck(tif_, 1, "GeoTIFF") ||
+        !TIFFWriteDirectory(tif_) || !TIFFSetDirectory(tif_, 0) ||
+        !TIFFForceStrileArrayWriting(tif_)) {
+      Fail("write of the TIFF directory");
+    }
+  }
+
+  // The tiles of one band in the order they stand in the file: west to east, each block's
+  // latitude tile followed by its longitude tile.
   void WriteBand(std::uint32_t bandIndex) {
     const std::size_t width = static_cast<std::size_t>(tilesAcross_) * kTile;
-    for (std::uint16_t sample = 0; sample < 2; ++sample) {
-      for (std::uint32_t across = 0; across < tilesAcross_; ++across) {
+    for (std::uint32_t across = 0; across < tilesAcross_; ++across) {
+      for (std::uint16_t sample = 0; sample < 2; ++sample) {
         for (std::size_t y = 0; y < kTile; ++y) {
           const float* from = band_.data() + (sample * kTile + y) * width + across * kTile;
           std::copy(from, from + kTile, tile_.data() + y * kTile);

@@ -209,6 +209,90 @@ TEST(Exports, GdalReadsTheSizePlaceAndValuesOfTheSource) {
   }
 }
 
+// Grids of more than one tile each way (tiles are 256 x 256 nodes): a width of exactly one tile,
+// one node more, and rows that fill one band and part of a second.
+const Grid kTiledGrids[] = {
+    {"one tile wide, two bands", -120.0f, 0.0625f, 40.0f, 0.0625f, 256, 260, ""},
+    {"a node wider than one tile", 5.0f, 0.05f, -60.0f, 0.05f, 257, 300, ""},
+};
+
+// GDAL's validator of the cloud-optimized layout, run by the system's python3 (where Debian's
+// python3-gdal installs it; a python3 of its own earlier on the PATH may lack it).
+constexpr const char* kPython = "/usr/bin/python3";
+#define KESTOV_REQUIRE_COG_VALIDATOR()                                                            \
+  do {                                                                                            \
+    if (test::RunCommand(fs::temp_directory_path(),                                               \
+                         std::string(kPython) +                                                   \
+                             " -c 'import osgeo_utils.samples.validate_cloud_optimized_geotiff'") \
+            .exitStatus != 0) {                                                                   \
+      if (std::getenv("CI") != nullptr) FAIL() << "python3-gdal is not installed";                \
+      GTEST_SKIP() << "python3-gdal is not installed";                                            \
+    }                                                                                             \
+  } while (false)
+
+TEST(Exports, GeoTiffPassesTheCloudOptimizedValidator) {
+  KESTOV_REQUIRE_COG_VALIDATOR();
+  std::vector<Grid> grids(std::begin(kGrids), std::end(kGrids));
+  grids.insert(grids.end(), std::begin(kTiledGrids), std::end(kTiledGrids));
+  for (const Grid& g : grids) {
+    SCOPED_TRACE(g.what);
+    test::TempDir run;
+    test::WriteInputPair(kBinaryKind, run / "pair",
+                         test::InputHeader(g.nc, g.nr, g.west, g.dx, g.south, g.dy), Shifts);
+    std::vector<std::string> arguments = {"convert", "pair", "--to", "geotiff", "-o", "out"};
+    if (*g.window != '\0') arguments.insert(arguments.end(), {"--window", g.window});
+    const ProcessResult made = test::RunKestovArguments(run.path(), arguments);
+    ASSERT_EQ(made.exitStatus, 0) << made.standardError;
+    const ProcessResult check =
+        test::RunCommand(run.path(), std::string(kPython) +
+                                         " -m osgeo_utils.samples.validate_cloud_optimized_geotiff "
+                                         "--full-check=yes out.tif");
+    EXPECT_EQ(check.exitStatus, 0) << check.standardOutput << check.standardError;
+    EXPECT_NE(check.standardOutput.find("out.tif is a valid cloud optimized GeoTIFF"),
+              std::string::npos)
+        << check.standardOutput;
+  }
+}
+
+// Every tile of grids wider and taller than one tile, as GDAL reads the values back (raw 32-bit
+// reals, band after band, rows north to south).
+TEST(Exports, GdalReadsEveryTileOfGridsOfSeveralTiles) {
+  KESTOV_REQUIRE_TOOL("gdal_translate");
+  for (const Grid& g : kTiledGrids) {
+    SCOPED_TRACE(g.what);
+    test::TempDir run;
+    test::WriteInputPair(kBinaryKind, run / "pair",
+                         test::InputHeader(g.nc, g.nr, g.west, g.dx, g.south, g.dy), Shifts);
+    const ProcessResult made = test::RunKestovArguments(
+        run.path(), {"convert", "pair", "--to", "geotiff", "-o", "out", "--quiet"});
+    ASSERT_EQ(made.exitStatus, 0) << made.standardError;
+    const ProcessResult raw =
+        test::RunCommand(run.path(), "gdal_translate -q -of ENVI out.tif bands.raw");
+    ASSERT_EQ(raw.exitStatus, 0) << raw.standardError;
+    const std::string bytes = test::ReadFileBytes(run / "bands.raw");
+    const std::size_t nodes = static_cast<std::size_t>(g.nc) * static_cast<std::size_t>(g.nr);
+    ASSERT_EQ(bytes.size(), 2 * nodes * sizeof(float));
+    std::vector<float> values(2 * nodes);
+    std::memcpy(values.data(), bytes.data(), bytes.size());
+    std::int32_t wrong = 0;
+    for (std::int32_t band = 0; band < 2; ++band) {
+      for (std::int32_t i = g.nr; i >= 1; --i) {
+        for (std::int32_t k = 1; k <= g.nc; ++k) {
+          const std::size_t at = static_cast<std::size_t>(band) * nodes +
+                                 static_cast<std::size_t>(g.nr - i) * g.nc + (k - 1);
+          const auto [lat, lon] = Shifts(k, i);
+          const float expected = band == 0 ? lat : -lon;
+          if (values[at] != expected && ++wrong <= 5) {
+            ADD_FAILURE() << "band " << band + 1 << ", column " << k << ", row " << i << ": "
+                          << values[at] << " instead of " << expected;
+          }
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 // The datum names reach the NTv2 overview (UNKNOWN when not given) and the CRS the GeoTIFF keys,
 // as GDAL reads them.
 TEST(Exports, DatumNamesAndCrsReachTheFiles) {

@@ -1,0 +1,259 @@
+#include "cli/DiffCommand.hpp"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "cli/CommandLine.hpp"
+#include "cli/ProgressBar.hpp"
+#include "cli/Requests.hpp"
+#include "compare/CompareGrids.hpp"
+#include "compare/PairGridRows.hpp"
+#include "io/Channels.hpp"
+#include "io/Fatal.hpp"
+#include "window/DegreesText.hpp"
+
+namespace kestov::cli {
+namespace {
+
+bool Exists(const std::string& name) {
+  std::error_code ignored;
+  return std::filesystem::exists(name, ignored);
+}
+
+// Opens the pair named by `name` on the two channels; refusals name the argument (A or B).
+NamedPair OpenNamed(Channel& lat, Channel& lon, const std::string& name, const char* which) {
+  bool extension = false;
+  bool binary = false;
+  bool ascii = false;
+  for (const InputForm form : {InputForm::kBinary, InputForm::kAscii}) {
+    const PairExtensions e = InputExtensions(form);
+    for (const std::string_view x : {e.lat, e.lon}) {
+      if (name.size() > x.size() && name.compare(name.size() - x.size(), x.size(), x) == 0) {
+        extension = true;
+      }
+    }
+    const bool present = Exists(name + std::string(e.lat)) || Exists(name + std::string(e.lon));
+    (form == InputForm::kBinary ? binary : ascii) = present;
+  }
+  if (!extension && binary && ascii) {
+    throw UsageError(std::string(which) + ": both a binary and an ASCII transfer pair are named '" +
+                     name + "'; name one of its files (" + name + ".las or " + name + ".laa)");
+  }
+  try {
+    return OpenPairNamed(lat, lon, name, "");
+  } catch (const UsageError& e) {
+    const std::string message = e.what();
+    constexpr std::string_view prefix = "PAIR:";
+    if (message.compare(0, prefix.size(), prefix) == 0) {
+      throw UsageError(std::string(which) + ":" + message.substr(prefix.size()));
+    }
+    throw;
+  }
+}
+
+// The shortest text that reads back as the value rounded to a 32-bit real.
+std::string Short(double value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, static_cast<float>(value)).ptr;
+  return std::string(text, end);
+}
+
+std::string Nodes(std::int64_t count) {
+  return std::to_string(count) + (count == 1 ? " node" : " nodes");
+}
+
+std::string PositionText(double latitude, double longitude) {
+  return DegreesText(latitude, true) + ", " + DegreesText(longitude, false);
+}
+
+void WriteAxis(std::ostream& out, const char* title, const AxisDifferences& axis) {
+  out << title << " shifts, B - A (seconds of arc; metres on GRS 80 at the node):\n";
+  if (!axis.largest) {
+    out << "  no node where both hold numbers\n";
+  } else {
+    const AxisDifferences::Largest& l = *axis.largest;
+    out << "  largest  " << Short(l.difference) << " (" << Short(l.metres) << " m)";
+    if (l.difference != 0) {
+      out << " at " << PositionText(l.latitude, l.longitude) << " (row " << l.row + 1 << ", column "
+          << l.column + 1 << " of A): A " << Short(l.a) << ", B " << Short(l.b);
+    }
+    out << "\n"
+        << "  mean     " << Short(axis.mean) << " (" << Short(axis.meanMetres) << " m)\n"
+        << "  RMS      " << Short(axis.rms) << " (" << Short(axis.rmsMetres) << " m)\n";
+  }
+  out << "  beyond   " << Nodes(axis.beyond) << "\n";
+}
+
+std::string LatticeText(const GridLattice& g) {
+  return EdgesText(g.south, g.North(), g.west, g.East()) + ", spacing " + Short(g.dy) + " x " +
+         Short(g.dx) + " degrees";
+}
+
+void WriteText(std::ostream& out, const GridRows& a, const GridRows& b, const GridComparison& c,
+               double tolerance) {
+  const GridLattice& la = a.lattice();
+  const NodeRange& n = c.nodes;
+  out << "A:          " << a.Description() << ": " << LatticeText(la) << "\n"
+      << "B:          " << b.Description() << ": " << LatticeText(b.lattice()) << "\n"
+      << "Lattices:   "
+      << (c.sameLattice ? "the same; compared node by node"
+                        : "different; B interpolated bilinearly at A's nodes")
+      << "\n"
+      << "Window:     "
+      << EdgesText(la.Latitude(n.firstRow), la.Latitude(n.lastRow), la.Longitude(n.firstColumn),
+                   la.Longitude(n.lastColumn))
+      << " (rows " << n.firstRow + 1 << "-" << n.lastRow + 1 << ", columns " << n.firstColumn + 1
+      << "-" << n.lastColumn + 1 << " of A)\n"
+      << "Nodes:      " << c.compared << " compared, " << c.outside << " outside B";
+  if (c.notNumber > 0) out << ", " << c.notNumber << " with a NaN or an infinity";
+  out << "\n"
+      << "Tolerance:  " << Short(tolerance) << " seconds of arc; " << Nodes(c.beyond)
+      << (c.beyond == 1 ? " differs" : " differ") << " by more\n";
+  WriteAxis(out, "Latitude", c.latitude);
+  WriteAxis(out, "Longitude", c.longitude);
+  for (const Finding& f : c.findings) out << f.text << "\n";
+}
+
+nlohmann::json Number(double v) {
+  return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr);
+}
+
+nlohmann::json GridJson(const GridRows& grid) {
+  const GridLattice& g = grid.lattice();
+  return {{"grid", grid.Description()}, {"columns", g.columns},     {"rows", g.rows},
+          {"west", Number(g.west)},     {"east", Number(g.East())}, {"south", Number(g.south)},
+          {"north", Number(g.North())}, {"dx", Number(g.dx)},       {"dy", Number(g.dy)}};
+}
+
+nlohmann::json AxisJson(const AxisDifferences& axis) {
+  nlohmann::json j;
+  j["nodes"] = axis.nodes;
+  j["beyondTolerance"] = axis.beyond;
+  if (axis.largest) {
+    const AxisDifferences::Largest& l = *axis.largest;
+    j["largest"] = {{"arcSeconds", Number(l.difference)},
+                    {"metres", Number(l.metres)},
+                    {"latitude", Number(l.latitude)},
+                    {"longitude", Number(l.longitude)},
+                    {"row", l.row + 1},
+                    {"column", l.column + 1},
+                    {"a", Number(l.a)},
+                    {"b", Number(l.b)}};
+    j["mean"] = {{"arcSeconds", Number(axis.mean)}, {"metres", Number(axis.meanMetres)}};
+    j["rms"] = {{"arcSeconds", Number(axis.rms)}, {"metres", Number(axis.rmsMetres)}};
+  } else {
+    j["largest"] = nullptr;
+    j["mean"] = nullptr;
+    j["rms"] = nullptr;
+  }
+  return j;
+}
+
+nlohmann::json ComparisonJson(const GridRows& a, const GridRows& b, const GridComparison& c,
+                              double tolerance) {
+  const GridLattice& la = a.lattice();
+  const NodeRange& n = c.nodes;
+  nlohmann::json j;
+  j["a"] = GridJson(a);
+  j["b"] = GridJson(b);
+  j["sameLattice"] = c.sameLattice;
+  j["window"] = {{"south", Number(la.Latitude(n.firstRow))},
+                 {"north", Number(la.Latitude(n.lastRow))},
+                 {"west", Number(la.Longitude(n.firstColumn))},
+                 {"east", Number(la.Longitude(n.lastColumn))},
+                 {"firstRow", n.firstRow + 1},
+                 {"lastRow", n.lastRow + 1},
+                 {"firstColumn", n.firstColumn + 1},
+                 {"lastColumn", n.lastColumn + 1}};
+  j["tolerance"] = tolerance;
+  j["nodes"] = {{"compared", c.compared},
+                {"outsideB", c.outside},
+                {"notANumber", c.notNumber},
+                {"beyondTolerance", c.beyond}};
+  j["latitude"] = AxisJson(c.latitude);
+  j["longitude"] = AxisJson(c.longitude);
+  j["findings"] = nlohmann::json::array();
+  for (const Finding& f : c.findings) {
+    j["findings"].push_back({{"component", f.latitude ? "latitude" : "longitude"},
+                             {"factor", f.factor},
+                             {"text", f.text}});
+  }
+  return j;
+}
+
+}  // namespace
+
+CLI::App* AddDiffCommand(CLI::App& app, DiffOptions& options) {
+  CLI::App* diff = app.add_subcommand("diff", "compare two grids at the nodes of the first");
+  diff->add_option("A", options.a, "the grid whose nodes are compared")->required();
+  diff->add_option("B", options.b, "the grid compared with A")->required();
+  diff->add_option("--window", options.window,
+                   "S,N,W,E: only A's nodes inside, decimal degrees, east-positive or with "
+                   "N/S/E/W letters");
+  diff->add_option("--tolerance", options.tolerance,
+                   "seconds of arc a difference may reach (default 0: any difference counts)");
+  diff->add_flag("--json", options.json, "print one JSON object instead of text");
+  diff->add_flag("--quiet", options.quiet, "no messages on stderr but errors");
+  return diff;
+}
+
+int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
+  if (!(options.tolerance >= 0) || !std::isfinite(options.tolerance)) {
+    throw UsageError("--tolerance: " + Short(options.tolerance) +
+                     " is not a finite number of seconds of arc, at least 0");
+  }
+  const bool windowed = !options.window.empty();
+  const WindowLimits limits = windowed ? ParseWindow(options.window) : WindowLimits{};
+  if (windowed && (limits.south > limits.north || limits.west > limits.east)) {
+    throw UsageError(
+        "--window: the limits are not in order (south before north, west before "
+        "east)");
+  }
+
+  Channel aLat, aLon, bLat, bLon;
+  const NamedPair pairA = OpenNamed(aLat, aLon, options.a, "A");
+  const NamedPair pairB = OpenNamed(bLat, bLon, options.b, "B");
+  PairGridRows a(aLat, aLon, pairA.pair, InputText(pairA));
+  PairGridRows b(bLat, bLon, pairB.pair, InputText(pairB));
+
+  CompareRequest request;
+  request.tolerance = options.tolerance;
+  request.nodes = AllNodes(a.lattice());
+  if (windowed) {
+    const std::optional<NodeRange> inside =
+        NodesInside(a.lattice(), {limits.south, limits.north, limits.west, limits.east});
+    if (!inside) {
+      const GridLattice& g = a.lattice();
+      throw UsageError(
+          "--window: " + EdgesText(limits.south, limits.north, limits.west, limits.east) +
+          " holds no node of A, which covers " + EdgesText(g.south, g.North(), g.west, g.East()));
+    }
+    request.nodes = *inside;
+  }
+
+  ProgressBar bar(request.nodes.Rows(), !options.quiet && isatty(STDERR_FILENO) == 1);
+  const GridComparison comparison = CompareGrids(a, b, request, &bar);
+  bar.Erase();
+  if (options.json) {
+    out << ComparisonJson(a, b, comparison, options.tolerance).dump(2) << "\n";
+  } else {
+    WriteText(out, a, b, comparison, options.tolerance);
+  }
+  out.flush();
+  if (!out) FatalIoError("write", "the standard output", "");
+  if (!options.quiet) {
+    err << a.Description() << " vs " << b.Description() << ": " << comparison.compared
+        << " nodes compared, " << comparison.outside << " outside B; "
+        << (comparison.beyond == 0 ? std::string("none") : std::to_string(comparison.beyond))
+        << " beyond the tolerance of " << Short(options.tolerance) << " seconds of arc\n";
+  }
+  return comparison.beyond == 0 ? 0 : kExitDifferent;
+}
+
+}  // namespace kestov::cli

@@ -1,0 +1,33 @@
+// kestov diff: two grids compared at the nodes of the first. Exit status 0 when no node differs
+// by more than the tolerance, 3 when some do; 1 and 2 as for every command.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace kestov::cli {
+
+// The exit status of a comparison that found nodes beyond the tolerance.
+inline constexpr int kExitDifferent = 3;
+
+struct DiffOptions {
+  std::string a;  // the grid whose nodes are compared
+  std::string b;  // the grid compared with it
+  std::string window;
+  double tolerance = 0;  // seconds of arc
+  bool json = false;
+  bool quiet = false;
+};
+
+// Adds the command and its options to `app`; CLI11 fills `options`.
+CLI::App* AddDiffCommand(CLI::App& app, DiffOptions& options);
+
+// Runs a parsed request: the result on `out`, one summary line on `err`. A refused request
+// throws UsageError; a failed read ends the run through the one failure path.
+int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace kestov::cli

@@ -1,0 +1,393 @@
+#include "compare/CompareGrids.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "geodesy/ShiftToMetres.hpp"
+
+namespace kestov {
+namespace {
+
+// Where a position falls among the nodes of one axis: the node at or before it and the fraction
+// of the way to the next one. A position within kSameNodeDegrees of a node is that node
+// (fraction 0), so coinciding nodes are compared exactly and the last node is inside.
+struct Located {
+  std::int64_t index = 0;
+  double fraction = 0;
+  bool inside = false;
+};
+
+Located Locate(double position, double origin, double spacing, std::int64_t count) {
+  const double t = (position - origin) / spacing;
+  if (!std::isfinite(t)) return {};
+  double index = std::floor(t);
+  double fraction = t - index;
+  if (fraction * spacing <= kSameNodeDegrees) {
+    fraction = 0;
+  } else if ((1 - fraction) * spacing <= kSameNodeDegrees) {
+    index += 1;
+    fraction = 0;
+  }
+  const double last = static_cast<double>(count - 1);
+  if (index < 0 || index > last || (index == last && fraction != 0)) return {};
+  return {static_cast<std::int64_t>(index), fraction, true};
+}
+
+// A longitude is also looked for one turn east and one turn west, so that a grid whose
+// longitudes run from 0 to 360 degrees meets one that runs from -180 to 180.
+Located LocateLongitude(double longitude, const GridLattice& b) {
+  for (const double turn : {0.0, -360.0, 360.0}) {
+    const Located located = Locate(longitude + turn, b.west, b.dx, b.columns);
+    if (located.inside) return located;
+  }
+  return {};
+}
+
+// One reading of B's unit and sign: B's values times `factor` are A's.
+struct Reading {
+  double factor;
+  bool longitudeOnly;
+};
+constexpr Reading kReadings[] = {
+    {-1, true},  {60, false},   {3600, false},     {1.0 / 60, false},   {1.0 / 3600, false},
+    {-60, true}, {-3600, true}, {-1.0 / 60, true}, {-1.0 / 3600, true},
+};
+
+std::string FindingText(bool latitude, double factor) {
+  std::string relation;
+  std::string meaning;
+  const double scale = std::fabs(factor);
+  if (scale > 1.5) {
+    relation = scale > 100 ? "divided by 3600" : "divided by 60";
+    meaning = scale > 100 ? "B is in degrees" : "B is in minutes of arc";
+  } else if (scale < 0.5) {
+    relation = scale < 0.01 ? "times 3600" : "times 60";
+    meaning = scale < 0.01 ? "A is in degrees" : "A is in minutes of arc";
+  }
+  if (factor < 0) {
+    relation += relation.empty() ? "with the opposite sign" : " and with the opposite sign";
+    meaning +=
+        meaning.empty() ? "one of them is positive east" : ", and one of them is positive east";
+  }
+  return std::string("B's ") + (latitude ? "latitude" : "longitude") + " shifts are A's " +
+         relation + ": " + meaning;
+}
+
+// A reading still in question: true while every node compared so far agrees with it.
+struct Candidate {
+  double factor;
+  bool holds = true;
+};
+
+class Component {
+ public:
+  Component(bool latitude, double tolerance) : tolerance_(tolerance) {
+    for (const Reading& reading : kReadings) {
+      if (!latitude || !reading.longitudeOnly) candidates_.push_back({reading.factor});
+    }
+    candidatesHolding_ = candidates_.size();
+  }
+
+  // A node where A and B both hold numbers; `metres` is the difference in metres.
+  bool Add(double a, double b, double difference, float metres, std::int64_t row,
+           std::int64_t column) {
+    ++nodes_;
+    sum_ += difference;
+    sumSquares_ += difference * difference;
+    sumMetres_ += metres;
+    sumSquaresMetres_ += static_cast<double>(metres) * metres;
+    const double size = std::fabs(difference);
+    if (size > largestSize_) {
+      largestSize_ = size;
+      largest_ = {difference, metres, 0, 0, row, column, a, b};
+    }
+    if (candidatesHolding_ > 0) Check(a, b);
+    if (size > tolerance_) {
+      ++beyond_;
+      ++numbersBeyond_;
+      return true;
+    }
+    return false;
+  }
+
+  // A node where A or B holds no number: it counts unless both hold the same non-number.
+  bool AddNotNumber(double a, double b) {
+    const bool alike = (std::isnan(a) && std::isnan(b)) || a == b;
+    if (!alike) ++beyond_;
+    return !alike;
+  }
+
+  AxisDifferences Result(const GridLattice& lattice) const {
+    AxisDifferences result;
+    result.nodes = nodes_;
+    result.beyond = beyond_;
+    if (nodes_ > 0) {
+      AxisDifferences::Largest largest = largest_;
+      largest.latitude = lattice.Latitude(largest.row);
+      largest.longitude = lattice.Longitude(largest.column);
+      result.largest = largest;
+      const auto n = static_cast<double>(nodes_);
+      result.mean = sum_ / n;
+      result.rms = std::sqrt(sumSquares_ / n);
+      result.meanMetres = sumMetres_ / n;
+      result.rmsMetres = std::sqrt(sumSquaresMetres_ / n);
+    }
+    return result;
+  }
+
+  // The readings that explain every difference beyond the tolerance, when there is one.
+  void Findings(bool latitude, std::vector<Finding>& findings) const {
+    if (numbersBeyond_ == 0) return;
+    for (const Candidate& c : candidates_) {
+      if (c.holds) findings.push_back({latitude, c.factor, FindingText(latitude, c.factor)});
+    }
+  }
+
+ private:
+  // B's value read in another unit or sign agrees with A's within the tolerance, and within the
+  // rounding of B's value in its own unit: about one part in a million of a 32-bit real, and
+  // half a unit of the sixth decimal of a text form.
+  void Check(double a, double b) {
+    for (Candidate& c : candidates_) {
+      if (c.holds && !(std::fabs(c.factor * b - a) <=
+                       tolerance_ + 1e-6 * std::fabs(a) + 5e-7 * std::fabs(c.factor))) {
+        c.holds = false;
+        --candidatesHolding_;
+      }
+    }
+  }
+
+  double tolerance_;
+  std::int64_t nodes_ = 0;
+  std::int64_t beyond_ = 0;
+  std::int64_t numbersBeyond_ = 0;
+  double sum_ = 0, sumSquares_ = 0, sumMetres_ = 0, sumSquaresMetres_ = 0;
+  double largestSize_ = -1;
+  AxisDifferences::Largest largest_;
+  std::vector<Candidate> candidates_;
+  std::size_t candidatesHolding_ = 0;
+};
+
+// B's rows around the current latitude: the two last needed, in the slot of their row's parity.
+class HeldRows {
+ public:
+  HeldRows(GridRows& rows, std::int64_t first) : rows_(rows), next_(first) {
+    const auto width = static_cast<std::size_t>(rows.lattice().columns);
+    for (int s = 0; s < 2; ++s) {
+      lat_[s].resize(width);
+      lon_[s].resize(width);
+    }
+    rows_.Begin(first);
+  }
+
+  // Makes row j held (and row j - 1, when it was read on the way).
+  void Hold(std::int64_t j) {
+    if (held_[j & 1] == j) return;
+    while (next_ <= j) {
+      rows_.ReadNext();
+      const std::int64_t read = next_++;
+      if (read < j - 1) continue;
+      const int slot = static_cast<int>(read & 1);
+      std::copy(rows_.lat().begin(), rows_.lat().end(), lat_[slot].begin());
+      std::copy(rows_.lon().begin(), rows_.lon().end(), lon_[slot].begin());
+      held_[slot] = read;
+    }
+  }
+  const float* Lat(std::int64_t j) const { return lat_[j & 1].data(); }
+  const float* Lon(std::int64_t j) const { return lon_[j & 1].data(); }
+
+ private:
+  GridRows& rows_;
+  std::int64_t next_;  // the row the next ReadNext reads
+  std::int64_t held_[2] = {-1, -1};
+  std::vector<float> lat_[2];
+  std::vector<float> lon_[2];
+};
+
+}  // namespace
+
+std::optional<NodeRange> NodesInside(const GridLattice& lattice, const DegreeBox& box) {
+  auto range = [](double low, double high, double origin, double spacing, std::int64_t count,
+                  std::int64_t& first, std::int64_t& last) {
+    const double from = std::ceil((low - origin - kSameNodeDegrees) / spacing);
+    const double to = std::floor((high - origin + kSameNodeDegrees) / spacing);
+    const double lastIndex = static_cast<double>(count - 1);
+    if (!(from <= to) || to < 0 || from > lastIndex) return false;
+    first = static_cast<std::int64_t>(std::max(from, 0.0));
+    last = static_cast<std::int64_t>(std::min(to, lastIndex));
+    return first <= last;
+  };
+  NodeRange nodes;
+  if (!range(box.south, box.north, lattice.south, lattice.dy, lattice.rows, nodes.firstRow,
+             nodes.lastRow) ||
+      !range(box.west, box.east, lattice.west, lattice.dx, lattice.columns, nodes.firstColumn,
+             nodes.lastColumn)) {
+    return std::nullopt;
+  }
+  return nodes;
+}
+
+NodeRange AllNodes(const GridLattice& lattice) {
+  return {0, lattice.rows - 1, 0, lattice.columns - 1};
+}
+
+bool SameLattice(const GridLattice& a, const GridLattice& b) {
+  auto near = [](double x, double y) { return std::fabs(x - y) <= kSameNodeDegrees; };
+  return a.columns == b.columns && a.rows == b.rows && near(a.west, b.west) &&
+         near(a.south, b.south) && near(a.East(), b.East()) && near(a.North(), b.North());
+}
+
+GridComparison CompareGrids(GridRows& a, GridRows& b, const CompareRequest& request,
+                            RowProgress* progress, const DifferenceRowSink& sink) {
+  const GridLattice& la = a.lattice();
+  const GridLattice& lb = b.lattice();
+  const NodeRange& nodes = request.nodes;
+  const auto width = static_cast<std::size_t>(nodes.Columns());
+  GridComparison result;
+  result.sameLattice = SameLattice(la, lb);
+  result.nodes = nodes;
+
+  // Where each of A's columns falls in B, once.
+  std::vector<Located> columnIn(width);
+  std::vector<std::uint8_t> inside(width);
+  for (std::size_t c = 0; c < width; ++c) {
+    columnIn[c] =
+        LocateLongitude(la.Longitude(nodes.firstColumn + static_cast<std::int64_t>(c)), lb);
+    inside[c] = columnIn[c].inside ? 1 : 0;
+  }
+  const auto insideColumns = static_cast<std::int64_t>(std::count(inside.begin(), inside.end(), 1));
+
+  // The first of B's rows needed, if any.
+  std::optional<HeldRows> held;
+  if (insideColumns > 0) {
+    for (std::int64_t i = nodes.firstRow; i <= nodes.lastRow; ++i) {
+      const Located r = Locate(la.Latitude(i), lb.south, lb.dy, lb.rows);
+      if (r.inside) {
+        held.emplace(b, r.index);
+        break;
+      }
+    }
+  }
+
+  Component lat(true, request.tolerance);
+  Component lon(false, request.tolerance);
+  std::vector<double> bLat(width), bLon(width);
+  std::vector<float> dLat(sink ? width : 0), dLon(sink ? width : 0);
+  const std::vector<std::uint8_t> noneInside(sink ? width : 0, 0);
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+  a.Begin(nodes.firstRow);
+  for (std::int64_t i = nodes.firstRow; i <= nodes.lastRow; ++i) {
+    a.ReadNext();
+    const float* aLat = a.lat().data() + nodes.firstColumn;
+    const float* aLon = a.lon().data() + nodes.firstColumn;
+    const double latitude = la.Latitude(i);
+    const Located r = held ? Locate(latitude, lb.south, lb.dy, lb.rows) : Located{};
+    if (!r.inside) {
+      result.outside += nodes.Columns();
+      if (sink) {
+        std::fill(dLat.begin(), dLat.end(), kNaN);
+        std::fill(dLon.begin(), dLon.end(), kNaN);
+        std::fill(bLat.begin(), bLat.end(), kNaN);
+        std::fill(bLon.begin(), bLon.end(), kNaN);
+        sink({i, noneInside, bLat, bLon, dLat, dLon});
+      }
+      if (progress != nullptr) progress->RowDone();
+      continue;
+    }
+    held->Hold(r.index);
+    const double fy = r.fraction;
+    if (fy != 0) held->Hold(r.index + 1);
+    const float* lat0 = held->Lat(r.index);
+    const float* lon0 = held->Lon(r.index);
+    const float* lat1 = fy != 0 ? held->Lat(r.index + 1) : nullptr;
+    const float* lon1 = fy != 0 ? held->Lon(r.index + 1) : nullptr;
+
+    // B at A's nodes: the weights of the four nodes around each, in the order of PROJ's
+    // interpolation; a node of weight 0 is not read (it may lie beyond B's edge, or hold a NaN).
+    for (std::size_t c = 0; c < width; ++c) {
+      const Located& x = columnIn[c];
+      if (!x.inside) continue;
+      const auto k = static_cast<std::size_t>(x.index);
+      const double fx = x.fraction;
+      if (fx == 0 && fy == 0) {
+        bLat[c] = lat0[k];
+        bLon[c] = lon0[k];
+        continue;
+      }
+      double m10 = fx, m11 = fx, m01 = 1 - fx, m00 = 1 - fx;
+      m11 *= fy;
+      m01 *= fy;
+      const double gy = 1 - fy;
+      m00 *= gy;
+      m10 *= gy;
+      double vLat = m00 * lat0[k];
+      double vLon = m00 * lon0[k];
+      if (fx != 0) {
+        vLat += m10 * lat0[k + 1];
+        vLon += m10 * lon0[k + 1];
+      }
+      if (fy != 0) {
+        vLat += m01 * lat1[k];
+        vLon += m01 * lon1[k];
+        if (fx != 0) {
+          vLat += m11 * lat1[k + 1];
+          vLon += m11 * lon1[k + 1];
+        }
+      }
+      bLat[c] = vLat;
+      bLon[c] = vLon;
+    }
+
+    const MetresFactors factors = RowFactors(latitude);
+    for (std::size_t c = 0; c < width; ++c) {
+      if (!inside[c]) {
+        if (sink) {
+          dLat[c] = dLon[c] = kNaN;
+          bLat[c] = bLon[c] = kNaN;
+        }
+        continue;
+      }
+      const std::int64_t column = nodes.firstColumn + static_cast<std::int64_t>(c);
+      const double al = aLat[c], ao = aLon[c];
+      const double differenceLat = bLat[c] - al;
+      const double differenceLon = bLon[c] - ao;
+      float north = 0, alongParallel = 0;
+      bool beyond = false;
+      if (std::isfinite(differenceLat) && std::isfinite(differenceLon)) [[likely]] {
+        ShiftToMetres(factors, differenceLat, differenceLon, north, alongParallel);
+        beyond = lat.Add(al, bLat[c], differenceLat, north, i, column);
+        beyond = lon.Add(ao, bLon[c], differenceLon, alongParallel, i, column) || beyond;
+      } else {
+        ++result.notNumber;
+        ShiftToMetres(factors, std::isfinite(differenceLat) ? differenceLat : 0,
+                      std::isfinite(differenceLon) ? differenceLon : 0, north, alongParallel);
+        beyond = std::isfinite(differenceLat)
+                     ? lat.Add(al, bLat[c], differenceLat, north, i, column)
+                     : lat.AddNotNumber(al, bLat[c]);
+        beyond = (std::isfinite(differenceLon)
+                      ? lon.Add(ao, bLon[c], differenceLon, alongParallel, i, column)
+                      : lon.AddNotNumber(ao, bLon[c])) ||
+                 beyond;
+      }
+      if (beyond) ++result.beyond;
+      if (sink) {
+        dLat[c] = std::isfinite(differenceLat) ? static_cast<float>(differenceLat) : kNaN;
+        dLon[c] = std::isfinite(differenceLon) ? static_cast<float>(differenceLon) : kNaN;
+      }
+    }
+    result.compared += insideColumns;
+    result.outside += nodes.Columns() - insideColumns;
+    if (sink) sink({i, inside, bLat, bLon, dLat, dLon});
+    if (progress != nullptr) progress->RowDone();
+  }
+
+  result.latitude = lat.Result(la);
+  result.longitude = lon.Result(la);
+  lat.Findings(true, result.findings);
+  lon.Findings(false, result.findings);
+  return result;
+}
+
+}  // namespace kestov

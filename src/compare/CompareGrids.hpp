@@ -1,0 +1,111 @@
+// Two grids compared at the nodes of the first: node by node where the nodes coincide, B
+// interpolated bilinearly at A's nodes elsewhere. One pass over A's rows with B's rows read
+// alongside; the memory is that of a few rows of each.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "compare/GridRows.hpp"
+#include "io/Progress.hpp"
+
+namespace kestov {
+
+// Positions closer than this are one node (degrees).
+inline constexpr double kSameNodeDegrees = 1e-9;
+
+// A box of the lattice in degrees: latitudes north-positive, longitudes east-positive.
+struct DegreeBox {
+  double south = 0, north = 0, west = 0, east = 0;
+};
+
+// A's nodes taken: rows and columns, 0-based, inclusive.
+struct NodeRange {
+  std::int64_t firstRow = 0, lastRow = -1;
+  std::int64_t firstColumn = 0, lastColumn = -1;
+  std::int64_t Rows() const { return lastRow - firstRow + 1; }
+  std::int64_t Columns() const { return lastColumn - firstColumn + 1; }
+};
+
+// The nodes of `lattice` inside `box` (its edges included, within kSameNodeDegrees); empty when
+// none is.
+std::optional<NodeRange> NodesInside(const GridLattice& lattice, const DegreeBox& box);
+NodeRange AllNodes(const GridLattice& lattice);
+
+// True when both lattices have the same node positions (within kSameNodeDegrees).
+bool SameLattice(const GridLattice& a, const GridLattice& b);
+
+struct CompareRequest {
+  NodeRange nodes;       // A's nodes to compare
+  double tolerance = 0;  // seconds of arc; a difference larger than this counts
+};
+
+// The differences B - A of one component.
+struct AxisDifferences {
+  std::int64_t nodes = 0;   // nodes where A and B both hold numbers
+  std::int64_t beyond = 0;  // nodes differing by more than the tolerance, or where only one of
+                            // the two holds a number (or they hold different infinities)
+  // The node of the largest |B - A| (the first such node, rows south to north, each row west to
+  // east), when `nodes` > 0.
+  struct Largest {
+    double difference = 0;  // B - A, seconds of arc
+    float metres = 0;       // the same in metres on GRS 80 at the node
+    double latitude = 0;    // the node, degrees, north-positive
+    double longitude = 0;   // degrees, east-positive
+    std::int64_t row = 0;   // in A, 0-based from the south
+    std::int64_t column = 0;
+    double a = 0;  // A's value, seconds of arc
+    double b = 0;  // B's value (interpolated where its nodes differ)
+  };
+  std::optional<Largest> largest;
+  double mean = 0;        // seconds of arc
+  double rms = 0;         // root mean square, seconds of arc
+  double meanMetres = 0;  // of the differences in metres on GRS 80, each at its node
+  double rmsMetres = 0;
+};
+
+// A relation between the two grids that explains their differences: B's values of one
+// component times `factor` are A's (within the tolerance and the rounding of B's unit).
+struct Finding {
+  bool latitude = false;  // the component: latitude or longitude shifts
+  double factor = 1;
+  std::string text;  // as the output says it
+};
+
+struct GridComparison {
+  bool sameLattice = false;
+  NodeRange nodes;             // A's nodes taken
+  std::int64_t compared = 0;   // nodes of A inside B
+  std::int64_t outside = 0;    // nodes of A outside B, not compared
+  std::int64_t notNumber = 0;  // compared nodes where A or B holds a NaN or an infinity
+  std::int64_t beyond = 0;     // compared nodes where either component counts as beyond
+  AxisDifferences latitude;
+  AxisDifferences longitude;
+  std::vector<Finding> findings;
+};
+
+// One row of A's nodes as compared, for a picture or a check: column by column of the nodes
+// taken, B's values at the node (interpolated where the nodes differ) and the differences B - A
+// in seconds of arc; outside B (`inside` 0) B's values are NaN, and a difference is NaN there
+// and where A or B holds no number.
+struct DifferenceRow {
+  std::int64_t row = 0;  // in A, 0-based from the south
+  std::span<const std::uint8_t> inside;
+  std::span<const double> bLat;
+  std::span<const double> bLon;
+  std::span<const float> lat;
+  std::span<const float> lon;
+};
+using DifferenceRowSink = std::function<void(const DifferenceRow&)>;
+
+// Compares B with A at A's nodes in `request.nodes`: reads those rows of A once, and B's rows
+// from the first one it needs to the last, once. A row that cannot be read ends the run.
+GridComparison CompareGrids(GridRows& a, GridRows& b, const CompareRequest& request,
+                            RowProgress* progress = nullptr,
+                            const DifferenceRowSink& sink = nullptr);
+
+}  // namespace kestov

@@ -1,0 +1,231 @@
+// kestov diff on real files: what it says on stdout and stderr and its exit status for grids that
+// agree, differ at a node, differ in sign or unit, or lie on other lattices, and its refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "stats/GridPairFixture.hpp"
+#include "support/TestSupport.hpp"
+
+namespace kestov::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A: 25 x 21 nodes every quarter degree from 105 W, 30 N. Shifts are multiples of 1/64 second,
+// which both forms hold exactly, and vary along both axes.
+const GridHeader kHeaderA = InputHeader(25, 21, -105.0f, 0.25f, 30.0f, 0.25f);
+std::pair<float, float> ShiftsA(std::int32_t k, std::int32_t i) {
+  return {static_cast<float>((k * 7 + i * 5) % 97 - 40) / 64.0f,
+          static_cast<float>(-((k * 3 + i * i * 11) % 151)) / 64.0f};
+}
+
+std::size_t Lines(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(DiffCommand, ReportsAndExitStatusesForGridsThatAgreeOrDiffer) {
+  struct Case {
+    const char* what;
+    InputForm form;  // B's
+    GridHeader header;
+    NodeShifts shifts;
+    std::vector<std::string> options;
+    int exitStatus;
+    std::vector<std::string> said;  // lines or parts of lines of stdout
+  };
+  const Case cases[] = {
+      {"identical, B in the other form",
+       InputForm::kAscii,
+       kHeaderA,
+       ShiftsA,
+       {},
+       0,
+       {"Lattices:   the same; compared node by node\n", "Nodes:      525 compared, 0 outside B\n",
+        "Tolerance:  0 seconds of arc; 0 nodes differ by more\n", "  largest  0 (0 m)\n",
+        "  RMS      0 (0 m)\n"}},
+      {"one node changed",
+       InputForm::kBinary,
+       kHeaderA,
+       [](std::int32_t k, std::int32_t i) {
+         auto s = ShiftsA(k, i);
+         if (k == 6 && i == 4) s.first += 0.5f;
+         return s;
+       },
+       {},
+       3,
+       {"Tolerance:  0 seconds of arc; 1 node differs by more\n",
+        "  largest  0.5 (15.397942 m) at 30.75 N, 103.75 W (row 4, column 6 of A): A 0.34375, "
+        "B 0.84375\n",
+        "  beyond   1 node\n"}},
+      {"one node changed, within the tolerance",
+       InputForm::kBinary,
+       kHeaderA,
+       [](std::int32_t k, std::int32_t i) {
+         auto s = ShiftsA(k, i);
+         if (k == 6 && i == 4) s.second -= 0.5f;
+         return s;
+       },
+       {"--tolerance", "0.5"},
+       0,
+       {"Tolerance:  0.5 seconds of arc; 0 nodes differ by more\n", "  largest  -0.5 ("}},
+      {"longitude sign reversed",
+       InputForm::kBinary,
+       kHeaderA,
+       [](std::int32_t k, std::int32_t i) {
+         auto s = ShiftsA(k, i);
+         return std::pair{s.first, -s.second};
+       },
+       {},
+       3,
+       {"B's longitude shifts are A's with the opposite sign: one of them is positive east\n"}},
+      {"B in minutes of arc, as text",
+       InputForm::kAscii,
+       kHeaderA,
+       [](std::int32_t k, std::int32_t i) {
+         auto s = ShiftsA(k, i);
+         return std::pair{s.first / 60, s.second / 60};
+       },
+       {},
+       3,
+       {"B's latitude shifts are A's divided by 60: B is in minutes of arc\n",
+        "B's longitude shifts are A's divided by 60: B is in minutes of arc\n"}},
+      {"a window leaves the changed node out",
+       InputForm::kBinary,
+       kHeaderA,
+       [](std::int32_t k, std::int32_t i) {
+         auto s = ShiftsA(k, i);
+         if (k == 1 && i == 1) s.first += 1;
+         return s;
+       },
+       {"--window", "31N,32N,104W,103W"},
+       0,
+       {"Window:     31 N..32 N, 104 W..103 W (rows 5-9, columns 5-9 of A)\n",
+        "Nodes:      25 compared, 0 outside B\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir run;
+    WriteInputPair(InputForm::kBinary, run / "a", kHeaderA, ShiftsA);
+    WriteInputPair(c.form, run / "b", c.header, c.shifts);
+    std::vector<std::string> arguments = {"diff", "a", "b"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const ProcessResult result = RunKestovArguments(run.path(), arguments);
+    EXPECT_EQ(result.exitStatus, c.exitStatus) << result.standardError;
+    for (const std::string& said : c.said) {
+      EXPECT_NE(result.standardOutput.find(said), std::string::npos)
+          << "missing: " << said << "\nin:\n"
+          << result.standardOutput;
+    }
+    // One summary line on stderr, naming both grids.
+    EXPECT_EQ(Lines(result.standardError), 1u) << result.standardError;
+    EXPECT_EQ(result.standardError.rfind("a.las/.los (binary, 25 x 21) vs b.", 0), 0u)
+        << result.standardError;
+  }
+}
+
+// B at half A's spacing, shifted by a tenth of a degree, over part of A; its shifts a linear
+// function of position, which the bilinear interpolation reproduces.
+TEST(DiffCommand, BOnAnotherLatticeIsInterpolatedAndAsNodesOutsideItAreCounted) {
+  TempDir run;
+  auto linear = [](double lon, double lat) {
+    return std::pair{static_cast<float>(0.5 + 0.25 * (lon + 105) - 0.5 * (lat - 30)),
+                     static_cast<float>(-1.0 + 0.125 * (lat - 30) + 0.75 * (lon + 105))};
+  };
+  WriteInputPair(InputForm::kBinary, run / "a", kHeaderA, [&](std::int32_t k, std::int32_t i) {
+    return linear(-105 + 0.25 * (k - 1), 30 + 0.25 * (i - 1));
+  });
+  // 103.9 W..101.525 W, 30.6 N..33.1 N: A's columns 6 to 14 and rows 4 to 13 lie inside.
+  const GridHeader headerB = InputHeader(20, 21, -103.9f, 0.125f, 30.6f, 0.125f);
+  WriteInputPair(InputForm::kAscii, run / "b", headerB, [&](std::int32_t k, std::int32_t i) {
+    return linear(-103.9 + 0.125 * (k - 1), 30.6 + 0.125 * (i - 1));
+  });
+  const ProcessResult result =
+      RunKestovArguments(run.path(), {"diff", "a", "b.laa", "--json", "--tolerance", "1e-5"});
+  ASSERT_EQ(result.exitStatus, 0) << result.standardError << result.standardOutput;
+  const nlohmann::json j = nlohmann::json::parse(result.standardOutput);
+  EXPECT_EQ(j["sameLattice"], false);
+  EXPECT_EQ(j["nodes"]["compared"], 9 * 10);
+  EXPECT_EQ(j["nodes"]["outsideB"], 25 * 21 - 9 * 10);
+  EXPECT_EQ(j["nodes"]["beyondTolerance"], 0);
+  EXPECT_LT(std::fabs(j["latitude"]["largest"]["arcSeconds"].get<double>()), 1e-5);
+  EXPECT_EQ(j["b"]["columns"], 20);
+  EXPECT_EQ(j["findings"].size(), 0u);
+}
+
+TEST(DiffCommand, JsonHoldsTheReportAsOneObject) {
+  TempDir run;
+  WriteInputPair(InputForm::kBinary, run / "a", kHeaderA, ShiftsA);
+  WriteInputPair(InputForm::kBinary, run / "b", kHeaderA, [](std::int32_t k, std::int32_t i) {
+    auto s = ShiftsA(k, i);
+    if (k == 25 && i == 21) s.second -= 0.25f;
+    return s;
+  });
+  const ProcessResult result =
+      RunKestovArguments(run.path(), {"diff", "a", "b", "--json", "--quiet"});
+  EXPECT_EQ(result.exitStatus, 3);
+  EXPECT_EQ(result.standardError, "");
+  const nlohmann::json j = nlohmann::json::parse(result.standardOutput);
+  EXPECT_EQ(j["sameLattice"], true);
+  EXPECT_EQ(j["tolerance"], 0.0);
+  EXPECT_EQ(j["nodes"]["compared"], 525);
+  EXPECT_EQ(j["nodes"]["beyondTolerance"], 1);
+  EXPECT_EQ(j["latitude"]["beyondTolerance"], 0);
+  const nlohmann::json& largest = j["longitude"]["largest"];
+  EXPECT_EQ(largest["row"], 21);
+  EXPECT_EQ(largest["column"], 25);
+  EXPECT_EQ(largest["latitude"], 35.0);
+  EXPECT_EQ(largest["longitude"], -99.0);
+  EXPECT_EQ(largest["a"], ShiftsA(25, 21).second);
+  EXPECT_EQ(largest["arcSeconds"], -0.25);
+  EXPECT_NEAR(largest["metres"].get<double>(), -6.339456, 1e-6);  // along the parallel at 35 N
+  EXPECT_DOUBLE_EQ(j["longitude"]["mean"]["arcSeconds"].get<double>(), -0.25 / 525);
+  EXPECT_EQ(j["window"]["lastColumn"], 25);
+}
+
+TEST(DiffCommand, RefusalsAndReadFailures) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitStatus;
+    const char* named;  // what the one line of stderr must name
+  };
+  const Case cases[] = {
+      {{"diff", "missing", "a"}, 2, "A: no pair named 'missing'"},
+      {{"diff", "a", "missing"}, 2, "B: no pair named 'missing'"},
+      {{"diff", "a"}, 2, "B"},
+      {{"diff", "a", "both"}, 2, "B: both a binary and an ASCII transfer pair"},
+      {{"diff", "a", "a", "--tolerance", "-1"}, 2, "--tolerance"},
+      {{"diff", "a", "a", "--tolerance", "nan"}, 2, "--tolerance"},
+      {{"diff", "a", "a", "--tolerance", "wide"}, 2, "--tolerance"},
+      {{"diff", "a", "a", "--window", "40N,41N,104W,103W"}, 2, "--window"},
+      {{"diff", "a", "a", "--window", "32N,31N,104W,103W"}, 2, "--window"},
+      {{"diff", "a", "a", "--window", "31N,32N,104W"}, 2, "--window"},
+      {{"diff", "a", "short"}, 1, "short.las"},
+  };
+  TempDir run;
+  WriteInputPair(InputForm::kBinary, run / "a", kHeaderA, ShiftsA);
+  WriteInputPair(InputForm::kBinary, run / "both", kHeaderA, ShiftsA);
+  WriteInputPair(InputForm::kAscii, run / "both", kHeaderA, ShiftsA);
+  // A binary pair whose files end in its sixth row.
+  WriteInputPair(InputForm::kBinary, run / "short", kHeaderA, ShiftsA);
+  for (const char* name : {"short.las", "short.los"}) {
+    fs::resize_file(run / name, static_cast<std::uintmax_t>(BinaryRecordLength(25) * 6 + 10));
+  }
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.arguments) shown += a + " ";
+    SCOPED_TRACE(shown);
+    const ProcessResult result = RunKestovArguments(run.path(), c.arguments);
+    EXPECT_EQ(result.exitStatus, c.exitStatus);
+    EXPECT_EQ(result.standardOutput, "");
+    EXPECT_EQ(Lines(result.standardError), 1u) << result.standardError;
+    EXPECT_NE(result.standardError.find(c.named), std::string::npos) << result.standardError;
+  }
+}
+
+}  // namespace
+}  // namespace kestov::test
