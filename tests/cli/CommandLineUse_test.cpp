@@ -455,5 +455,36 @@ TEST(CommandLineUse, MessagesSayWhatIsWrong) {
   }
 }
 
+// The README's examples, from its first run of the program to its last, run in the order shown
+// beside the sample pair, as a newcomer runs them after the set-up command.
+TEST(CommandLineUse, ReadmeExamplesRunInOrder) {
+  KESTOV_REQUIRE_TOOL("cct");
+  KESTOV_REQUIRE_TOOL("python3");
+  const fs::path source = fs::path(KESTOV_GOLDEN_DIR).parent_path().parent_path();
+  const std::string readme = ReadFileBytes(source / "README.md");
+  const std::size_t from = readme.find("\n## Running");
+  const std::size_t to = readme.find("\n## Tests");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  std::string script = "set -euo pipefail\n";
+  for (std::size_t at = readme.find("```sh\n", from); at < to; at = readme.find("```sh\n", at)) {
+    const std::size_t begin = at + 6;
+    const std::size_t end = readme.find("```", begin);
+    script += readme.substr(begin, end - begin);
+    at = end + 3;
+  }
+  TempDir run;
+  MakeSample(run.path(), "");
+  WriteFileBytes(run / "examples.sh", script);
+  const std::string folder = fs::path(KESTOV_BINARY).parent_path().string();
+  const ProcessResult result =
+      RunCommand(run.path(), "PATH='" + folder + "':\"$PATH\" bash examples.sh");
+  EXPECT_EQ(result.exitStatus, 0) << script << result.standardError;
+  for (const char* written :
+       {"kerno.laa", "kerno.inf", "out.laa", "relief.lam", "kerno.png", "kerno.gsb", "kerno.tif"}) {
+    EXPECT_TRUE(fs::exists(run / written)) << written;
+  }
+}
+
 }  // namespace
 }  // namespace kestov::test

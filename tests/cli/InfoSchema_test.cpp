@@ -54,7 +54,7 @@ TEST(InfoSchema, EveryKindOfOutputIsValid) {
   MakeSample(run.path(), "--basename text --form ascii");
   MakeSample(run.path(), "--basename pacific --west 165 --columns 81 --south -50 --rows 41");
   MakeSample(run.path(), "--basename pole --west -180 --dx 1 --columns 361 --south -90 --rows 9");
-  MakeSample(run.path(), "--basename one --columns 1 --rows 1");
+  MakeSample(run.path(), "--basename one --form ascii --columns 1 --rows 1");
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   WriteInputPair(InputForm::kBinary, run / "holes", InputHeader(25, 5, -100.0375f, 0.5f, 40, 1),
