@@ -38,6 +38,7 @@ std::string LineAfter(const std::string& text, const std::string& label) {
 std::pair<std::string, std::string> PrintedRange(const std::string& line) {
   const std::string range = line.substr(0, line.find(','));
   const std::size_t dots = range.find("..");
+  if (dots == std::string::npos) return {"", ""};
   auto limit = [](std::string edge) {
     edge.erase(std::remove(edge.begin(), edge.end(), ' '), edge.end());
     return edge;
@@ -45,11 +46,26 @@ std::pair<std::string, std::string> PrintedRange(const std::string& line) {
   return {limit(range.substr(0, dots)), limit(range.substr(dots + 2))};
 }
 
+// The value at a path of keys ("window/firstColumn"), null where there is none.
+nlohmann::json Key(const nlohmann::json& json, const std::string& path) {
+  const nlohmann::json* at = &json;
+  for (std::size_t from = 0; from <= path.size();) {
+    const std::size_t slash = std::min(path.find('/', from), path.size());
+    const std::string key = path.substr(from, slash - from);
+    if (!at->is_object() || !at->contains(key)) return nullptr;
+    at = &(*at)[key];
+    from = slash + 1;
+  }
+  return *at;
+}
+
 nlohmann::json InfoJson(const fs::path& folder, std::vector<std::string> arguments) {
   arguments.push_back("--json");
   const ProcessResult run = RunKestovArguments(folder, arguments);
   EXPECT_EQ(run.exitStatus, 0) << run.standardError;
-  return nlohmann::json::parse(run.standardOutput, nullptr, false);
+  // An empty object when there is none, so that the caller's checks fail one by one.
+  const nlohmann::json json = nlohmann::json::parse(run.standardOutput, nullptr, false);
+  return json.is_object() ? json : nlohmann::json::object();
 }
 
 // Every edge info prints, typed back as a window, names exactly that edge: the window is the
@@ -87,7 +103,7 @@ TEST(CommandLineUse, PrintedEdgesTypedBackNameThoseEdges) {
     TempDir run;
     MakeSample(run.path(), std::string("--basename g ") + c.sample);
     const ProcessResult info = RunKestovArguments(run.path(), {"info", "g", "--quiet"});
-    ASSERT_EQ(info.exitStatus, 0) << info.standardError;
+    EXPECT_EQ(info.exitStatus, 0) << info.standardError;
     const std::string latitudes = LineAfter(info.standardOutput, "Latitudes:       ");
     const std::string longitudes = LineAfter(info.standardOutput, "Longitudes:      ");
     EXPECT_EQ(latitudes, c.latitudes);
@@ -96,11 +112,10 @@ TEST(CommandLineUse, PrintedEdgesTypedBackNameThoseEdges) {
     const auto [west, east] = PrintedRange(longitudes);
     const std::string window = south + "," + north + "," + west + "," + east;
     const nlohmann::json typedBack = InfoJson(run.path(), {"info", "g", "--window", window});
-    ASSERT_TRUE(typedBack.is_object()) << window;
     const nlohmann::json whole = InfoJson(run.path(), {"info", "g"});
-    EXPECT_EQ(typedBack["window"], whole["window"]) << window;
+    EXPECT_EQ(Key(typedBack, "window"), Key(whole, "window")) << window;
     // The JSON numbers are the same shortest decimals.
-    EXPECT_EQ(whole["north"].dump() + " " + whole["dx"].dump(), c.json);
+    EXPECT_EQ(Key(whole, "north").dump() + " " + Key(whole, "dx").dump(), c.json);
   }
 }
 
@@ -186,8 +201,8 @@ TEST(CommandLineUse, WindowsAcrossTheAntimeridian) {
     std::vector<std::string> json = c.arguments;
     json.push_back("--quiet");
     const nlohmann::json info = InfoJson(run.path(), json);
-    EXPECT_EQ(info["window"]["firstColumn"], c.firstColumn);
-    EXPECT_EQ(info["window"]["lastColumn"], c.lastColumn);
+    EXPECT_EQ(Key(info, "window/firstColumn"), c.firstColumn);
+    EXPECT_EQ(Key(info, "window/lastColumn"), c.lastColumn);
   }
 }
 
@@ -197,11 +212,11 @@ TEST(CommandLineUse, AcrossTheAntimeridianTheFilesKeepTheHeadersNumbers) {
   TempDir run;
   MakeSample(run.path(), "--basename g --west 165 --columns 81 --south -50 --rows 41");
   const nlohmann::json info = InfoJson(run.path(), {"info", "g", "--window", "45S,40S,175E,175W"});
-  EXPECT_EQ(info["east"], 185.0);
-  EXPECT_EQ(info["printed"]["east"], "175 W");
-  EXPECT_EQ(info["printed"]["west"], "165 E");
-  EXPECT_EQ(info["window"]["east"], 185.0);
-  EXPECT_EQ(info["window"]["printed"]["east"], "175 W");
+  EXPECT_EQ(Key(info, "east"), 185.0);
+  EXPECT_EQ(Key(info, "printed/east"), "175 W");
+  EXPECT_EQ(Key(info, "printed/west"), "165 E");
+  EXPECT_EQ(Key(info, "window/east"), 185.0);
+  EXPECT_EQ(Key(info, "window/printed/east"), "175 W");
   const ProcessResult convert = RunKestovArguments(
       run.path(),
       {"convert", "g", "--to", "graphics", "-o", "out", "--window", "45S,40S,175E,175W"});
@@ -305,8 +320,8 @@ TEST(CommandLineUse, NodesThatAreNotNumbersAreCounted) {
       EXPECT_EQ(line.rfind(c.line, 0), 0u) << line;
     }
     const nlohmann::json json = InfoJson(run.path(), arguments);
-    EXPECT_EQ(json["statistics"]["nanNodes"], c.nanNodes);
-    EXPECT_EQ(json["statistics"]["infiniteNodes"], c.infiniteNodes);
+    EXPECT_EQ(Key(json, "statistics/nanNodes"), c.nanNodes);
+    EXPECT_EQ(Key(json, "statistics/infiniteNodes"), c.infiniteNodes);
     // The table is the dialogue's: the report of the same pair shows the same numbers.
     ASSERT_EQ(
         RunKestovArguments(run.path(), {"info", "g", "--report", "g.inf", "--quiet"}).exitStatus,
