@@ -11,8 +11,8 @@
 #include <optional>
 #include <string_view>
 
-#include "cli/Messages.hpp"
 #include "cli/DiffCommand.hpp"
+#include "cli/Messages.hpp"
 #include "cli/ProgressBar.hpp"
 #include "cli/Requests.hpp"
 #include "io/Channels.hpp"
@@ -151,10 +151,11 @@ nlohmann::json InfoJson(const NamedPair& input, const ExtractionWindow& w,
   j["software"] = WithoutTrailingBlanks(View(input.pair.software));
   j["columns"] = g.nc;
   j["rows"] = g.nr;
-  j["west"] = Number(g.xmin);
-  j["east"] = Number(g.xmax);
-  j["south"] = Number(g.ymin);
-  j["north"] = Number(g.ymax);
+  // The grid's outer nodes on its lattice, as the NTv2 and GeoTIFF exports place them.
+  j["west"] = Number(LatticePosition(g.xmin, g.dx, 1));
+  j["east"] = Number(LatticePosition(g.xmin, g.dx, g.nc));
+  j["south"] = Number(LatticePosition(g.ymin, g.dy, 1));
+  j["north"] = Number(LatticePosition(g.ymin, g.dy, g.nr));
   j["dx"] = Number(g.dx);
   j["dy"] = Number(g.dy);
   j["printed"] = PrintedEdges(g.ymin, g.ymax, g.xmin, g.xmax);

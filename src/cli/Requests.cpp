@@ -217,7 +217,7 @@ ExtractionWindow WindowFor(const GridGeometry& geometry, OutputKind kind,
                            const std::optional<WindowLimits>& limits) {
   const WindowLimits typed =
       limits.value_or(WindowLimits{geometry.ymin, geometry.ymax, geometry.xmin, geometry.xmax});
-  const std::string shown = EdgesText(typed.south, typed.north, typed.west, typed.east);
+  const std::string shown = LimitsText(typed.south, typed.north, typed.west, typed.east);
   const std::string grid = EdgesText(geometry.ymin, geometry.ymax, geometry.xmin, geometry.xmax);
   const LimitCheck lat = CheckLatitudeLimits(geometry, kind, {typed.south, typed.north});
   if (lat.problem != LimitProblem::kNone) {
@@ -248,7 +248,19 @@ ExtractionWindow WindowFor(const GridGeometry& geometry, OutputKind kind,
     }
     throw UsageError(message + "; the grid covers " + grid);
   }
-  return WindowFromEdges(geometry, lat.window, lon.window);
+  const ExtractionWindow window = WindowFromEdges(geometry, lat.window, lon.window);
+  // A reader that interpolates between nodes finds no cell in a single row or column.
+  const std::int32_t columns = window.lastColumn - window.firstColumn + 1;
+  const std::int32_t rows = window.lastRow - window.firstRow + 1;
+  const OutputLayout& layout = LayoutOf(kind);
+  if (columns < layout.minNodes || rows < layout.minNodes) {
+    throw UsageError(std::string(limits ? "--window: the window " + shown : "PAIR: the grid") +
+                     " gives " + std::to_string(columns) + " x " + std::to_string(rows) +
+                     " nodes (columns x rows); " + std::string(layout.title) +
+                     " grids need at least " + std::to_string(layout.minNodes) + " x " +
+                     std::to_string(layout.minNodes) + ", since PROJ interpolates between them");
+  }
+  return window;
 }
 
 OutputFileNames OutputNamesFor(OutputKind kind, ShiftUnits units, const std::string& given,

@@ -9,12 +9,15 @@ namespace {
 constexpr std::int32_t kUnlimited = std::numeric_limits<std::int32_t>::max();
 
 constexpr std::array<OutputLayout, 6> kLayouts = {{
-    {OutputKind::kAscii, 'A', "ascii", "ASCII transfer", true, true, 1, kMaxAsciiCount},
-    {OutputKind::kBinary, 'B', "binary", "binary", true, true, kMinBinaryColumns, kUnlimited},
-    {OutputKind::kGraphics, 'G', "graphics", "graphics", true, false, 1, kUnlimited},
-    {OutputKind::kReport, 'I', "report", "information report", false, false, 1, kUnlimited},
-    {OutputKind::kNtv2, 0, "ntv2", "NTv2", false, true, 1, kUnlimited},
-    {OutputKind::kGeoTiff, 0, "geotiff", "GeoTIFF", false, true, 1, kUnlimited},
+    // An ASCII transfer pair keeps the binary width: its files convert back to binary.
+    {OutputKind::kAscii, 'A', "ascii", "ASCII transfer", true, true, true, 1, 1, kMaxAsciiCount},
+    {OutputKind::kBinary, 'B', "binary", "binary", true, true, true, kMinBinaryColumns, 1,
+     kUnlimited},
+    {OutputKind::kGraphics, 'G', "graphics", "graphics", true, false, false, 1, 1, kUnlimited},
+    {OutputKind::kReport, 'I', "report", "information report", false, false, false, 1, 1,
+     kUnlimited},
+    {OutputKind::kNtv2, 0, "ntv2", "NTv2", false, true, false, 1, 2, kUnlimited},
+    {OutputKind::kGeoTiff, 0, "geotiff", "GeoTIFF", false, true, false, 1, 2, kUnlimited},
 }};
 
 }  // namespace

@@ -54,7 +54,9 @@ struct OutputLayout {
   std::string_view title;   // in messages: "binary", "ASCII transfer", ...
   bool gridPair;            // writes a latitude and a longitude file from the window
   bool buffered;            // window edges one degree beyond the enclosing whole degrees
+  bool minimumWidth;        // a window at least 24 spacings wide (what binary records need)
   std::int32_t minColumns;  // fewest columns its layout holds
+  std::int32_t minNodes;    // fewest rows and columns its readers take (2: they interpolate)
   std::int32_t maxCount;    // most rows and most columns its layout holds
 };
 

@@ -18,4 +18,12 @@ struct GridGeometry {
   std::int32_t nc = 0;  // number of columns
 };
 
+// The position of node `index` (1-based) on the lattice of a 32-bit edge and spacing, degrees:
+// edge + (index - 1) x spacing, evaluated in 64 bits and kept in 64 bits. Every output that
+// states node positions in 64 bits (NTv2, GeoTIFF, the JSON of info) takes them from here, so
+// that they place the same node at the same point.
+inline double LatticePosition(float edge, float spacing, std::int64_t index) {
+  return static_cast<double>(edge) + static_cast<double>(spacing) * static_cast<double>(index - 1);
+}
+
 }  // namespace kestov

@@ -6,6 +6,7 @@
 #include <xtiffio.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <limits>
@@ -15,6 +16,7 @@
 
 #include "gridfiles/Ntv2Grid.hpp"
 #include "io/Fatal.hpp"
+#include "window/DegreesText.hpp"
 
 namespace kestov {
 namespace {
@@ -23,13 +25,50 @@ namespace {
 constexpr double kGrs80Major = 6378137.0;
 constexpr double kGrs80Minor = 6356752.314140356;
 
+// Nodes whose shifts are NaN or infinite, counted as the rows are written: PROJ would
+// interpolate them into its results without a word ("nan" near them), so an export that holds
+// one is refused when its last row is in, and its unfinished file removed (no file takes the
+// output's name).
+class NonFiniteNodes {
+ public:
+  explicit NonFiniteNodes(const WindowOutput& output) : output_(output) {}
+  void Scan(std::int32_t row, std::span<const float> lat, std::span<const float> lon) {
+    for (std::size_t k = 0; k < lat.size(); ++k) {
+      if (std::isfinite(lat[k]) && std::isfinite(lon[k])) continue;
+      if (count_++ == 0) {
+        firstRow_ = row;
+        firstColumn_ = output_.window.firstColumn + static_cast<std::int32_t>(k);
+      }
+    }
+  }
+  void RefuseAny(std::string_view title) const {
+    if (count_ == 0) return;
+    const GridGeometry& g = output_.geometry;
+    const auto lon = static_cast<float>(LatticePosition(g.xmin, g.dx, firstColumn_));
+    const auto lat = static_cast<float>(LatticePosition(g.ymin, g.dy, firstRow_));
+    FatalIoError(
+        "write", FileLabel(output_.latName),
+        "an " + std::string(title) + " file cannot hold shifts that are NaN or infinite (" +
+            std::to_string(count_) + (count_ == 1 ? " node" : " nodes") +
+            " of the window, the first at column " + std::to_string(firstColumn_) + ", row " +
+            std::to_string(firstRow_) + " of the pair: " + DegreesText(lat, true) + ", " +
+            DegreesText(lon, false) + "); PROJ would interpolate them into its results");
+  }
+
+ private:
+  const WindowOutput& output_;
+  std::int64_t count_ = 0;
+  std::int32_t firstRow_ = 0;
+  std::int32_t firstColumn_ = 0;
+};
+
 // ---------------------------------------------------------------------------- NTv2
 
 class Ntv2Writer final : public WindowWriter {
  public:
-  Ntv2Writer(Channels& channels, const WindowOutput& output) {
+  Ntv2Writer(Channels& channels, const WindowOutput& output) : nonFinite_(output) {
     const ExtractionWindow& w = output.window;
-    const WindowNodes nodes = WindowNodePositions(output.geometry, w);
+    const WindowLattice nodes = WindowLatticePositions(output.geometry, w);
     const std::int32_t columns = w.lastColumn - w.firstColumn + 1;
     const std::int32_t rows = w.lastRow - w.firstRow + 1;
     if (std::int64_t{rows} * columns > std::numeric_limits<std::int32_t>::max()) {
@@ -38,9 +77,9 @@ class Ntv2Writer final : public WindowWriter {
     }
     const ExportOptions none;
     const ExportOptions& options = output.options != nullptr ? *output.options : none;
-    // The 32-bit positions and spacings widened exactly, then in seconds of arc: no decimal
-    // cleaning (a spacing of 0.1 as stored gives 360.0000053644...).
-    auto seconds = [](float degrees) { return static_cast<double>(degrees) * 3600.0; };
+    // The lattice's 64-bit positions and the 32-bit spacings widened exactly, in seconds of arc:
+    // no decimal cleaning (a spacing of 0.1 as stored gives 360.0000053644...).
+    auto seconds = [](double degrees) { return degrees * 3600.0; };
     // (Views of the options themselves: a conditional mixing a literal and a string would make
     // a temporary string.)
     const std::string_view unknown = "UNKNOWN";
@@ -57,25 +96,28 @@ class Ntv2Writer final : public WindowWriter {
     header.northLat = seconds(nodes.north);
     header.eastLong = -seconds(nodes.east);
     header.westLong = -seconds(nodes.west);
-    header.latIncrement = seconds(output.geometry.dy);
-    header.longIncrement = seconds(output.geometry.dx);
+    header.latIncrement = seconds(static_cast<double>(output.geometry.dy));
+    header.longIncrement = seconds(static_cast<double>(output.geometry.dx));
     header.count = rows * columns;
     file_ = &channels[channels.units().outLat].CreateRecordOutput(output.latName, kNtv2RecordBytes);
     file_->WriteWholeRecords(1, EncodeNtv2Header(header));
     record_ = 1 + static_cast<std::int64_t>(kNtv2HeaderRecords);
     row_.resize(kNtv2RecordBytes * static_cast<std::size_t>(columns));
   }
-  void WriteRow(std::int32_t, std::span<float> lat, std::span<float> lon) override {
+  void WriteRow(std::int32_t row, std::span<float> lat, std::span<float> lon) override {
+    nonFinite_.Scan(row, lat, lon);
     EncodeNtv2Row(lat, lon, row_);
     file_->WriteWholeRecords(record_, row_);
     record_ += static_cast<std::int64_t>(lat.size());
   }
   void Finish() override {
+    nonFinite_.RefuseAny("NTv2");
     file_->WriteWholeRecords(record_, Ntv2EndRecord());
     file_->Flush();
   }
 
  private:
+  NonFiniteNodes nonFinite_;
   RecordFile* file_ = nullptr;
   std::int64_t record_ = 1;
   std::vector<std::uint8_t> row_;
@@ -122,7 +164,8 @@ void QuietWarning(const char*, const char*, va_list) {}
 
 class GeoTiffWriter final : public WindowWriter {
  public:
-  GeoTiffWriter(Channels& channels, const WindowOutput& output) : name_(output.latName) {
+  GeoTiffWriter(Channels& channels, const WindowOutput& output)
+      : name_(output.latName), nonFinite_(output) {
     static const bool registered = [] {
       previousExtender = TIFFSetTagExtender(RegisterGdalMetadataTag);
       TIFFSetErrorHandler(KeepTiffMessage);
@@ -162,17 +205,12 @@ class GeoTiffWriter final : public WindowWriter {
     TIFFSetField(tif_, kGdalMetadataTag, kGdalMetadata);
 
     // The tie point on the north-west node (the nodes are the pixels: PixelIsPoint), and the
-    // spacings as the pixel scale. The tie point is the node's place on the pair's lattice,
-    // edge plus (index - 1) spacings in 64 bits: rounded to 32 bits, as a header would hold it,
-    // it would shift every row of a grid counted from the north.
+    // spacings as the pixel scale. The tie point is the node's place on the pair's lattice in
+    // 64 bits: rounded to 32 bits, as a header would hold it, it would shift every row of a
+    // grid counted from the north.
     const GridGeometry& g = output.geometry;
-    const double tie[6] = {
-        0,
-        0,
-        0,
-        static_cast<double>(g.xmin) + static_cast<double>(g.dx) * (w.firstColumn - 1),
-        static_cast<double>(g.ymin) + static_cast<double>(g.dy) * (w.lastRow - 1),
-        0};
+    const WindowLattice nodes = WindowLatticePositions(g, w);
+    const double tie[6] = {0, 0, 0, nodes.west, nodes.north, 0};
     const double scale[3] = {static_cast<double>(g.dx), static_cast<double>(g.dy), 0};
     TIFFSetField(tif_, TIFFTAG_GEOTIEPOINTS, 6, tie);
     TIFFSetField(tif_, TIFFTAG_GEOPIXELSCALE, 3, scale);
@@ -199,6 +237,7 @@ class GeoTiffWriter final : public WindowWriter {
   }
 
   void WriteRow(std::int32_t row, std::span<float> lat, std::span<float> lon) override {
+    nonFinite_.Scan(row, lat, lon);
     const std::uint32_t tiffRow = rows_ - 1 - static_cast<std::uint32_t>(row - firstRow_);
     const std::size_t line = tiffRow % kTile;
     const std::size_t width = static_cast<std::size_t>(tilesAcross_) * kTile;
@@ -212,6 +251,7 @@ class GeoTiffWriter final : public WindowWriter {
   }
 
   void Finish() override {
+    nonFinite_.RefuseAny("GeoTIFF");
     // The tile offsets and sizes are rewritten in place, where the directory points already.
     if (!TIFFFlush(tif_)) Fail("write");
     TIFF* tif = tif_;
@@ -258,6 +298,7 @@ class GeoTiffWriter final : public WindowWriter {
   }
 
   std::string name_;
+  NonFiniteNodes nonFinite_;
   TIFF* tif_ = nullptr;
   std::uint32_t columns_ = 0;
   std::uint32_t rows_ = 0;

@@ -26,8 +26,9 @@ float LongitudeWithinHalfTurn(float value) {
   return static_cast<float>(turned);
 }
 
-std::string DegreesText(float value, bool latitude) {
-  if (!latitude) value = LongitudeWithinHalfTurn(value);
+namespace {
+
+std::string WithLetter(float value, bool latitude) {
   if (value == 0.0f) return "0";
   std::string shown = DecimalText(std::fabs(value));
   if (std::isnan(value)) return shown;
@@ -35,9 +36,20 @@ std::string DegreesText(float value, bool latitude) {
   return shown;
 }
 
+}  // namespace
+
+std::string DegreesText(float value, bool latitude) {
+  return WithLetter(latitude ? value : LongitudeWithinHalfTurn(value), latitude);
+}
+
 std::string EdgesText(float south, float north, float west, float east) {
   return DegreesText(south, true) + ".." + DegreesText(north, true) + ", " +
          DegreesText(west, false) + ".." + DegreesText(east, false);
+}
+
+std::string LimitsText(float south, float north, float west, float east) {
+  return WithLetter(south, true) + ".." + WithLetter(north, true) + ", " + WithLetter(west, false) +
+         ".." + WithLetter(east, false);
 }
 
 }  // namespace kestov

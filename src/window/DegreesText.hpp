@@ -23,4 +23,8 @@ std::string DegreesText(float value, bool latitude);
 // "29 N..42 N, 92 W..79 W": a window's edges, longitudes east-positive.
 std::string EdgesText(float south, float north, float west, float east);
 
+// The same for limits as typed, which are quoted as they were given: a longitude is not turned
+// (-200 shows as "200 W").
+std::string LimitsText(float south, float north, float west, float east);
+
 }  // namespace kestov

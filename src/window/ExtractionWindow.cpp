@@ -14,4 +14,11 @@ WindowNodes WindowNodePositions(const GridGeometry& geometry, const ExtractionWi
   return nodes;
 }
 
+WindowLattice WindowLatticePositions(const GridGeometry& geometry, const ExtractionWindow& window) {
+  return {LatticePosition(geometry.xmin, geometry.dx, window.firstColumn),
+          LatticePosition(geometry.xmin, geometry.dx, window.lastColumn),
+          LatticePosition(geometry.ymin, geometry.dy, window.firstRow),
+          LatticePosition(geometry.ymin, geometry.dy, window.lastRow)};
+}
+
 }  // namespace kestov

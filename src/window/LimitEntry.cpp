@@ -156,12 +156,12 @@ LimitCheck CheckLongitudeLimits(const GridGeometry& geometry, OutputKind outputK
                                 AxisEdges limits) {
   const OutputLayout& layout = LayoutOf(outputKind);
   LimitCheck check;
-  if (layout.buffered) check.width = MinimumLongitudeWidth(geometry.dx);
+  if (layout.minimumWidth) check.width = MinimumLongitudeWidth(geometry.dx);
   AxisEdges window;
   check.problem = ClipMovedOut(limits, MoveLongitudesOut(limits, outputKind), geometry.xmin,
                                geometry.xmax, layout.buffered, window);
   if (check.problem != LimitProblem::kNone) return check;
-  if (layout.buffered) {
+  if (layout.minimumWidth) {
     // A grid narrower than the minimum width can still be taken whole.
     const bool wholeNarrowGrid = geometry.xmax - geometry.xmin < static_cast<float>(check.width) &&
                                  window.low == geometry.xmin && window.high == geometry.xmax;

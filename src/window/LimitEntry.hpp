@@ -54,7 +54,7 @@ enum class LimitProblem {
 struct LimitCheck {
   LimitProblem problem = LimitProblem::kNone;
   AxisEdges window;        // with kNone: the edges moved out and clipped to the grid
-  std::int32_t width = 0;  // the minimum longitude width of a buffered output, degrees
+  std::int32_t width = 0;  // the minimum longitude width of an A or B output, degrees
   std::int32_t count = 0;  // the window's rows or columns, for the count problems
 };
 

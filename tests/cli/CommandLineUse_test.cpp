@@ -77,7 +77,7 @@ TEST(CommandLineUse, PrintedEdgesTypedBackNameThoseEdges) {
     const char* sample;
     const char* latitudes;  // as info prints them
     const char* longitudes;
-    const char* json;  // "north" and "dx" in the JSON
+    const char* json;  // the window's "north" and "dx" in the JSON
   };
   const Case cases[] = {
       {"a north edge that is the 32-bit real -28.210001",
@@ -114,8 +114,14 @@ TEST(CommandLineUse, PrintedEdgesTypedBackNameThoseEdges) {
     const nlohmann::json typedBack = InfoJson(run.path(), {"info", "g", "--window", window});
     const nlohmann::json whole = InfoJson(run.path(), {"info", "g"});
     EXPECT_EQ(Key(typedBack, "window"), Key(whole, "window")) << window;
-    // The JSON numbers are the same shortest decimals.
-    EXPECT_EQ(Key(whole, "north").dump() + " " + Key(whole, "dx").dump(), c.json);
+    // The JSON's 32-bit numbers are the same shortest decimals; its grid edges, positions on
+    // the lattice in 64 bits, read back as the same 32-bit edges.
+    EXPECT_EQ(Key(whole, "window/north").dump() + " " + Key(whole, "dx").dump(), c.json);
+    EXPECT_EQ(static_cast<float>(Key(whole, "north").get<double>()),
+              static_cast<float>(Key(whole, "window/north").get<double>()));
+    const std::string range = latitudes.substr(0, latitudes.find(','));
+    const std::size_t dots = std::min(range.find(".."), range.size() - 2);
+    EXPECT_EQ(Key(whole, "printed/north"), range.substr(dots + 2));
   }
 }
 

@@ -74,14 +74,15 @@ struct Point {
 };
 
 std::vector<std::array<double, 2>> RunCct(const fs::path& folder, const fs::path& grid,
-                                          const std::vector<Point>& points, int& errors) {
+                                          const std::vector<Point>& points, int& errors,
+                                          int decimals = 12) {
   std::ostringstream input;
   input.precision(17);
   for (const Point& p : points) input << p.lon << " " << p.lat << " 0 0\n";
   test::WriteFileBytes(folder / "points.txt", input.str());
-  const ProcessResult run = test::RunCommand(
-      folder,
-      "PROJ_NETWORK=OFF cct -d 12 +proj=hgridshift +grids=" + grid.string() + " points.txt");
+  const ProcessResult run =
+      test::RunCommand(folder, "PROJ_NETWORK=OFF cct -d " + std::to_string(decimals) +
+                                   " +proj=hgridshift +grids=" + grid.string() + " points.txt");
   EXPECT_EQ(run.exitStatus, 0) << run.standardError;
   std::vector<std::array<double, 2>> results;
   errors = 0;
@@ -163,6 +164,61 @@ TEST(Exports, CctAppliesBothExportsAsTheBilinearInterpolationOfThePair) {
       const auto refused = RunCct(run.path(), file, outside, errors);
       EXPECT_EQ(refused.size(), 0u);
       EXPECT_EQ(errors, static_cast<int>(outside.size()));
+    }
+  }
+}
+
+// Both exports place every node at the same point of the pair's lattice: on random grids off
+// whole degrees, random windows of them give the same results at random points to 1e-9 seconds
+// of arc (a node position rounded to 32 bits in one of them moves them apart by up to 1e-2).
+TEST(Exports, NtvTwoAndGeoTiffOfRandomWindowsAgreeAtRandomPoints) {
+  KESTOV_REQUIRE_TOOL("cct");
+  std::mt19937 random(20240611);
+  const float spacings[] = {0.3f, 0.1f, 0.15f, 0.25f, 1.0f / 12.0f, 0.7f};
+  auto uniform = [&](double low, double high) {
+    return std::uniform_real_distribution<double>(low, high)(random);
+  };
+  for (int n = 0; n < 12; ++n) {
+    Grid g{"random", 0, 0, 0, 0, 0, 0, ""};
+    g.dx = spacings[random() % std::size(spacings)];
+    g.dy = spacings[random() % std::size(spacings)];
+    g.nc = 30 + static_cast<std::int32_t>(random() % 60);
+    g.nr = 20 + static_cast<std::int32_t>(random() % 40);
+    g.west = static_cast<float>(std::round(uniform(-179, 170 - g.nc * g.dx) * 10) / 10);
+    g.south = static_cast<float>(std::round(uniform(-80, 80 - g.nr * g.dy) * 10) / 10);
+    const double east = Lon(g, g.nc), north = Lat(g, g.nr);
+    // Typed limits well inside the grid; the window moved out from them holds every point.
+    const double s = uniform(g.south + 0.5, (g.south + north) / 2);
+    const double nn = uniform(s + 0.2, north - 0.5);
+    const double w = uniform(g.west + 0.5, (g.west + east) / 2);
+    const double e = uniform(w + 0.2, east - 0.5);
+    char window[128];
+    std::snprintf(window, sizeof window, "%.3f,%.3f,%.3f,%.3f", s, nn, w, e);
+    SCOPED_TRACE(std::string("west ") + std::to_string(g.west) + " south " +
+                 std::to_string(g.south) + " dx " + std::to_string(g.dx) + " dy " +
+                 std::to_string(g.dy) + " window " + window);
+    test::TempDir run;
+    test::WriteInputPair(kBinaryKind, run / "pair",
+                         test::InputHeader(g.nc, g.nr, g.west, g.dx, g.south, g.dy), Shifts);
+    std::vector<Point> points;
+    for (int p = 0; p < 40; ++p) points.push_back({uniform(w, e), uniform(s, nn)});
+    std::vector<std::array<double, 2>> results[2];
+    for (int kind = 0; kind < 2; ++kind) {
+      const ProcessResult made = test::RunKestovArguments(
+          run.path(), {"convert", "pair", "--to", kind == 0 ? "ntv2" : "geotiff", "-o", "out",
+                       "--quiet", "--window", window});
+      ASSERT_EQ(made.exitStatus, 0) << made.standardError;
+      int errors = 0;
+      results[kind] =
+          RunCct(run.path(), run / (kind == 0 ? "out.gsb" : "out.tif"), points, errors, 15);
+      EXPECT_EQ(errors, 0);
+      ASSERT_EQ(results[kind].size(), points.size());
+    }
+    for (std::size_t p = 0; p < points.size(); ++p) {
+      for (int axis = 0; axis < 2; ++axis) {
+        EXPECT_NEAR(results[0][p][axis] * 3600, results[1][p][axis] * 3600, 1e-9)
+            << "at " << points[p].lon << " " << points[p].lat;
+      }
     }
   }
 }

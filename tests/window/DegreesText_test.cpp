@@ -46,6 +46,8 @@ TEST(DegreesText, HemisphereLettersAndLongitudesWithinHalfATurn) {
   // Latitudes are never turned.
   EXPECT_EQ(DegreesText(185.0f, true), "185 N");
   EXPECT_EQ(EdgesText(-50.0f, -40.0f, 165.0f, 185.0f), "50 S..40 S, 165 E..175 W");
+  // Limits as typed are quoted as given.
+  EXPECT_EQ(LimitsText(-50.0f, -40.0f, -200.0f, 185.0f), "50 S..40 S, 200 W..185 E");
 }
 
 // A longitude beyond 180 degrees is shown a whole number of turns away, not a bit lost.

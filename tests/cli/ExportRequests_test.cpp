@@ -1,0 +1,138 @@
+// Requests for the exports that PROJ applies (NTv2, GeoTIFF) which would give files PROJ reads
+// wrongly without an error: refused with one line and no file; and the windows they take.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "stats/GridPairFixture.hpp"
+#include "support/TestSupport.hpp"
+
+namespace kestov::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Pair {
+  std::int32_t nc, nr;
+  float west, dx, south, dy;
+  InputForm form;  // binary where NaN must be held, ASCII transfer for fewer than 23 columns
+};
+
+// Shifts of column k, row i; NaN at column 5, row 3 and +Infinity at column 7, row 10 when
+// `nonFinite`.
+NodeShifts ShiftsOf(bool nonFinite) {
+  return [nonFinite](std::int32_t k, std::int32_t i) -> std::pair<float, float> {
+    if (nonFinite && k == 5 && i == 3) return {std::numeric_limits<float>::quiet_NaN(), 1.0f};
+    if (nonFinite && k == 7 && i == 10) return {0.5f, std::numeric_limits<float>::infinity()};
+    return {0.01f * static_cast<float>(k), -0.02f * static_cast<float>(i)};
+  };
+}
+
+TEST(ExportRequests, RefusedWhereProjWouldReadWrongAndTakenWhereItReadsRight) {
+  const Pair quarter{30, 20, -100.0f, 0.25f, 30.0f, 0.25f, InputForm::kBinary};
+  const Pair oneColumn{1, 10, 10.0f, 0.5f, 40.0f, 0.5f, InputForm::kAscii};
+  const Pair oneRow{10, 1, 10.0f, 0.5f, 40.0f, 0.5f, InputForm::kAscii};
+  const Pair coarse{6, 6, 0.0f, 2.0f, 0.0f, 2.0f, InputForm::kAscii};
+  const Pair degree{40, 20, 100.0f, 1.0f, -10.0f, 1.0f, InputForm::kBinary};
+  struct Case {
+    const char* what;
+    Pair pair;
+    bool nonFinite;
+    std::vector<std::string> arguments;  // after "convert pair -o out"
+    int exitStatus;
+    std::vector<std::string> said;  // texts of the one stderr line
+  };
+  const Case cases[] = {
+      {"a NaN and an infinity in an NTv2 window",
+       quarter,
+       true,
+       {"--to", "ntv2"},
+       1,
+       {"write failed on file 'out.gsb'", "NaN or infinite", "2 nodes",
+        "the first at column 5, row 3 of the pair: 30.5 N, 99 W"}},
+      {"the same in a GeoTIFF window",
+       quarter,
+       true,
+       {"--to", "geotiff"},
+       1,
+       {"write failed on file 'out.tif'", "2 nodes", "column 5, row 3"}},
+      {"only the infinity in the window",
+       quarter,
+       true,
+       {"--to", "geotiff", "--window", "32N,33N,99W,98W"},
+       1,
+       {"1 node of the window", "column 7, row 10 of the pair: 32.25 N, 98.5 W"}},
+      {"a window clear of them",
+       quarter,
+       true,
+       {"--to", "ntv2", "--window", "34N,34N,97W,96W"},
+       0,
+       {}},
+      {"a single column, NTv2",
+       oneColumn,
+       false,
+       {"--to", "ntv2"},
+       2,
+       {"PAIR: the grid gives 1 x 10 nodes (columns x rows); NTv2 grids need at least 2 x 2"}},
+      {"a single row, GeoTIFF",
+       oneRow,
+       false,
+       {"--to", "geotiff"},
+       2,
+       {"PAIR: the grid gives 10 x 1 nodes (columns x rows); GeoTIFF grids need at least 2 x 2"}},
+      {"a window of a single column at the grid's east edge",
+       coarse,
+       false,
+       {"--to", "geotiff", "--window", "2,8,10,10"},
+       2,
+       {"--window: the window 2 N..8 N, 10 E..10 E gives 1 x 5 nodes"}},
+      // The binary layout's minimum width (24 spacings) is not the exports'.
+      {"an NTv2 window of 10 degrees on a 1-degree grid",
+       degree,
+       false,
+       {"--to", "ntv2", "--window", "0,5,110,120"},
+       0,
+       {}},
+      {"a GeoTIFF window of 10 degrees",
+       degree,
+       false,
+       {"--to", "geotiff", "--window", "0,5,110,120"},
+       0,
+       {}},
+      {"an ASCII transfer window of 10 degrees keeps the limit",
+       degree,
+       false,
+       {"--to", "ascii", "--window", "0,5,110,120"},
+       2,
+       {"transfer window is at least 24 degrees wide"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir run;
+    const Pair& p = c.pair;
+    WriteInputPair(p.form, run / "pair", InputHeader(p.nc, p.nr, p.west, p.dx, p.south, p.dy),
+                   ShiftsOf(c.nonFinite));
+    std::vector<std::string> arguments = {"convert", "pair", "-o", "out", "--quiet"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const ProcessResult result = RunKestovArguments(run.path(), arguments);
+    EXPECT_EQ(result.exitStatus, c.exitStatus) << result.standardError;
+    const std::set<std::string> names = NamesIn(run.path());
+    if (c.exitStatus == 0) {
+      EXPECT_EQ(result.standardError, "");
+      EXPECT_EQ(names.size(), 3u);  // the pair and the output
+      continue;
+    }
+    EXPECT_EQ(names.size(), 2u) << "no output, not even an unfinished one";
+    EXPECT_FALSE(result.standardError.empty());
+    EXPECT_EQ(result.standardError.find('\n'), result.standardError.size() - 1)
+        << result.standardError;
+    for (const std::string& text : c.said) {
+      EXPECT_NE(result.standardError.find(text), std::string::npos) << result.standardError;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestov::test
