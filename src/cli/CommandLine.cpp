@@ -55,6 +55,7 @@ struct Common {
   std::string from;
   std::string window;
   bool quiet = false;
+  unsigned threads = 0;  // convert --threads; 0: every processor the process may use
 };
 
 std::optional<WindowLimits> LimitsOf(const Common& common) {
@@ -341,7 +342,8 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   if (kind == OutputKind::kReport) {
     WriteReport(channels, input, names.lat, statistics);
   } else {
-    const WindowOutput output{g, window, statistics, shiftUnits, names.lat, names.lon, &options};
+    const WindowOutput output{g,         window,    statistics, shiftUnits,
+                              names.lat, names.lon, &options,   common.threads};
     WriteWindow(kind, input.pair.form, channels, output, {}, {}, &bar);
   }
   bar.Erase();
@@ -484,6 +486,10 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
       ->check(CLI::IsMember({"seconds", "metres"}));
   convert->add_option("--source-datum", options.sourceDatum, "NTv2 SYSTEM_F (8 characters)");
   convert->add_option("--target-datum", options.targetDatum, "NTv2 SYSTEM_T (8 characters)");
+  convert
+      ->add_option("--threads", convertCommon.threads,
+                   "threads that format or compress (default: every processor; the same bytes)")
+      ->check(CLI::Range(1u, 1024u, "a whole number of threads from 1 to 1024"));
   convert->add_option("--source-crs", sourceCrs, "GeoTIFF geodetic CRS, EPSG:N")
       ->check([](const std::string& value) -> std::string {
         return EpsgCode(value) ? std::string() : "expected EPSG:N, N from 1 to 32766";
