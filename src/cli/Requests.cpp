@@ -210,7 +210,7 @@ NamedPair OpenPairNamed(Channel& lat, Channel& lon, const std::string& pair,
                      DifferenceText(*named.pair.headerDifference, latName, lonName));
   }
   throw UsageError("PAIR: the header information in '" + latName + "' and '" + lonName +
-                   "' is incorrect (the files are corrupted or of another format)");
+                   "' is incorrect: " + named.pair.headerProblem);
 }
 
 ExtractionWindow WindowFor(const GridGeometry& geometry, OutputKind kind,

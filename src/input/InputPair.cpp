@@ -73,7 +73,8 @@ PairOpening OpenInputPair(Channel& lat, Channel& lon, InputForm form, std::strin
 
   // Besides agreeing, the headers must describe a grid whose rows can be read and placed: a
   // hostile header would otherwise make later reads loop, overflow or allocate without bound.
-  if (!HeadersAgree(latHeader, lonHeader) || !HeaderIsUsable(lonHeader)) {
+  pair.headerProblem = HeaderProblem(latHeader, lonHeader, form);
+  if (!pair.headerProblem.empty()) {
     pair.headerDifference = FirstHeaderDifference(latHeader, lonHeader);
     return PairOpening::kHeaderIncorrect;
   }

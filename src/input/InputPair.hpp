@@ -17,7 +17,8 @@ namespace kestov {
 enum class PairOpening {
   kOpened,           // both files open, headers agree and are usable, `geometry` filled
   kCannotOpen,       // a file is missing or not a file, or an ASCII header line 2 is unreadable
-  kHeaderIncorrect,  // the headers disagree or describe no readable grid (files left open)
+  kHeaderIncorrect,  // the headers disagree, describe no readable grid, or a binary header does
+                     // not fit its record (files left open)
 };
 
 struct InputPair {
@@ -27,8 +28,9 @@ struct InputPair {
   Identification identification;  // the longitude-shift file's header texts
   Software software;
   GridGeometry geometry;
-  // kHeaderIncorrect: the first field in which the two headers disagree; none when they agree
-  // but describe no grid that can be read.
+  std::string headerProblem;  // after kHeaderIncorrect: why (HeaderProblem)
+  // After kHeaderIncorrect: the first field in which the two headers disagree; none when they
+  // agree but describe no grid that can be read.
   std::optional<HeaderDifference> headerDifference;
 };
 

@@ -23,7 +23,7 @@ namespace kestov {
 
 // Descriptive fields of the single-file exports (ignored by the TERVAL layouts).
 struct ExportOptions {
-  std::string sourceDatum;  // NTv2 SYSTEM_F, at most 8 characters
+  std::string sourceDatum;  // NTv2 SYSTEM_F, at most 8 bytes of printable ASCII
   std::string targetDatum;  // NTv2 SYSTEM_T
   int sourceCrs = 0;        // GeoTIFF geodetic CRS, an EPSG code, or 0 for none
 };
