@@ -396,9 +396,9 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   return 0;
 }
 
-// The widths a picture may have, pixels.
-constexpr int kMinPlotWidth = 200;
-constexpr int kMaxPlotWidth = 6000;
+// The widths --width takes, pixels, before the picture's own smallest width is known.
+constexpr int kMinPlotWidth = 1;
+constexpr int kMaxPlotWidth = kLargestPlotWidth;
 
 std::string PlotWidthExpected() {
   return "a whole number of pixels from " + std::to_string(kMinPlotWidth) + " to " +
@@ -425,6 +425,13 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
     throw UsageError("-o: '" + picture.name + "' cannot take the picture");
   }
   const ShiftUnits shiftUnits = UnitsNamed(unitsName);
+  // The texts of the picture need room: the smallest width depends on the window's labels.
+  const int smallest = SmallestPlotWidth(PlotContentOf(input.pair, window, shiftUnits));
+  if (width < smallest) {
+    throw UsageError("--width: " + std::to_string(width) +
+                     " pixels are too few for this picture; the smallest is " +
+                     std::to_string(smallest));
+  }
   ProgressBar bar(window.lastRow - window.firstRow + 1, !common.quiet && StderrIsTerminal());
   const PlotRequest request{input.pair, window, shiftUnits, width, picture.format, picture.name};
   PlotPair(channels, request, &bar);
