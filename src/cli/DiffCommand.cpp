@@ -12,6 +12,7 @@
 
 #include "cli/CommandLine.hpp"
 #include "cli/GridFileCommands.hpp"
+#include "cli/Messages.hpp"
 #include "cli/ProgressBar.hpp"
 #include "cli/Requests.hpp"
 #include "cli/Tables.hpp"

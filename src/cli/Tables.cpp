@@ -49,10 +49,4 @@ const OutputKindRow& CommandLineOutput(OutputKind kind) {
   return *row;
 }
 
-std::string WithArticle(std::string_view title) {
-  const bool vowel =
-      !title.empty() && std::string_view("AEIOUaeiou").find(title[0]) != std::string_view::npos;
-  return (vowel ? "an " : "a ") + std::string(title);
-}
-
 }  // namespace kestov::cli

@@ -19,7 +19,4 @@ std::span<const OutputKindRow> CommandLineOutputs();
 const InputFormRow& CommandLineForm(InputForm form);
 const OutputKindRow& CommandLineOutput(OutputKind kind);
 
-// "a binary", "an ASCII transfer": a title with its indefinite article.
-std::string WithArticle(std::string_view title);
-
 }  // namespace kestov::cli

@@ -54,6 +54,7 @@ InputOpening CheckPair(InputForm form, const InputFiles& files, const PairHeader
   geometry.dy = headers.lon.dy;
   pair.headerProblem = HeaderProblem(headers.lat, headers.lon, form);
   if (!pair.headerProblem.empty()) {
+    pair.headerDifference = FirstHeaderDifference(headers.lat, headers.lon);
     opening.status = PairOpening::kHeaderIncorrect;
     return opening;
   }

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "gridfiles/GridInput.hpp"
 #include "gridfiles/Layouts.hpp"
 #include "input/GridGeometry.hpp"
+#include "input/HeaderCheck.hpp"
 #include "io/Channels.hpp"
 #include "io/FixedText.hpp"
 
@@ -40,6 +42,9 @@ struct InputPair {
   // The rows of the sub-grid the run reads.
   RowSource& rows() const { return input->Rows(0); }
   std::string headerProblem;  // after kHeaderIncorrect: why (HeaderProblem)
+  // After kHeaderIncorrect: the first field in which the two headers disagree; none when they
+  // agree but describe no grid that can be read.
+  std::optional<HeaderDifference> headerDifference;
 };
 
 struct InputOpening {

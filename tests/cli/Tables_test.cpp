@@ -48,10 +48,5 @@ TEST(Tables, AnOutputInAnInputsFormWritesThatFormsFiles) {
   }
 }
 
-TEST(Tables, WithArticle) {
-  EXPECT_EQ(WithArticle("binary"), "a binary");
-  EXPECT_EQ(WithArticle("ASCII transfer"), "an ASCII transfer");
-}
-
 }  // namespace
 }  // namespace kestov::cli
