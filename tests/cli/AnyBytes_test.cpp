@@ -1,4 +1,4 @@
-// Header texts and file names are bytes, whatever they hold: info --json carries them as valid
+// Header texts and file names are bytes, whatever they hold: JSON carries them as valid
 // UTF-8 (bytes that are not UTF-8 read as Latin-1), the picture's title is drawn from the same
 // text, and an exception that no code handles (memory exhausted) takes the one failure path.
 #include <cairo.h>
@@ -80,6 +80,13 @@ TEST(AnyBytes, InfoJsonCarriesHeaderTextsAndNamesAsUtf8) {
     std::set<std::string> expected = before;
     expected.insert("r.inf");
     EXPECT_EQ(NamesIn(run.path()), expected);
+    // diff --json names the grids by their files.
+    const ProcessResult diff =
+        RunKestovArguments(run.path(), {"diff", c.basename, c.basename, "--json"});
+    ASSERT_EQ(diff.exitStatus, 0) << diff.standardError;
+    ASSERT_NO_THROW(json = nlohmann::json::parse(diff.standardOutput)) << diff.standardOutput;
+    EXPECT_NE(json["a"]["grid"].get<std::string>().find(c.jsonName), std::string::npos)
+        << json["a"]["grid"];
   }
 }
 
