@@ -90,6 +90,26 @@ TEST(AnyBytes, InfoJsonCarriesHeaderTextsAndNamesAsUtf8) {
   }
 }
 
+// An NTv2 file whose sub-grid name is not UTF-8, under a name that is not either.
+TEST(AnyBytes, GridFileJsonCarriesNamesAsUtf8) {
+  TempDir run;
+  MakeSample(run.path(), "--columns 30 --rows 9");
+  ASSERT_EQ(
+      RunKestovArguments(run.path(), {"convert", "kerno", "--to", "ntv2", "-o", "\xe9"}).exitStatus,
+      0);
+  std::string bytes = ReadFileBytes(run / "\xe9.gsb");
+  // SUB_NAME: the value of the first record after the 11 of the overview.
+  ASSERT_EQ(bytes.substr(11 * 16, 8), "SUB_NAME");
+  bytes.replace(11 * 16 + 8, 8, "\xc9T\xc9 \xe2\x82  ");
+  WriteFileBytes(run / "\xe9.gsb", bytes);
+  const ProcessResult result = RunKestovArguments(run.path(), {"info", "\xe9.gsb", "--json"});
+  ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+  nlohmann::json json;
+  ASSERT_NO_THROW(json = nlohmann::json::parse(result.standardOutput)) << result.standardOutput;
+  EXPECT_EQ(json["file"], "\xc3\xa9.gsb");
+  EXPECT_EQ(json["subGrids"][0]["name"], "\xc3\x89T\xc3\x89 \xc3\xa2\xc2\x82");
+}
+
 // The picture's pixels, or none when the file is not a PNG.
 std::vector<std::uint32_t> PixelsOf(const fs::path& png, int& width) {
   std::vector<std::uint32_t> pixels;
