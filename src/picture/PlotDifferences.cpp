@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "textrec/Utf8Text.hpp"
 #include "window/DegreesText.hpp"
 
 namespace kestov {
@@ -23,7 +24,8 @@ int WidthFor(const DifferencePlotRequest& request, const PlotContent& content) {
 
 PlotContent DifferencePlotContent(const DifferencePlotRequest& r) {
   PlotContent content;
-  content.identifications = {"B - A, B: " + r.b, "A: " + r.a};
+  // File names need not be UTF-8; the picture's texts must be.
+  content.identifications = {"B - A, B: " + AsUtf8(r.b), "A: " + AsUtf8(r.a)};
   content.unit = "seconds of arc";
   content.caption =
       "Nodes of A " + EdgesText(r.southNode, r.northNode, r.westNode, r.eastNode) + " (" +
