@@ -24,6 +24,7 @@
 #include "stats/ShiftStatistics.hpp"
 #include "textrec/Layout.hpp"
 #include "textrec/Records.hpp"
+#include "textrec/Utf8Text.hpp"
 #include "window/ChooseWindow.hpp"
 #include "window/DegreesText.hpp"
 
@@ -292,8 +293,10 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
     }
     const LatticeExtent d = ExtentInDegrees(grid);
     nlohmann::json j;
-    j["name"] = grid.name;
-    j["parent"] = grid.parent.empty() ? nlohmann::json(nullptr) : nlohmann::json(grid.parent);
+    // Names in the file and the file's own name are bytes; JSON strings are UTF-8.
+    j["name"] = AsUtf8(grid.name);
+    j["parent"] =
+        grid.parent.empty() ? nlohmann::json(nullptr) : nlohmann::json(AsUtf8(grid.parent));
     j["columns"] = grid.columns;
     j["rows"] = grid.rows;
     j["west"] = Number(d.west);
@@ -339,7 +342,7 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
     nlohmann::json j;
     j["schemaVersion"] = kInfoSchemaVersion;
     j["form"] = facts.form == GridFileForm::kNtv2 ? "ntv2" : "geotiff";
-    j["file"] = input.name;
+    j["file"] = AsUtf8(input.name);
     j["longitudePositive"] = "west";
     j["subGrids"] = std::move(array);
     out << j.dump(2) << "\n";
