@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "cli/Messages.hpp"
 #include "cli/ProgressBar.hpp"
 #include "cli/Tables.hpp"
 #include "exports/GridFileExports.hpp"
@@ -24,6 +25,7 @@
 #include "stats/ShiftStatistics.hpp"
 #include "textrec/Layout.hpp"
 #include "textrec/Records.hpp"
+#include "textrec/Utf8Text.hpp"
 #include "window/ChooseWindow.hpp"
 #include "window/DegreesText.hpp"
 
@@ -184,6 +186,8 @@ nlohmann::json ComponentJson(float minimum, float maximum, double average, doubl
 
 nlohmann::json StatisticsJson(const ShiftStatistics& s) {
   return {{"nodes", s.nodeCount},
+          {"nanNodes", s.nanNodes},
+          {"infiniteNodes", s.infiniteNodes},
           {"arcSeconds",
            {{"latitude", ComponentJson(s.arcSeconds.minLat, s.arcSeconds.maxLat, s.averageLat[0],
                                        s.deviationLat[0])},
@@ -287,8 +291,10 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
     }
     const LatticeExtent d = ExtentInDegrees(grid);
     nlohmann::json j;
-    j["name"] = grid.name;
-    j["parent"] = grid.parent.empty() ? nlohmann::json(nullptr) : nlohmann::json(grid.parent);
+    // Names in the file and the file's own name are bytes; JSON strings are UTF-8.
+    j["name"] = AsUtf8(grid.name);
+    j["parent"] =
+        grid.parent.empty() ? nlohmann::json(nullptr) : nlohmann::json(AsUtf8(grid.parent));
     j["columns"] = grid.columns;
     j["rows"] = grid.rows;
     j["west"] = Number(d.west);
@@ -323,14 +329,19 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
            << w.firstRow << "-" << w.lastRow << ", columns " << w.firstColumn << "-" << w.lastColumn
            << ", " << statistics.nodeCount << " nodes)\n";
     }
+    if (statistics.nanNodes != 0 || statistics.infiniteNodes != 0) {
+      text << NotNumbersText(statistics.nanNodes, statistics.infiniteNodes) << "\n";
+    }
     PlainSink sink(text);
-    WriteShiftStatisticsTable(sink, statistics);
+    WriteShiftStatisticsTable(sink, statistics, true);
   }
   bar.Erase();
   if (json) {
     nlohmann::json j;
+    j["schemaVersion"] = kInfoSchemaVersion;
     j["form"] = facts.form == GridFileForm::kNtv2 ? "ntv2" : "geotiff";
-    j["file"] = input.name;
+    j["file"] = AsUtf8(input.name);
+    j["longitudePositive"] = "west";
     j["subGrids"] = std::move(array);
     out << j.dump(2) << "\n";
   } else {
