@@ -62,6 +62,7 @@ PairOpening OpenInputPair(Channel& lat, Channel& lon, InputForm form, std::strin
   pair.latName.assign(latName);
   pair.lonName.assign(lonName);
   pair.identification = lonHeader.identification;
+  pair.latIdentification = latHeader.identification;
   pair.software = lonHeader.software;
   GridGeometry& geometry = pair.geometry;
   geometry.nc = lonHeader.nc;
@@ -74,7 +75,10 @@ PairOpening OpenInputPair(Channel& lat, Channel& lon, InputForm form, std::strin
   // Besides agreeing, the headers must describe a grid whose rows can be read and placed: a
   // hostile header would otherwise make later reads loop, overflow or allocate without bound.
   pair.headerProblem = HeaderProblem(latHeader, lonHeader, form);
-  if (!pair.headerProblem.empty()) return PairOpening::kHeaderIncorrect;
+  if (!pair.headerProblem.empty()) {
+    pair.headerDifference = FirstHeaderDifference(latHeader, lonHeader);
+    return PairOpening::kHeaderIncorrect;
+  }
   if (form == InputForm::kBinary) ReopenBinaryPair(lat, lon, latName, lonName, geometry.nc);
 
   // A usable header has finite far edges, so both calls succeed.

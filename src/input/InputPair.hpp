@@ -2,11 +2,13 @@
 // dialogue and the command line decide whether a pair can be read.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "gridfiles/Layouts.hpp"
 #include "input/GridGeometry.hpp"
+#include "input/HeaderCheck.hpp"
 #include "io/Channels.hpp"
 #include "io/FixedText.hpp"
 
@@ -23,10 +25,14 @@ struct InputPair {
   InputForm form = InputForm::kBinary;
   std::string latName;  // the files as opened
   std::string lonName;
-  Identification identification;  // the longitude-shift file's header texts
+  Identification identification;     // the longitude-shift file's header texts
+  Identification latIdentification;  // the latitude-shift file's identification
   Software software;
   GridGeometry geometry;
   std::string headerProblem;  // after kHeaderIncorrect: why (HeaderProblem)
+  // After kHeaderIncorrect: the first field in which the two headers disagree; none when they
+  // agree but describe no grid that can be read.
+  std::optional<HeaderDifference> headerDifference;
 };
 
 // Opens `latName` and `lonName` on the two channels in the given form and reads both headers
