@@ -268,7 +268,7 @@ void ExpectLayoutHolds(const PlotLayout& layout, const Picture& picture) {
 
 TEST(Plot, LabelsNeitherOverlapNorLeaveThePictureAtAnySizeOrShape) {
   auto shifts = [](std::int32_t k, std::int32_t i) {
-    return std::pair{-0.959995f + 0.0123f * static_cast<float>(k + i),
+    return std::pair{-0.959995f + 0.0323f * static_cast<float>(k + i),
                      -1.07999f + 0.0007f * static_cast<float>(k * i)};
   };
   struct Case {
@@ -316,8 +316,14 @@ TEST(Plot, LabelsNeitherOverlapNorLeaveThePictureAtAnySizeOrShape) {
     for (int panel = 0; panel < 2; ++panel) {
       EXPECT_FALSE(TextsOf(drawn.layout, TextRole::kLongitudeTick, panel).empty());
       EXPECT_FALSE(TextsOf(drawn.layout, TextRole::kLatitudeTick, panel).empty());
-      // Panels a few pixels tall have room for one.
-      EXPECT_GE(TextsOf(drawn.layout, TextRole::kBarTick, panel).size(), c.width == 0 ? 1u : 2u);
+      // A bar ten labels tall has room for two round values at least, a lower one for one.
+      const std::vector<std::string> bar = TextsOf(drawn.layout, TextRole::kBarTick, panel);
+      const PlacedText& label =
+          *std::find_if(drawn.layout.texts.begin(), drawn.layout.texts.end(),
+                        [](const PlacedText& t) { return t.role == TextRole::kBarTick; });
+      const bool roomy =
+          drawn.layout.panels[panel].height >= 10 * (label.box.bottom - label.box.top);
+      EXPECT_GE(bar.size(), roomy ? 2u : 1u);
     }
   }
 }
@@ -347,8 +353,9 @@ TEST(Plot, TextAndCellsGrowWithTheWidth) {
 }
 
 TEST(Plot, LabelTexts) {
+  // The latitude shifts run from below to above zero.
   const test::NodeShifts ramp = [](std::int32_t k, std::int32_t i) {
-    return std::pair{-0.959995f + 0.0123f * static_cast<float>(k + i),
+    return std::pair{-0.959995f + 0.0323f * static_cast<float>(k + i),
                      -1.07999f + 0.0007f * static_cast<float>(k * i)};
   };
   const test::NodeShifts constant = [](std::int32_t, std::int32_t) {
@@ -473,6 +480,10 @@ TEST(Plot, LabelTexts) {
       EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-9 || std::fabs(mantissa - 2) < 1e-9 ||
                   std::fabs(mantissa - 5) < 1e-9)
           << step;
+      // Across zero the tick there reads "0", not the rounding error of a sum.
+      if (values.front() < 0 && values.back() > 0) {
+        EXPECT_NE(std::find(bar.begin(), bar.end(), "0"), bar.end());
+      }
     }
   }
 }
