@@ -466,12 +466,19 @@ int GridFilePlot(const GridFileRequest& request, const std::string& outputName, 
   InputPair pair;
   pair.latName = input.name;
   pair.geometry = Geometry32(input, index);
+  // The picture's title names the file and its sub-grid.
+  pair.identification =
+      MakeFixedText<56>(std::filesystem::path(input.name).filename().string() + " (" +
+                        std::string(GridFileFormTitle(input.facts().form)) + " sub-grid '" +
+                        input.facts().subGrids[index].name + "')");
+  pair.latIdentification = pair.identification;
   const GridGeometry& g = pair.geometry;
   const ExtractionWindow window = WindowFor(g, OutputKind::kGraphics, request.limits);
   if (CheckBasename(outputName, false) != BasenameProblem::kNone ||
       DenotesInputFile(outputName, input.name, "")) {
     throw UsageError("-o: '" + outputName + "' cannot take the picture");
   }
+  RequirePlotWidth(width, pair, window, units);
   const GridFileAttachment attached(channels[unitTable.inLat],
                                     {input.file.get(), index, input.name});
   ProgressBar bar(window.lastRow - window.firstRow + 1, !request.quiet && StderrIsTerminal());

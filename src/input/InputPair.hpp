@@ -25,9 +25,9 @@ struct InputPair {
   InputForm form = InputForm::kBinary;
   std::string latName;  // the files as opened
   std::string lonName;
-  Identification identification;     // the longitude-shift file's header texts
-  Identification latIdentification;  // the latitude-shift file's identification
-  Software software;
+  Identification identification{};     // the longitude-shift file's header texts
+  Identification latIdentification{};  // the latitude-shift file's identification
+  Software software{};
   GridGeometry geometry;
   std::string headerProblem;  // after kHeaderIncorrect: why (HeaderProblem)
   // After kHeaderIncorrect: the first field in which the two headers disagree; none when they

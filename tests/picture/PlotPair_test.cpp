@@ -511,29 +511,35 @@ TEST(Plot, RoundValuesAreWrittenExactly) {
 }
 
 // Below the smallest width of a window the request is refused, saying which is the smallest;
-// at that width the picture is drawn.
+// at that width the picture is drawn. The same for a pair and for an NTv2 file.
 TEST(Plot, TheSmallestWidthIsSaid) {
   test::TempDir run;
   test::MakeSample(run.path(), "");
-  const test::ProcessResult refused =
-      test::RunKestovArguments(run.path(), {"plot", "kerno", "-o", "p.png", "--width", "100"});
-  EXPECT_EQ(refused.exitStatus, 2);
-  const std::string said = "the smallest is ";
-  const std::size_t at = refused.standardError.find(said);
-  ASSERT_NE(at, std::string::npos) << refused.standardError;
-  EXPECT_EQ(refused.standardError.rfind("kestov: --width: 100 pixels are too few", 0), 0u)
-      << refused.standardError;
-  const int smallest = std::stoi(refused.standardError.substr(at + said.size()));
-  const std::string below = std::to_string(smallest - 1);
-  EXPECT_EQ(test::RunKestovArguments(run.path(),
-                                     {"plot", "kerno", "-o", "p.png", "--width", below, "--quiet"})
+  ASSERT_EQ(test::RunKestovArguments(run.path(),
+                                     {"convert", "kerno", "--to", "ntv2", "-o", "grid", "--quiet"})
                 .exitStatus,
-            2);
-  EXPECT_FALSE(fs::exists(run / "p.png"));
-  const test::ProcessResult drawn = test::RunKestovArguments(
-      run.path(), {"plot", "kerno", "-o", "p.png", "--width", std::to_string(smallest), "--quiet"});
-  EXPECT_EQ(drawn.exitStatus, 0) << drawn.standardError;
-  EXPECT_EQ(Decode(run / "p.png").width, smallest);
+            0);
+  for (const char* input : {"kerno", "grid.gsb"}) {
+    SCOPED_TRACE(input);
+    auto plot = [&](const std::string& width) {
+      return test::RunKestovArguments(run.path(),
+                                      {"plot", input, "-o", "p.png", "--width", width, "--quiet"});
+    };
+    const test::ProcessResult refused = plot("100");
+    EXPECT_EQ(refused.exitStatus, 2);
+    const std::string said = "the smallest is ";
+    const std::size_t at = refused.standardError.find(said);
+    ASSERT_NE(at, std::string::npos) << refused.standardError;
+    EXPECT_EQ(refused.standardError.rfind("kestov: --width: 100 pixels are too few", 0), 0u)
+        << refused.standardError;
+    const int smallest = std::stoi(refused.standardError.substr(at + said.size()));
+    EXPECT_EQ(plot(std::to_string(smallest - 1)).exitStatus, 2);
+    EXPECT_FALSE(fs::exists(run / "p.png"));
+    const test::ProcessResult drawn = plot(std::to_string(smallest));
+    EXPECT_EQ(drawn.exitStatus, 0) << drawn.standardError;
+    EXPECT_EQ(Decode(run / "p.png").width, smallest);
+    fs::remove(run / "p.png");
+  }
 }
 
 // A file-size limit stops the picture's write: one message with the reason, status 1, and no
