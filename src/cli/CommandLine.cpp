@@ -7,11 +7,14 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 
 #include "cli/DiffCommand.hpp"
+#include "cli/ExportSettings.hpp"
 #include "cli/ProgressBar.hpp"
 #include "cli/Requests.hpp"
 #include "io/Channels.hpp"
@@ -277,6 +280,8 @@ int Convert(const Common& common, const std::string& to, const std::string& base
         std::string(options.sourceDatum.size() > 8 ? "--source-datum" : "--target-datum") +
         ": at most 8 characters");
   }
+  ExportOptions exports = options;
+  CheckExportOptions(kind, exports, std::getenv("SOURCE_DATE_EPOCH"), std::time(nullptr));
   const UnitTable units;
   Channels channels(units);
   const NamedPair input = OpenPairNamed(channels, common.pair, common.from);
@@ -289,6 +294,7 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   const ExtractionWindow window =
       kind == OutputKind::kReport ? WholeGridWindow(g) : WindowFor(g, kind, LimitsOf(common));
   const OutputFileNames names = OutputNamesFor(kind, shiftUnits, basename, input);
+  if (kind == OutputKind::kGeoTiff) CompleteExportOptions(exports, input, names.lat);
 
   // The statistics pass is needed only where the output holds its results or must be known to
   // hold every value: the report, and the text layouts. The other outputs read the rows once.
@@ -302,7 +308,7 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   if (kind == OutputKind::kReport) {
     WriteReport(channels, input, names.lat, statistics);
   } else {
-    const WindowOutput output{g, window, statistics, shiftUnits, names.lat, names.lon, &options};
+    const WindowOutput output{g, window, statistics, shiftUnits, names.lat, names.lon, &exports};
     WriteWindow(kind, input.pair.form, channels, output, {}, {}, &bar);
   }
   bar.Erase();
@@ -408,10 +414,27 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
       ->check(CLI::IsMember({"seconds", "metres"}));
   convert->add_option("--source-datum", options.sourceDatum, "NTv2 SYSTEM_F (8 characters)");
   convert->add_option("--target-datum", options.targetDatum, "NTv2 SYSTEM_T (8 characters)");
-  convert->add_option("--source-crs", sourceCrs, "GeoTIFF geodetic CRS, EPSG:N")
+  convert
+      ->add_option("--source-crs", sourceCrs,
+                   "GeoTIFF geographic 2D CRS, EPSG:N (default: a user-defined one on GRS 80)")
       ->check([](const std::string& value) -> std::string {
         return EpsgCode(value) ? std::string() : "expected EPSG:N, N from 1 to 32766";
       });
+  std::string targetCrs;
+  convert
+      ->add_option("--target-crs", targetCrs,
+                   "GeoTIFF target CRS, EPSG:N (a geographic 2D CRS, as --source-crs)")
+      ->check([](const std::string& value) -> std::string {
+        return EpsgCode(value) ? std::string() : "expected EPSG:N, N from 1 to 32766";
+      });
+  convert->add_option("--description", options.description,
+                      "GeoTIFF ImageDescription (default: the pair's identification and what "
+                      "the grid does)");
+  convert->add_option("--copyright", options.copyright,
+                      "GeoTIFF Copyright tag (none by default: give the grid's owner and "
+                      "licence, which grid collections ask for)");
+  convert->add_option("--area-of-use", options.areaOfUse,
+                      "GeoTIFF area_of_use (none by default), e.g. \"Australia - onshore\"");
 
   Common plotCommon;
   std::string plotName;
@@ -452,6 +475,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     if (info->parsed()) return Info(infoCommon, reportName, json, out, err);
     if (convert->parsed()) {
       if (!sourceCrs.empty()) options.sourceCrs = *EpsgCode(sourceCrs);
+      if (!targetCrs.empty()) options.targetCrs = *EpsgCode(targetCrs);
       return Convert(convertCommon, to, outputBase, unitsName, options, err);
     }
     if (plot->parsed()) return Plot(plotCommon, plotName, plotUnits, plotWidth, err);

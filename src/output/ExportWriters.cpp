@@ -128,16 +128,53 @@ class Ntv2Writer final : public WindowWriter {
 constexpr ttag_t kGdalMetadataTag = 42112;
 constexpr std::uint32_t kTile = 256;
 
-// The band descriptions, units and offset type in the form PROJ reads them.
-constexpr const char* kGdalMetadata =
-    "<GDALMetadata>\n"
-    "  <Item name=\"TYPE\">HORIZONTAL_OFFSET</Item>\n"
-    "  <Item name=\"DESCRIPTION\" sample=\"0\" role=\"description\">latitude_offset</Item>\n"
-    "  <Item name=\"DESCRIPTION\" sample=\"1\" role=\"description\">longitude_offset</Item>\n"
-    "  <Item name=\"UNITTYPE\" sample=\"0\" role=\"unittype\">arc-second</Item>\n"
-    "  <Item name=\"UNITTYPE\" sample=\"1\" role=\"unittype\">arc-second</Item>\n"
-    "  <Item name=\"positive_value\" sample=\"1\">east</Item>\n"
-    "</GDALMetadata>\n";
+// Text as XML character data.
+std::string XmlText(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// The GDAL metadata of a sub-grid in the form PROJ and the grid collections read: the offset
+// type, the band descriptions, units and sign, the grid's name, and where given its area of use
+// and target CRS.
+std::string GdalMetadata(const ExportOptions& options) {
+  std::string xml =
+      "<GDALMetadata>\n"
+      "  <Item name=\"TYPE\">HORIZONTAL_OFFSET</Item>\n";
+  // Values escaped twice, as GDAL writes them: it reads the XML, then unescapes the value.
+  auto item = [&xml](std::string_view name, std::string_view value) {
+    xml += "  <Item name=\"" + std::string(name) + "\">" + XmlText(XmlText(value)) + "</Item>\n";
+  };
+  if (!options.gridName.empty()) item("grid_name", options.gridName);
+  if (!options.areaOfUse.empty()) item("area_of_use", options.areaOfUse);
+  if (options.targetCrs != 0) item("target_crs_epsg_code", std::to_string(options.targetCrs));
+  xml +=
+      "  <Item name=\"DESCRIPTION\" sample=\"0\" role=\"description\">latitude_offset</Item>\n"
+      "  <Item name=\"DESCRIPTION\" sample=\"1\" role=\"description\">longitude_offset</Item>\n"
+      "  <Item name=\"UNITTYPE\" sample=\"0\" role=\"unittype\">arc-second</Item>\n"
+      "  <Item name=\"UNITTYPE\" sample=\"1\" role=\"unittype\">arc-second</Item>\n"
+      "  <Item name=\"positive_value\" sample=\"1\">east</Item>\n"
+      "</GDALMetadata>\n";
+  return xml;
+}
 
 TIFFExtendProc previousExtender = nullptr;
 
@@ -202,7 +239,14 @@ class GeoTiffWriter final : public WindowWriter {
     TIFFSetField(tif_, TIFFTAG_PREDICTOR, PREDICTOR_FLOATINGPOINT);
     TIFFSetField(tif_, TIFFTAG_TILEWIDTH, kTile);
     TIFFSetField(tif_, TIFFTAG_TILELENGTH, kTile);
-    TIFFSetField(tif_, kGdalMetadataTag, kGdalMetadata);
+    const ExportOptions none;
+    const ExportOptions& options = output.options != nullptr ? *output.options : none;
+    TIFFSetField(tif_, kGdalMetadataTag, GdalMetadata(options).c_str());
+    for (const auto& [tag, text] : {std::pair{TIFFTAG_IMAGEDESCRIPTION, &options.description},
+                                    {TIFFTAG_COPYRIGHT, &options.copyright},
+                                    {TIFFTAG_DATETIME, &options.dateTime}}) {
+      if (!text->empty()) TIFFSetField(tif_, tag, text->c_str());
+    }
 
     // The tie point on the north-west node (the nodes are the pixels: PixelIsPoint), and the
     // spacings as the pixel scale. The tie point is the node's place on the pair's lattice in
@@ -218,8 +262,17 @@ class GeoTiffWriter final : public WindowWriter {
     if (keys == nullptr) Fail("write of the GeoTIFF keys");
     GTIFKeySet(keys, GTModelTypeGeoKey, TYPE_SHORT, 1, ModelTypeGeographic);
     GTIFKeySet(keys, GTRasterTypeGeoKey, TYPE_SHORT, 1, RasterPixelIsPoint);
-    if (output.options != nullptr && output.options->sourceCrs != 0) {
-      GTIFKeySet(keys, GeographicTypeGeoKey, TYPE_SHORT, 1, output.options->sourceCrs);
+    if (options.sourceCrs != 0) {
+      GTIFKeySet(keys, GeographicTypeGeoKey, TYPE_SHORT, 1, options.sourceCrs);
+    } else {
+      // A user-defined geographic CRS on GRS 80, the ellipsoid the NTv2 export states: GDAL
+      // would otherwise take an unknown CRS for WGS 84.
+      GTIFKeySet(keys, GeographicTypeGeoKey, TYPE_SHORT, 1, KvUserDefined);
+      GTIFKeySet(keys, GeogCitationGeoKey, TYPE_ASCII, 0, "unknown geographic CRS on GRS 80");
+      GTIFKeySet(keys, GeogGeodeticDatumGeoKey, TYPE_SHORT, 1, KvUserDefined);
+      GTIFKeySet(keys, GeogEllipsoidGeoKey, TYPE_SHORT, 1, Ellipse_GRS_1980);
+      GTIFKeySet(keys, GeogPrimeMeridianGeoKey, TYPE_SHORT, 1, PM_Greenwich);
+      GTIFKeySet(keys, GeogAngularUnitsGeoKey, TYPE_SHORT, 1, Angular_Degree);
     }
     GTIFWriteKeys(keys);
     GTIFFree(keys);
