@@ -54,6 +54,7 @@ struct Common {
   std::string from;
   std::string window;
   bool quiet = false;
+  unsigned threads = 0;  // convert --threads; 0: every processor the process may use
 };
 
 std::optional<WindowLimits> LimitsOf(const Common& common) {
@@ -308,7 +309,8 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   if (kind == OutputKind::kReport) {
     WriteReport(channels, input, names.lat, statistics);
   } else {
-    const WindowOutput output{g, window, statistics, shiftUnits, names.lat, names.lon, &exports};
+    const WindowOutput output{g,         window,    statistics, shiftUnits,
+                              names.lat, names.lon, &exports,   common.threads};
     WriteWindow(kind, input.pair.form, channels, output, {}, {}, &bar);
   }
   bar.Erase();
@@ -414,6 +416,10 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
       ->check(CLI::IsMember({"seconds", "metres"}));
   convert->add_option("--source-datum", options.sourceDatum, "NTv2 SYSTEM_F (8 characters)");
   convert->add_option("--target-datum", options.targetDatum, "NTv2 SYSTEM_T (8 characters)");
+  convert
+      ->add_option("--threads", convertCommon.threads,
+                   "threads that format or compress (default: every processor; the same bytes)")
+      ->check(CLI::Range(1u, 1024u, "a whole number of threads from 1 to 1024"));
   convert
       ->add_option("--source-crs", sourceCrs,
                    "GeoTIFF geographic 2D CRS, EPSG:N (default: a user-defined one on GRS 80)")

@@ -91,8 +91,8 @@ void WriteAxis(std::ostream& out, const char* title, const AxisDifferences& axis
 }
 
 std::string LatticeText(const GridLattice& g) {
-  return EdgesText(g.south, g.North(), g.west, g.East()) + ", spacing " + Short(g.dy) + " x " +
-         Short(g.dx) + " degrees";
+  return EdgesText(g.south, g.North(), g.west, g.East()) + ", rows " + Short(g.dy) +
+         " and columns " + Short(g.dx) + " degrees apart";
 }
 
 void WriteText(std::ostream& out, const GridRows& a, const GridRows& b, const GridComparison& c,

@@ -108,7 +108,7 @@ void OutputFile::Discard() {
 
 void TextOutputFile::PutRecord(std::string_view record) {
   file_.Append(record.data(), record.size());
-  file_.Append("\r\n", 2);
+  file_.Append(kRecordEnd.data(), kRecordEnd.size());
 }
 
 // ---------------------------------------------------------------------------- TextInputFile

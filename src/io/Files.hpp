@@ -50,11 +50,16 @@ class OutputFile {
   std::size_t used_ = 0;
 };
 
+// What ends every record of a text file.
+inline constexpr std::string_view kRecordEnd = "\r\n";
+
 // A text file written record by record, each record followed by CR LF.
 class TextOutputFile final : public RecordSink {
  public:
   void Create(std::string_view name) { file_.Create(name); }
   void PutRecord(std::string_view record) override;
+  // Appends records formatted beforehand, record ends included (FormattedRecords).
+  void PutFormatted(std::string_view records) { file_.Append(records.data(), records.size()); }
   void Flush() { file_.Flush(); }
   void Commit() { file_.Commit(); }
   bool IsOpen() const { return file_.IsOpen(); }
@@ -63,6 +68,21 @@ class TextOutputFile final : public RecordSink {
 
  private:
   OutputFile file_;
+};
+
+// Records formatted in memory exactly as a text file holds them, each followed by CR LF: rows
+// formatted on a worker thread, put in their file afterwards by the thread that writes it.
+class FormattedRecords final : public RecordSink {
+ public:
+  void PutRecord(std::string_view record) override {
+    bytes_.append(record);
+    bytes_.append(kRecordEnd);
+  }
+  std::string_view bytes() const { return bytes_; }
+  void Clear() { bytes_.clear(); }  // keeps the memory for the next block
+
+ private:
+  std::string bytes_;
 };
 
 // A text file read record by record: a record ends at LF, a CR before the LF belongs to the line

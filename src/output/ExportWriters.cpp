@@ -16,6 +16,8 @@
 
 #include "gridfiles/Ntv2Grid.hpp"
 #include "io/Fatal.hpp"
+#include "io/WorkerPool.hpp"
+#include "output/TileEncoder.hpp"
 #include "window/DegreesText.hpp"
 
 namespace kestov {
@@ -127,6 +129,8 @@ class Ntv2Writer final : public WindowWriter {
 
 constexpr ttag_t kGdalMetadataTag = 42112;
 constexpr std::uint32_t kTile = 256;
+// Bands of tiles held at once, at most: enough to give every thread a tile on a narrow grid.
+constexpr std::size_t kMaxBandBytes = std::size_t{32} << 20;
 
 // Text as XML character data.
 std::string XmlText(std::string_view text) {
@@ -202,7 +206,10 @@ void QuietWarning(const char*, const char*, va_list) {}
 class GeoTiffWriter final : public WindowWriter {
  public:
   GeoTiffWriter(Channels& channels, const WindowOutput& output)
-      : name_(output.latName), nonFinite_(output) {
+      : name_(output.latName),
+        nonFinite_(output),
+        pool_(WritingThreads(output)),
+        encoders_(pool_.size()) {
     static const bool registered = [] {
       previousExtender = TIFFSetTagExtender(RegisterGdalMetadataTag);
       TIFFSetErrorHandler(KeepTiffMessage);
@@ -278,11 +285,18 @@ class GeoTiffWriter final : public WindowWriter {
     GTIFFree(keys);
     WriteDirectoryFirst();
 
-    // One band of tiles, both samples, at a time: TIFF rows run north to south, the window's
-    // rows come south to north, so the southernmost band (perhaps partial) fills first and its
-    // tiles stand first in the file; only one band is ever held.
-    band_.assign(2 * static_cast<std::size_t>(kTile) * tilesAcross_ * kTile, 0.0f);
-    tile_.resize(static_cast<std::size_t>(kTile) * kTile);
+    // Bands of tiles, both samples: TIFF rows run north to south, the window's rows come south
+    // to north, so the southernmost band (perhaps partial) fills first and its tiles stand
+    // first in the file. A few bands are held, so that every thread has a tile to encode.
+    const std::size_t bandValues = 2 * static_cast<std::size_t>(kTile) * tilesAcross_ * kTile;
+    const std::size_t tilesPerBand = 2 * std::size_t{tilesAcross_};
+    const std::size_t wanted = (pool_.size() + tilesPerBand - 1) / tilesPerBand;
+    const std::size_t bands = std::clamp<std::size_t>(
+        wanted, 1, std::max<std::size_t>(1, kMaxBandBytes / (bandValues * sizeof(float))));
+    bands_.assign(bands, std::vector<float>(bandValues, 0.0f));
+    bandIndex_.assign(bands, 0);
+    tiles_.resize(bands * tilesPerBand);
+    for (Tile& tile : tiles_) tile.values.resize(static_cast<std::size_t>(kTile) * kTile);
   }
 
   ~GeoTiffWriter() override {
@@ -294,17 +308,22 @@ class GeoTiffWriter final : public WindowWriter {
     const std::uint32_t tiffRow = rows_ - 1 - static_cast<std::uint32_t>(row - firstRow_);
     const std::size_t line = tiffRow % kTile;
     const std::size_t width = static_cast<std::size_t>(tilesAcross_) * kTile;
-    float* latLine = band_.data() + line * width;
-    float* lonLine = band_.data() + (kTile + line) * width;
+    std::vector<float>& band = bands_[filled_];
+    float* latLine = band.data() + line * width;
+    float* lonLine = band.data() + (kTile + line) * width;
     for (std::size_t k = 0; k < lat.size(); ++k) {
       latLine[k] = lat[k];
       lonLine[k] = -lon[k];  // positive east; negation is exact
     }
-    if (line == 0) WriteBand(tiffRow / kTile);
+    if (line == 0) {
+      bandIndex_[filled_] = tiffRow / kTile;
+      if (++filled_ == bands_.size()) WriteBands();
+    }
   }
 
   void Finish() override {
     nonFinite_.RefuseAny("GeoTIFF");
+    WriteBands();
     // The tile offsets and sizes are rewritten in place, where the directory points already.
     if (!TIFFFlush(tif_)) Fail("write");
     TIFF* tif = tif_;
@@ -330,25 +349,49 @@ class GeoTiffWriter final : public WindowWriter {
     }
   }
 
-  // The tiles of one band in the order they stand in the file: west to east, each block's
-  // latitude tile followed by its longitude tile.
-  void WriteBand(std::uint32_t bandIndex) {
-    const std::size_t width = static_cast<std::size_t>(tilesAcross_) * kTile;
-    for (std::uint32_t across = 0; across < tilesAcross_; ++across) {
-      for (std::uint16_t sample = 0; sample < 2; ++sample) {
-        for (std::size_t y = 0; y < kTile; ++y) {
-          const float* from = band_.data() + (sample * kTile + y) * width + across * kTile;
-          std::copy(from, from + kTile, tile_.data() + y * kTile);
-        }
-        const ttile_t index = TIFFComputeTile(tif_, across * kTile, bandIndex * kTile, 0, sample);
-        if (TIFFWriteEncodedTile(tif_, index, tile_.data(),
-                                 static_cast<tmsize_t>(tile_.size() * sizeof(float))) < 0) {
+  // The tiles of the bands held, in the order they stand in the file: band after band, each
+  // west to east, each block's latitude tile followed by its longitude tile. The tiles are
+  // encoded on the threads of the pool, then written in that order by this thread alone.
+  void WriteBands() {
+    if (filled_ == 0) return;
+    const std::size_t tilesPerBand = 2 * std::size_t{tilesAcross_};
+    pool_.Run(filled_ * tilesPerBand, [this, tilesPerBand](std::size_t index, unsigned slot) {
+      EncodeTile(index / tilesPerBand, index % tilesPerBand, slot);
+    });
+    for (std::size_t b = 0; b < filled_; ++b) {
+      for (std::size_t t = 0; t < tilesPerBand; ++t) {
+        const auto across = static_cast<std::uint32_t>(t / 2);
+        const auto sample = static_cast<std::uint16_t>(t % 2);
+        const ttile_t index =
+            TIFFComputeTile(tif_, across * kTile, bandIndex_[b] * kTile, 0, sample);
+        std::vector<std::uint8_t>& bytes = tiles_[b * tilesPerBand + t].encoded;
+        if (TIFFWriteRawTile(tif_, index, bytes.data(), static_cast<tmsize_t>(bytes.size())) < 0) {
           Fail("write");
         }
       }
+      std::fill(bands_[b].begin(), bands_[b].end(), 0.0f);
     }
-    std::fill(band_.begin(), band_.end(), 0.0f);
+    filled_ = 0;
   }
+
+  // Tile t of held band b: block t / 2 from the west, sample t % 2.
+  void EncodeTile(std::size_t b, std::size_t t, unsigned slot) {
+    const std::size_t width = static_cast<std::size_t>(tilesAcross_) * kTile;
+    const std::size_t across = t / 2;
+    const std::size_t sample = t % 2;
+    Tile& tile = tiles_[b * 2 * std::size_t{tilesAcross_} + t];
+    for (std::size_t y = 0; y < kTile; ++y) {
+      const float* from = bands_[b].data() + (sample * kTile + y) * width + across * kTile;
+      std::copy(from, from + kTile, tile.values.data() + y * kTile);
+    }
+    const std::span<const std::uint8_t> encoded = encoders_[slot].Encode(tile.values, kTile);
+    tile.encoded.assign(encoded.begin(), encoded.end());
+  }
+
+  struct Tile {
+    std::vector<float> values;
+    std::vector<std::uint8_t> encoded;
+  };
 
   std::string name_;
   NonFiniteNodes nonFinite_;
@@ -357,8 +400,12 @@ class GeoTiffWriter final : public WindowWriter {
   std::uint32_t rows_ = 0;
   std::uint32_t tilesAcross_ = 0;
   std::int32_t firstRow_ = 0;
-  std::vector<float> band_;  // [sample][line of the band][column]
-  std::vector<float> tile_;
+  WorkerPool pool_;
+  std::vector<TileEncoder> encoders_;      // one for each thread of the pool
+  std::vector<std::vector<float>> bands_;  // each [sample][line of the band][column]
+  std::vector<std::uint32_t> bandIndex_;   // the TIFF band (from the north) each holds
+  std::size_t filled_ = 0;                 // bands filled and not yet written
+  std::vector<Tile> tiles_;                // [held band][tile of the band]
 };
 
 }  // namespace

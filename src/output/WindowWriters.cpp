@@ -9,7 +9,9 @@
 #include "gridfiles/GridHeader.hpp"
 #include "gridfiles/PairRows.hpp"
 #include "io/Fatal.hpp"
+#include "io/WorkerPool.hpp"
 #include "output/ExportWriters.hpp"
+#include "output/TextRowBatches.hpp"
 #include "output/UnwritableValues.hpp"
 
 namespace kestov {
@@ -71,21 +73,31 @@ struct TextPair {
   TextOutputFile& lon;
 };
 
+std::size_t WindowColumns(const WindowOutput& output) {
+  return static_cast<std::size_t>(output.window.lastColumn - output.window.firstColumn + 1);
+}
+
 class AsciiWindowWriter final : public WindowWriter {
  public:
-  AsciiWindowWriter(Channels& channels, const WindowOutput& output) : files_(channels, output) {
+  AsciiWindowWriter(Channels& channels, const WindowOutput& output)
+      : files_(channels, output),
+        rows_(files_.lat, files_.lon, WindowColumns(output), WritingThreads(output), &WriteAsciiRow,
+              {}) {
     const GridHeader header = WindowHeader(output);
     WriteAsciiHeader(files_.lat, header);
     WriteAsciiHeader(files_.lon, header);
   }
-  void WriteRow(std::int32_t, std::span<float> lat, std::span<float> lon) override {
-    WriteAsciiRow(files_.lat, lat);
-    WriteAsciiRow(files_.lon, lon);
+  void WriteRow(std::int32_t row, std::span<float> lat, std::span<float> lon) override {
+    rows_.Add(row, lat, lon);
   }
-  void Finish() override { files_.Flush(); }
+  void Finish() override {
+    rows_.Drain();
+    files_.Flush();
+  }
 
  private:
   TextPair files_;
+  TextRowBatches rows_;
 };
 
 class GraphicsWindowWriter final : public WindowWriter {
@@ -93,31 +105,46 @@ class GraphicsWindowWriter final : public WindowWriter {
   GraphicsWindowWriter(Channels& channels, const WindowOutput& output)
       : files_(channels, output),
         geometry_(output.geometry),
-        inMetres_(output.units == ShiftUnits::kMetres) {
+        rows_(files_.lat, files_.lon, WindowColumns(output), WritingThreads(output),
+              &WriteGraphicsRow, Preparation(output)) {
     const ExtractionWindow& w = output.window;
     const std::int32_t columns = w.lastColumn - w.firstColumn + 1;
     const std::int32_t rows = w.lastRow - w.firstRow + 1;
     const WindowNodes nodes = WindowNodePositions(output.geometry, w);
-    const ShiftSums& z = inMetres_ ? output.statistics.metres : output.statistics.arcSeconds;
+    const ShiftSums& z = output.units == ShiftUnits::kMetres ? output.statistics.metres
+                                                             : output.statistics.arcSeconds;
     WriteGraphicsHeader(files_.lat, columns, rows, nodes.west, nodes.east, nodes.south, nodes.north,
                         z.minLat, z.maxLat);
     WriteGraphicsHeader(files_.lon, columns, rows, nodes.west, nodes.east, nodes.south, nodes.north,
                         z.minLon, z.maxLon);
   }
   void WriteRow(std::int32_t row, std::span<float> lat, std::span<float> lon) override {
-    if (inMetres_) RowToMetres(geometry_.ymin, geometry_.dy, row, lat, lon);
-    WriteGraphicsRow(files_.lat, lat);
-    WriteGraphicsRow(files_.lon, lon);
+    rows_.Add(row, lat, lon);
   }
-  void Finish() override { files_.Flush(); }
+  void Finish() override {
+    rows_.Drain();
+    files_.Flush();
+  }
 
  private:
+  // Rows in metres are converted where they are formatted.
+  TextRowBatches::PrepareRow Preparation(const WindowOutput& output) const {
+    if (output.units != ShiftUnits::kMetres) return {};
+    return [this](std::int32_t row, std::span<float> lat, std::span<float> lon) {
+      RowToMetres(geometry_.ymin, geometry_.dy, row, lat, lon);
+    };
+  }
+
   TextPair files_;
   const GridGeometry& geometry_;
-  bool inMetres_;
+  TextRowBatches rows_;
 };
 
 }  // namespace
+
+unsigned WritingThreads(const WindowOutput& output) {
+  return output.threads > 0 ? output.threads : AvailableProcessors();
+}
 
 std::unique_ptr<WindowWriter> CreateWindowWriter(OutputKind kind, Channels& channels,
                                                  const WindowOutput& output) {

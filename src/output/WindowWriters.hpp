@@ -48,7 +48,13 @@ struct WindowOutput {
   std::string_view latName;  // the output files (lonName empty for a single-file output)
   std::string_view lonName;
   const ExportOptions* options = nullptr;
+  // Threads that format text rows or compress tiles, the writing thread included; 0: one for
+  // every processor the process may use. The files are the same bytes for every count.
+  unsigned threads = 0;
 };
+
+// The threads an output is written with: `threads`, or every processor the process may use.
+unsigned WritingThreads(const WindowOutput& output);
 
 class WindowWriter {
  public:

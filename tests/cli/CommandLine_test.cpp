@@ -97,10 +97,49 @@ TEST(CommandLine, ConvertWritesTheFilesTheDialogueWrites) {
   }
 }
 
+// info --report writes the report of the whole grid, whichever window the statistics on stdout
+// cover, under a name of any length (the 28 characters of a typed basename are the dialogue's).
+TEST(CommandLine, InfoReportIsTheWholeGridsReportWhateverTheWindowOrName) {
+  struct Case {
+    const char* window;  // empty: no --window
+    const char* report;
+  };
+  // The sample spans 20..50 N, 131..63 W: windows sharing every edge with it, all but one, a few
+  // or none.
+  const Case cases[] = {
+      {"", "whole.inf"},
+      {"20N,50N,131W,63W", "every-edge.inf"},
+      {"21N,50N,131W,63W", "all-but-south.inf"},
+      {"20N,49N,131W,63W", "all-but-north.inf"},
+      {"20N,50N,130W,63W", "all-but-west.inf"},
+      {"20N,50N,131W,64W", "all-but-east.inf"},
+      {"20N,50N,100W,63W", "rows-and-east.inf"},
+      {"30N,40N,100W,90W", "inside.inf"},
+      {"30N,40N,100W,90W", "reports/of/the/sample/pair/kerno.inf"},
+  };
+  TempDir dialogue;
+  MakeSample(dialogue.path(), "");
+  const ProcessResult asked = RunKestovProcess(dialogue.path(), "\n\n\n\n\nI\nout\n");
+  ASSERT_EQ(asked.exitStatus, 0) << asked.standardError;
+  const std::string expected = ReadFileBytes(dialogue / "out.inf");
+  TempDir run;
+  MakeSample(run.path(), "");
+  fs::create_directories(run / "reports/of/the/sample/pair");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.window) + " " + c.report);
+    std::vector<std::string> arguments = {"info", "kerno", "--report", c.report};
+    if (*c.window != '\0') arguments.insert(arguments.end(), {"--window", c.window});
+    const ProcessResult result = RunKestovArguments(run.path(), arguments);
+    ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+    const std::string written = ReadFileBytes(run / c.report);
+    EXPECT_TRUE(written == expected) << DescribeDifference(expected, written);
+  }
+}
+
 TEST(CommandLine, RefusedRequestsSayWhyOnOneLineAndWriteNothing) {
   struct Case {
     std::vector<std::string> arguments;
-    const char* named;  // what the line must name
+    const char* named;  // what the line must say: the option, and where it matters the reason
   };
   const Case cases[] = {
       {{"convert", "kerno", "--to", "tiff", "-o", "out"}, "--to"},
@@ -125,6 +164,13 @@ TEST(CommandLine, RefusedRequestsSayWhyOnOneLineAndWriteNothing) {
        "--window"},
       {{"convert", "both", "--to", "ascii", "-o", "out"}, "--from"},
       {{"convert", "kerno", "--to", "ascii", "-o", "out", "--from", "ascii"}, "PAIR"},
+      // Half a pair is a pair that cannot be opened, and counts when both forms are looked for.
+      {{"convert", "half", "--to", "ascii", "-o", "out"},
+       "PAIR: 'half.las' and 'half.los' cannot be opened"},
+      {{"convert", "halfbinary", "--to", "ascii", "-o", "out"},
+       "--from: both a binary and an ASCII transfer pair are named 'halfbinary'"},
+      {{"convert", "halfascii", "--to", "binary", "-o", "out"},
+       "--from: both a binary and an ASCII transfer pair are named 'halfascii'"},
       {{"info", "kerno", "--report", "kerno.las"}, "--report"},
       // GeoTIFF keys hold EPSG codes of at most 32766; nothing may wrap or overflow.
       {{"convert", "kerno", "--to", "geotiff", "-o", "out", "--source-crs", "EPSG:99999999999"},
@@ -145,6 +191,14 @@ TEST(CommandLine, RefusedRequestsSayWhyOnOneLineAndWriteNothing) {
   MakeSample(run.path(), "");
   MakeSample(run.path(), "--basename both");
   MakeSample(run.path(), "--basename both --form ascii");
+  MakeSample(run.path(), "--basename half");
+  fs::remove(run / "half.los");
+  MakeSample(run.path(), "--basename halfbinary");
+  MakeSample(run.path(), "--basename halfbinary --form ascii");
+  fs::remove(run / "halfbinary.las");
+  MakeSample(run.path(), "--basename halfascii");
+  MakeSample(run.path(), "--basename halfascii --form ascii");
+  fs::remove(run / "halfascii.laa");
   const auto before = FilesIn(run.path());
   for (const Case& c : cases) {
     std::string shown;

@@ -54,5 +54,86 @@ TEST(WindowText, RefusalsQuoteTheLimitAndSayWhy) {
   }
 }
 
+GridGeometry Lattice(float west, float dx, std::int32_t nc, float south, float dy,
+                     std::int32_t nr) {
+  return {west,  west + dx * static_cast<float>(nc - 1),
+          south, south + dy * static_cast<float>(nr - 1),
+          dx,    dy,
+          nr,    nc};
+}
+
+// The whole refusal, one row per problem: the checks are shared with the dialogue, the wording
+// is the command line's own, and a fault in either shows as a changed line.
+TEST(WindowFor, RefusalsNameTheProblemTheLayoutAndTheGrid) {
+  const GridGeometry sample = Lattice(-131, 0.25f, 273, 20, 0.25f, 121);
+  // 4.75 degrees wide: taken whole, narrower than a binary grid's 23 columns.
+  const GridGeometry narrow = Lattice(-100, 0.25f, 20, 30, 0.25f, 41);
+  // 10001 columns and rows: more than an ASCII transfer grid holds.
+  const GridGeometry fine = Lattice(-180, 0.03125f, 10001, -80, 0.015625f, 10001);
+  struct Case {
+    const GridGeometry& geometry;
+    OutputKind kind;
+    WindowLimits limits;
+    const char* message;
+  };
+  const Case cases[] = {
+      {sample,
+       OutputKind::kAscii,
+       {30, 40, -200, -90},
+       "--window: the longitudes of 30 N..40 N, 200 W..90 W lie outside the grid; the grid "
+       "covers 20 N..50 N, 131 W..63 W"},
+      {sample,
+       OutputKind::kGraphics,
+       {30, 40, -100, -62},
+       "--window: the longitudes of 30 N..40 N, 100 W..62 W lie outside the grid; the grid "
+       "covers 20 N..50 N, 131 W..63 W"},
+      {sample,
+       OutputKind::kBinary,
+       {30, 40, -90, -100},
+       "--window: the longitudes of 30 N..40 N, 90 W..100 W are not in order (the minimum must "
+       "be less than the maximum); the grid covers 20 N..50 N, 131 W..63 W"},
+      {sample,
+       OutputKind::kGraphics,
+       {30, 40, -95, -95},
+       "--window: the longitudes of 30 N..40 N, 95 W..95 W are not in order (the minimum must "
+       "be less than the maximum); the grid covers 20 N..50 N, 131 W..63 W"},
+      {sample,
+       OutputKind::kAscii,
+       {30, 40, -100, -99},
+       "--window: the longitudes of 30 N..40 N, 100 W..99 W are too close together (a ASCII "
+       "transfer window is at least 6 degrees wide); the grid covers 20 N..50 N, 131 W..63 W"},
+      {narrow,
+       OutputKind::kBinary,
+       {30, 40, -100, -95.25f},
+       "--window: the longitudes of 30 N..40 N, 100 W..95.25 W give too few columns for the "
+       "binary layout (20, at least 23); the grid covers 30 N..40 N, 100 W..95.25 W"},
+      {fine,
+       OutputKind::kAscii,
+       {-10, 10, -180, 132.5f},
+       "--window: the longitudes of 10 S..10 N, 180 W..132.5 E give too many columns for the "
+       "ASCII transfer layout (10001, at most 9999); the grid covers 80 S..76.25 N, 180 W..132.5 "
+       "E"},
+      {sample,
+       OutputKind::kAscii,
+       {10, 40, -100, -90},
+       "--window: the latitudes of 10 N..40 N, 100 W..90 W lie outside the grid; the grid "
+       "covers 20 N..50 N, 131 W..63 W"},
+      {fine,
+       OutputKind::kAscii,
+       {-80, 76.25f, -100, -90},
+       "--window: the latitudes of 80 S..76.25 N, 100 W..90 W give too many rows for the ASCII "
+       "transfer layout (10001, at most 9999); the grid covers 80 S..76.25 N, 180 W..132.5 E"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    try {
+      WindowFor(c.geometry, c.kind, c.limits);
+      ADD_FAILURE() << "accepted";
+    } catch (const UsageError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestov::cli

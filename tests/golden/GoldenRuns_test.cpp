@@ -7,7 +7,8 @@
 //   args             the arguments of a command-line run, one per line (standard input empty)
 //   expected_stdout  the screen, CR LF included
 //   expected_status  the exit status
-//   expected_stderr  optional; the standard error, when it matters
+//   expected_stderr  the standard error: always for a command-line run (its summary line is
+//                    part of what it promises), optional for a dialogue
 //   files/           every file the run leaves besides its inputs, which must be unchanged
 // With KESTOV_UPDATE_GOLDEN=1 the expected files are rewritten from the actual run instead.
 #include <gtest/gtest.h>
@@ -62,8 +63,10 @@ TEST_P(GoldenRun, MatchesExpectedScreenStatusAndFiles) {
     fs::copy(scenario / "given", run.path(), fs::copy_options::recursive);
   }
   const auto before = FilesIn(run.path());
+  const bool commandLine = fs::exists(scenario / "args");
+  const bool comparesStderr = commandLine || fs::exists(scenario / "expected_stderr");
   ProcessResult result;
-  if (fs::exists(scenario / "args")) {
+  if (commandLine) {
     std::vector<std::string> arguments;
     std::ifstream lines(scenario / "args");
     for (std::string line; std::getline(lines, line);) arguments.push_back(line);
@@ -81,9 +84,7 @@ TEST_P(GoldenRun, MatchesExpectedScreenStatusAndFiles) {
   if (update) {
     WriteFileBytes(scenario / "expected_stdout", result.standardOutput);
     WriteFileBytes(scenario / "expected_status", std::to_string(result.exitStatus) + "\n");
-    if (fs::exists(scenario / "expected_stderr")) {
-      WriteFileBytes(scenario / "expected_stderr", result.standardError);
-    }
+    if (comparesStderr) WriteFileBytes(scenario / "expected_stderr", result.standardError);
     fs::remove_all(scenario / "files");
     if (!after.empty()) fs::create_directory(scenario / "files");
     for (const auto& [name, bytes] : after) WriteFileBytes(scenario / "files" / name, bytes);
@@ -95,7 +96,9 @@ TEST_P(GoldenRun, MatchesExpectedScreenStatusAndFiles) {
       << "standard output differs: " << DescribeDifference(expectedOut, result.standardOutput);
   EXPECT_EQ(std::to_string(result.exitStatus) + "\n", ReadFileBytes(scenario / "expected_status"))
       << "standard error: " << result.standardError;
-  if (fs::exists(scenario / "expected_stderr")) {
+  if (comparesStderr && !fs::exists(scenario / "expected_stderr")) {
+    ADD_FAILURE() << "a command-line scenario needs its expected_stderr";
+  } else if (comparesStderr) {
     EXPECT_EQ(ReadFileBytes(scenario / "expected_stderr"), result.standardError);
   }
   std::map<std::string, std::string> expectedFiles;

@@ -220,6 +220,8 @@ TEST(AsciiTransferReading, RowsAreReadAsTheirLayoutSaysOrRefused) {
          l.erase(l.begin() + 4);
        },
        1, "line 5: an empty line expected (the end of a row), 6 values found"},
+      // Value 1 of row 1 is -4.5; the fast field reader leaves an exponent to the general one.
+      {"exponent form", [](LineList& l) { l[2].replace(0, 12, "  -4.500E+00"); }, 1, ""},
       {"blank line after the header", [](LineList& l) { l.insert(l.begin() + 2, ""); }, 1,
        "line 3: 6 values expected, 0 found"},
       {"last value missing", [](LineList& l) { l[3].resize(60); }, 1,

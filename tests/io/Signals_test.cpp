@@ -9,7 +9,9 @@
 #include <csignal>
 #include <filesystem>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "support/TestSupport.hpp"
 
@@ -27,9 +29,14 @@ bool HasUnfinishedFile(const fs::path& folder) {
   return false;
 }
 
-// Starts kestov in `folder` with `input` as its standard input and its outputs discarded, with
-// the default handling of every signal whatever the test runner has.
-pid_t StartKestov(const fs::path& folder, const fs::path& input) {
+// Starts kestov in `folder` with `input` as its standard input, `arguments` on its command line
+// (none: the dialogue) and its outputs discarded, with the default handling of every signal
+// whatever the test runner has.
+pid_t StartKestov(const fs::path& folder, const fs::path& input,
+                  const std::vector<std::string>& arguments = {}) {
+  std::vector<char*> argv = {const_cast<char*>(KESTOV_BINARY)};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(folder.c_str()) != 0) _exit(126);
@@ -43,34 +50,44 @@ pid_t StartKestov(const fs::path& folder, const fs::path& input) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    execl(KESTOV_BINARY, KESTOV_BINARY, static_cast<char*>(nullptr));
+    execv(KESTOV_BINARY, argv.data());
     _exit(127);
   }
   return pid;
 }
 
+// The dialogue (which writes on every processor) and command-line runs on several threads, of
+// a text output and of a GeoTIFF.
 TEST(Signals, AnInterruptedRunRemovesItsUnfinishedFilesAndEndsByTheSignal) {
   test::TempDir streams;
   test::TempDir run;
-  // 1024 x 4096 nodes: the ASCII transfer pair takes long enough to write to be caught at it.
+  // 1024 x 4096 nodes: the outputs take long enough to write to be caught at it.
   test::MakeSample(run.path(), "--columns 1024 --rows 4096 --dx 0.0625 --dy 0.015625");
   test::WriteFileBytes(streams / "input", "\n\n\n\n\nA\n\n\n\n\n\n\n");
   const std::set<std::string> before = NamesIn(run.path());
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(strsignal(signalNumber));
-    const pid_t pid = StartKestov(run.path(), streams / "input");
-    ASSERT_GT(pid, 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!HasUnfinishedFile(run.path()) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+  const std::vector<std::vector<std::string>> runs = {
+      {},
+      {"convert", "kerno", "--to", "graphics", "--units", "metres", "-o", "out", "--threads", "4"},
+      {"convert", "kerno", "--to", "geotiff", "-o", "out", "--threads", "3"},
+  };
+  for (const std::vector<std::string>& arguments : runs) {
+    SCOPED_TRACE(arguments.empty() ? std::string("the dialogue") : arguments[3]);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(strsignal(signalNumber));
+      const pid_t pid = StartKestov(run.path(), streams / "input", arguments);
+      ASSERT_GT(pid, 0);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!HasUnfinishedFile(run.path()) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      ASSERT_TRUE(HasUnfinishedFile(run.path())) << "the run never began its outputs";
+      ASSERT_EQ(kill(pid, signalNumber), 0);
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+      EXPECT_EQ(WTERMSIG(status), signalNumber);
+      EXPECT_EQ(NamesIn(run.path()), before);
     }
-    ASSERT_TRUE(HasUnfinishedFile(run.path())) << "the run never began its outputs";
-    ASSERT_EQ(kill(pid, signalNumber), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), signalNumber);
-    EXPECT_EQ(NamesIn(run.path()), before);
   }
 }
 

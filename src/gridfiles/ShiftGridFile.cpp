@@ -1,0 +1,167 @@
+#include "gridfiles/ShiftGridFile.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "gridfiles/GeoTiffReader.hpp"
+#include "gridfiles/Ntv2Reader.hpp"
+
+namespace kestov {
+namespace {
+
+class FileBytes final : public ByteSource {
+ public:
+  FileBytes(int descriptor, std::int64_t size) : descriptor_(descriptor), size_(size) {}
+  ~FileBytes() override { close(descriptor_); }
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+  std::int64_t Size() const override { return size_; }
+  bool ReadAt(std::int64_t offset, std::span<std::uint8_t> bytes) override {
+    if (offset < 0 || offset > size_ || static_cast<std::int64_t>(bytes.size()) > size_ - offset) {
+      return false;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t got = pread(descriptor_, bytes.data() + done, bytes.size() - done,
+                                static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      done += static_cast<std::size_t>(got);
+    }
+    return true;
+  }
+
+ private:
+  int descriptor_;
+  std::int64_t size_;
+};
+
+// Trailing zero bits of a double's significand: the more, the rounder the number.
+int Roundness(double value) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value) & ((std::uint64_t{1} << 52) - 1);
+  return bits == 0 ? 64 : std::countr_zero(bits);
+}
+
+}  // namespace
+
+std::string_view GridFileFormTitle(GridFileForm form) {
+  return form == GridFileForm::kNtv2 ? "NTv2" : "GeoTIFF";
+}
+
+bool MemoryBytes::ReadAt(std::int64_t offset, std::span<std::uint8_t> bytes) {
+  const auto size = static_cast<std::int64_t>(bytes_.size());
+  if (offset < 0 || offset > size || static_cast<std::int64_t>(bytes.size()) > size - offset) {
+    return false;
+  }
+  if (!bytes.empty()) std::memcpy(bytes.data(), bytes_.data() + offset, bytes.size());
+  return true;
+}
+
+std::unique_ptr<ByteSource> OpenFileBytes(const std::string& path) {
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return nullptr;
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(descriptor);
+    return nullptr;
+  }
+  return std::make_unique<FileBytes>(descriptor, static_cast<std::int64_t>(status.st_size));
+}
+
+double DegreesToArcSeconds(double degrees) {
+  const double nearest = degrees * 3600.0;
+  if (!std::isfinite(nearest)) return nearest;
+  double best = nearest;
+  bool found = false;
+  const double inf = std::numeric_limits<double>::infinity();
+  const double candidates[] = {nearest, std::nextafter(nearest, -inf),
+                               std::nextafter(nearest, inf)};
+  for (double c : candidates) {
+    if (c / 3600.0 != degrees) continue;
+    if (!found || Roundness(c) > Roundness(best)) best = c;
+    found = true;
+  }
+  return best;
+}
+
+LatticeExtent ExtentInArcSeconds(const SubGridFacts& grid) {
+  if (grid.unit == AngleUnit::kArcSeconds) return grid.extent;
+  const LatticeExtent& d = grid.extent;
+  LatticeExtent s;
+  s.north = DegreesToArcSeconds(d.north);
+  s.west = DegreesToArcSeconds(d.west);
+  s.latStep = DegreesToArcSeconds(d.latStep);
+  s.lonStep = DegreesToArcSeconds(d.lonStep);
+  s.south = s.north - static_cast<double>(grid.rows - 1) * s.latStep;
+  s.east = s.west + static_cast<double>(grid.columns - 1) * s.lonStep;
+  return s;
+}
+
+LatticeExtent ExtentInDegrees(const SubGridFacts& grid) {
+  if (grid.unit == AngleUnit::kDegrees) return grid.extent;
+  const LatticeExtent& s = grid.extent;
+  return {s.south / 3600.0, s.north / 3600.0,   s.west / 3600.0,
+          s.east / 3600.0,  s.latStep / 3600.0, s.lonStep / 3600.0};
+}
+
+DetectedForm DetectGridFileForm(std::span<const std::uint8_t> first) {
+  DetectedForm detected;
+  const std::string_view text(reinterpret_cast<const char*>(first.data()), first.size());
+  if (text.starts_with("NUM_OREC")) {
+    detected.known = true;
+    detected.form = GridFileForm::kNtv2;
+    return detected;
+  }
+  // The byte-order mark, then 42 (TIFF) or 43 (BigTIFF) in that byte order.
+  using namespace std::string_view_literals;
+  if (text.starts_with("II*\0"sv) || text.starts_with("MM\0*"sv) || text.starts_with("II+\0"sv) ||
+      text.starts_with("MM\0+"sv)) {
+    detected.known = true;
+    detected.form = GridFileForm::kGeoTiff;
+    return detected;
+  }
+  if (first.empty()) {
+    detected.found = "an empty file";
+    return detected;
+  }
+  std::string shown;
+  for (std::uint8_t byte : first.first(std::min(first.size(), kDetectionBytes))) {
+    if (byte >= 0x20 && byte < 0x7f && byte != '\\' && byte != '\'') {
+      shown.push_back(static_cast<char>(byte));
+    } else {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      shown += "\\x";
+      shown.push_back(kHex[byte >> 4]);
+      shown.push_back(kHex[byte & 15]);
+    }
+  }
+  detected.found = "the bytes '" + shown + "'";
+  return detected;
+}
+
+OpenedGridFile OpenShiftGridFile(std::unique_ptr<ByteSource> bytes) {
+  std::uint8_t first[kDetectionBytes] = {};
+  const std::size_t n =
+      static_cast<std::size_t>(std::min<std::int64_t>(bytes->Size(), kDetectionBytes));
+  OpenedGridFile opened;
+  if (!bytes->ReadAt(0, std::span<std::uint8_t>(first, n))) {
+    opened.error = "its first bytes cannot be read";
+    return opened;
+  }
+  const DetectedForm detected = DetectGridFileForm(std::span<const std::uint8_t>(first, n));
+  if (!detected.known) {
+    opened.error = "neither an NTv2 file (NUM_OREC) nor a TIFF file: " + detected.found;
+    return opened;
+  }
+  return detected.form == GridFileForm::kNtv2 ? OpenNtv2File(std::move(bytes))
+                                              : OpenGeoTiffFile(std::move(bytes));
+}
+
+}  // namespace kestov

@@ -1,0 +1,146 @@
+// The grid files that PROJ applies, read behind one interface: an NTv2 file (.gsb) or a PROJ
+// GeoTIFF, detected from its first bytes, yields the facts of its sub-grids (checked as a whole
+// before any row is read) and their rows in one convention: rows south to north, columns west to
+// east, shifts as 32-bit reals in seconds of arc, longitude shifts positive WEST (as in a TERVAL
+// pair). Each format keeps its own precision: positions and spacings are 64-bit, in the unit the
+// file holds them in (NTv2 seconds of arc, GeoTIFF degrees).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestov {
+
+enum class GridFileForm { kNtv2, kGeoTiff };
+
+// "NTv2" or "GeoTIFF".
+std::string_view GridFileFormTitle(GridFileForm form);
+
+// The unit of a file's positions and spacings.
+enum class AngleUnit { kArcSeconds, kDegrees };
+
+// The bytes of a grid file, read at any offset (64-bit). A read that the source does not hold
+// completely returns false.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual std::int64_t Size() const = 0;
+  virtual bool ReadAt(std::int64_t offset, std::span<std::uint8_t> bytes) = 0;
+};
+
+// Bytes held in memory (a test's or a fuzz target's file); the view must outlive the source.
+class MemoryBytes final : public ByteSource {
+ public:
+  explicit MemoryBytes(std::string_view bytes) : bytes_(bytes) {}
+  std::int64_t Size() const override { return static_cast<std::int64_t>(bytes_.size()); }
+  bool ReadAt(std::int64_t offset, std::span<std::uint8_t> bytes) override;
+
+ private:
+  std::string_view bytes_;
+};
+
+// An existing file opened for reading; null when it cannot be opened (or is not a regular file).
+std::unique_ptr<ByteSource> OpenFileBytes(const std::string& path);
+
+// Positions and spacings of a lattice: the first and last row and column of nodes.
+struct LatticeExtent {
+  double south = 0;    // latitude of the southernmost row of nodes, north-positive
+  double north = 0;    // latitude of the northernmost row
+  double west = 0;     // longitude of the westernmost column of nodes, EAST-positive
+  double east = 0;     // longitude of the easternmost column, east-positive
+  double latStep = 0;  // row spacing, > 0
+  double lonStep = 0;  // column spacing, > 0
+};
+
+// One lattice of a grid file. A sub-grid at the top has no parent; a child lies inside its
+// parent, which comes before it in the file.
+struct SubGridFacts {
+  std::string name;    // NTv2 SUB_NAME, GeoTIFF grid_name (its 1-based number when absent)
+  std::string parent;  // NTv2 PARENT, GeoTIFF parent_grid_name; empty at the top ("NONE")
+  // As the file holds them: NTv2 all six in seconds of arc; GeoTIFF the north-west node and
+  // the spacings in degrees, south and east derived from them and the counts.
+  AngleUnit unit = AngleUnit::kArcSeconds;
+  LatticeExtent extent;
+  std::int64_t rows = 0;
+  std::int64_t columns = 0;
+  bool hasAccuracy = false;  // accuracies of both shifts are in the file
+  // NTv2 only: CREATED and UPDATED as the file holds them (trailing blanks removed).
+  std::string created;
+  std::string updated;
+};
+
+// The extent in seconds of arc and in degrees. A value the file holds in the other unit is
+// converted once in 64 bits: degrees to seconds give the value nearest d x 3600 whose division
+// by 3600 gives d back (the roundest where two do), so that seconds written as degrees by
+// s / 3600 come back bit for bit; GeoTIFF's south and east edges are then derived in seconds.
+LatticeExtent ExtentInArcSeconds(const SubGridFacts& grid);
+LatticeExtent ExtentInDegrees(const SubGridFacts& grid);
+// The seconds of arc that `degrees` (a value s / 3600) came from, as above.
+double DegreesToArcSeconds(double degrees);
+
+// The descriptive overview of an NTv2 file, kept to write it again (trailing blanks removed).
+struct Ntv2Overview {
+  std::string version;     // VERSION
+  std::string systemFrom;  // SYSTEM_F
+  std::string systemTo;    // SYSTEM_T
+  double majorFrom = 0;    // MAJOR_F, MINOR_F, MAJOR_T, MINOR_T: ellipsoid semi-axes, metres
+  double minorFrom = 0;
+  double majorTo = 0;
+  double minorTo = 0;
+  bool bigEndian = false;  // the byte order of the file
+};
+
+struct GridFileFacts {
+  GridFileForm form = GridFileForm::kNtv2;
+  std::vector<SubGridFacts> subGrids;  // in file order, at least one
+  Ntv2Overview ntv2;                   // NTv2 files only
+  int crsCode = 0;                     // GeoTIFF geodetic CRS key (EPSG), 0 when absent
+};
+
+// One row of a sub-grid: spans of `columns` values each. The accuracy spans may be empty (not
+// wanted); when given and the file holds no accuracies they are filled with -1 (unknown).
+struct ShiftRow {
+  std::span<float> lat;  // seconds of arc, north-positive
+  std::span<float> lon;  // seconds of arc, WEST-positive
+  std::span<float> latAccuracy;
+  std::span<float> lonAccuracy;
+};
+
+class ShiftGridFile {
+ public:
+  virtual ~ShiftGridFile() = default;
+  const GridFileFacts& facts() const { return facts_; }
+  // Reads row `row` (0-based from the south) of sub-grid `subGrid` (its index in facts()).
+  // False when the file does not give it; error() then says why.
+  virtual bool ReadRow(std::size_t subGrid, std::int64_t row, const ShiftRow& out) = 0;
+  const std::string& error() const { return error_; }
+
+ protected:
+  GridFileFacts facts_;
+  std::string error_;
+};
+
+// What the first bytes of a file are: a grid form, or nothing that KESTOV reads. `found` then
+// says what was found ("an empty file", "the bytes 'ABCD...'").
+struct DetectedForm {
+  bool known = false;
+  GridFileForm form = GridFileForm::kNtv2;
+  std::string found;
+};
+// NTv2: the overview label "NUM_OREC"; TIFF (and BigTIFF): the byte-order mark "II" or "MM"
+// followed by its version number.
+DetectedForm DetectGridFileForm(std::span<const std::uint8_t> firstBytes);
+inline constexpr std::size_t kDetectionBytes = 8;
+
+// Opening a grid file: the file, or one message naming the field at fault and why.
+struct OpenedGridFile {
+  std::unique_ptr<ShiftGridFile> file;
+  std::string error;
+};
+OpenedGridFile OpenShiftGridFile(std::unique_ptr<ByteSource> bytes);
+
+}  // namespace kestov

@@ -1,0 +1,89 @@
+#include "io/WorkerPool.hpp"
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <csignal>
+
+namespace kestov {
+
+unsigned AvailableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
+  const unsigned hardware = std::thread::hardware_concurrency();
+  return hardware > 0 ? hardware : 1;
+}
+
+WorkerPool::WorkerPool(unsigned threads) {
+  if (threads <= 1) return;
+  // A thread starts with its creator's signal mask: the workers are made with every signal
+  // blocked, and the caller's own mask is restored at once.
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  workers_.reserve(threads - 1);
+  for (unsigned slot = 1; slot < threads; ++slot)
+    workers_.emplace_back([this, slot] { Work(slot); });
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+WorkerPool::~WorkerPool() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+void WorkerPool::Run(std::size_t count, const std::function<void(std::size_t, unsigned)>& task) {
+  if (workers_.empty()) {
+    for (std::size_t index = 0; index < count; ++index) task(index, 0);
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    task_ = &task;
+    count_ = count;
+    next_ = 0;
+    finished_ = 0;
+    ++round_;
+  }
+  wake_.notify_all();
+  TakeTasks(0);
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [this] { return finished_ == count_; });
+  task_ = nullptr;
+}
+
+void WorkerPool::TakeTasks(unsigned slot) {
+  std::unique_lock lock(mutex_);
+  while (task_ != nullptr && next_ < count_) {
+    const std::size_t index = next_++;
+    const auto* task = task_;
+    lock.unlock();
+    (*task)(index, slot);
+    lock.lock();
+    if (++finished_ == count_) done_.notify_one();
+  }
+}
+
+void WorkerPool::Work(unsigned slot) {
+  std::size_t seen = 0;
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [&] { return stopping_ || round_ != seen; });
+      if (stopping_) return;
+      seen = round_;
+    }
+    TakeTasks(slot);
+  }
+}
+
+}  // namespace kestov

@@ -1,0 +1,51 @@
+// Worker threads for the passes that format or compress blocks of rows: the caller hands out a
+// number of tasks and waits for all of them, so that only the caller ever writes a file, reads
+// the input or takes the failure path. The workers never receive a signal: SIGINT, SIGTERM,
+// SIGHUP and the rest go to the thread that writes, whose handling removes unfinished files.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace kestov {
+
+// The number of processors this process may run on (at least 1).
+unsigned AvailableProcessors();
+
+class WorkerPool {
+ public:
+  // `threads` counts the caller: 0 or 1 starts no worker, and Run then calls every task itself.
+  explicit WorkerPool(unsigned threads);
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+  ~WorkerPool();
+
+  // The threads that run tasks, the caller included: the slots a task may be given.
+  unsigned size() const { return static_cast<unsigned>(workers_.size()) + 1; }
+
+  // Calls task(index, slot) for index 0 .. count - 1 and returns when every call has returned.
+  // `slot` (below size()) is the same for calls that run on the same thread, so a task may use
+  // buffers of its slot without locking. Tasks must not fail: they compute, nothing else.
+  void Run(std::size_t count, const std::function<void(std::size_t, unsigned)>& task);
+
+ private:
+  void Work(unsigned slot);
+  void TakeTasks(unsigned slot);
+
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  const std::function<void(std::size_t, unsigned)>* task_ = nullptr;
+  std::size_t count_ = 0;
+  std::size_t next_ = 0;      // the next task to hand out
+  std::size_t finished_ = 0;  // tasks that have returned
+  std::size_t round_ = 0;     // counts the calls of Run, so that a worker joins each once
+  bool stopping_ = false;
+};
+
+}  // namespace kestov

@@ -1,0 +1,32 @@
+#include "io/WorkerPool.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+namespace kestov {
+namespace {
+
+// Every task of every round runs exactly once, on a slot below size(), and Run returns only
+// when all of them have: the caller then sees every result.
+TEST(WorkerPool, RunsEveryTaskOnceBeforeReturning) {
+  for (unsigned threads : {0u, 1u, 2u, 7u}) {
+    SCOPED_TRACE(threads);
+    WorkerPool pool(threads);
+    EXPECT_EQ(pool.size(), threads > 1 ? threads : 1u);
+    for (std::size_t count : {0u, 1u, 3u, 100u, 1000u}) {
+      std::vector<std::atomic<int>> runs(count);
+      std::atomic<bool> badSlot = false;
+      pool.Run(count, [&](std::size_t index, unsigned slot) {
+        if (slot >= pool.size()) badSlot = true;
+        runs[index].fetch_add(1);
+      });
+      for (std::size_t k = 0; k < count; ++k) ASSERT_EQ(runs[k].load(), 1) << "task " << k;
+      EXPECT_FALSE(badSlot);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestov

@@ -1,0 +1,89 @@
+// Outputs written on several threads: the text rows formatted and the GeoTIFF tiles compressed
+// by workers hold the same bytes, whatever the number of threads.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.hpp"
+
+namespace kestov {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each case runs `kestov convert` on a sample pair at several thread counts; every file the
+// runs write must be the same bytes as the single-threaded run's. The sizes reach past one batch
+// of rows (several blocks, a partial last batch), past 1024 values in a graphics row, and past
+// one tile and one band of tiles in either direction.
+TEST(ParallelWriting, EveryThreadCountWritesTheSameBytes) {
+  struct Case {
+    const char* what;
+    const char* sample;
+    std::vector<std::string> convert;  // after "convert kerno"
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {"ASCII transfer, 1030 columns",
+       "--columns 1030 --rows 300 --dy 0.1",
+       {"--to", "ascii"},
+       {"out.laa", "out.loa"}},
+      {"graphics in metres, rows of more than 1024 values",
+       "--columns 1030 --rows 300 --dy 0.1",
+       {"--to", "graphics", "--units", "metres"},
+       {"out.lam", "out.lom"}},
+      {"graphics in seconds, a narrow grid of many rows",
+       "--form ascii --columns 7 --rows 3000 --dy 0.01",
+       {"--to", "graphics"},
+       {"out.lag", "out.log"}},
+      {"GeoTIFF of 3 x 3 tiles, partial at the east and south",
+       "--columns 600 --rows 700 --dy 0.09",
+       {"--to", "geotiff"},
+       {"out.tif"}},
+      {"GeoTIFF of one tile", "--columns 40 --rows 24", {"--to", "geotiff"}, {"out.tif"}},
+  };
+  // A GeoTIFF's DateTime is the time of the run unless SOURCE_DATE_EPOCH says otherwise.
+  setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir run;
+    test::MakeSample(run.path(), c.sample);
+    std::vector<std::string> single;
+    for (const char* threads : {"1", "2", "5", ""}) {
+      SCOPED_TRACE(std::string("threads ") + (*threads != '\0' ? threads : "(default)"));
+      std::vector<std::string> arguments = {"convert", "kerno", "-o", "out", "--quiet"};
+      arguments.insert(arguments.end(), c.convert.begin(), c.convert.end());
+      if (*threads != '\0') arguments.insert(arguments.end(), {"--threads", threads});
+      const test::ProcessResult result = test::RunKestovArguments(run.path(), arguments);
+      ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+      for (std::size_t f = 0; f < c.files.size(); ++f) {
+        const std::string bytes = test::ReadFileBytes(run / c.files[f]);
+        if (single.size() < c.files.size()) {
+          ASSERT_FALSE(bytes.empty());
+          single.push_back(bytes);
+        } else if (bytes != single[f]) {
+          ADD_FAILURE() << c.files[f] << ": " << test::DescribeDifference(single[f], bytes);
+        }
+      }
+    }
+  }
+  unsetenv("SOURCE_DATE_EPOCH");
+}
+
+TEST(ParallelWriting, ThreadCountsOutsideTheRangeAreUsageErrors) {
+  test::TempDir run;
+  test::MakeSample(run.path(), "--columns 25 --rows 5");
+  for (const char* threads : {"0", "1025", "-2", "two"}) {
+    SCOPED_TRACE(threads);
+    const test::ProcessResult result = test::RunKestovArguments(
+        run.path(), {"convert", "kerno", "--to", "ascii", "-o", "out", "--threads", threads});
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_NE(result.standardError.find("--threads"), std::string::npos) << result.standardError;
+    EXPECT_FALSE(fs::exists(run / "out.laa"));
+  }
+}
+
+}  // namespace
+}  // namespace kestov

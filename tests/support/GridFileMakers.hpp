@@ -1,0 +1,66 @@
+// Small NTv2 and PROJ GeoTIFF grid files made by the tests, with every convention the readers
+// must take apart: byte orders, several sub-grids, signs, raster types, block layouts, units and
+// accuracy samples. Node values are asymmetric in row, column and sub-grid, so that a reversed
+// row, column, sign or sub-grid cannot pass.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kestov::test {
+
+// The shift at a node, seconds of arc with longitudes positive WEST; `which` 0 latitude,
+// 1 longitude, 2 and 3 their accuracies. Rows from the south, columns from the west, 0-based.
+float NodeValue(int subGrid, std::int64_t row, std::int64_t column, int which);
+
+// One sub-grid in NTv2's own terms: seconds of arc, longitudes positive west.
+struct Ntv2SubGrid {
+  std::string name;
+  std::string parent = "NONE";
+  double sLat = 0, nLat = 0, eLong = 0, wLong = 0, latInc = 0, longInc = 0;
+  std::int64_t Rows() const;
+  std::int64_t Columns() const;
+};
+
+// An NTv2 file of these sub-grids in this order, shifts from NodeValue (sub-grid k takes k).
+std::string MakeNtv2(const std::vector<Ntv2SubGrid>& grids, bool bigEndian);
+// A parent of 5 rows x 6 columns (60" spacing) and a child of 5 x 5 at 15" inside it.
+std::vector<Ntv2SubGrid> ParentAndChild();
+
+// The 8-byte value of record n (0-based) of an NTv2 file, replaced.
+void PatchNtv2Integer(std::string& file, std::size_t record, std::int32_t value, bool bigEndian);
+void PatchNtv2Real(std::string& file, std::size_t record, double value, bool bigEndian);
+void PatchNtv2Text(std::string& file, std::size_t record, const std::string& text);
+
+// One image of a PROJ GeoTIFF.
+struct TiffImage {
+  std::string gridName;        // grid_name, none when empty
+  std::string parentGridName;  // parent_grid_name, none when empty
+  std::uint32_t width = 6, height = 5;
+  double west = 10, north = 50 + 4.0 / 60;  // the north-west node, degrees
+  double dx = 1.0 / 60, dy = 1.0 / 60;
+  bool pixelIsArea = false;       // tie point on the corner of the north-west pixel
+  bool positiveWest = false;      // positive_value west (the values as NTv2 has them)
+  bool degrees = false;           // UNITTYPE degree (values / 3600)
+  bool accuracy = false;          // latitude_offset_accuracy, longitude_offset_accuracy
+  bool swapSamples = false;       // longitude_offset first, found by DESCRIPTION
+  bool describe = true;           // DESCRIPTION items (without them: samples 0 and 1)
+  bool tiled = false;             // 16 x 16 tiles, else strips of 2 rows
+  bool separate = true;           // PlanarConfiguration separate, else contiguous
+  std::uint16_t compression = 1;  // 1 none, 8 DEFLATE, 5 LZW
+  std::uint16_t predictor = 1;    // 1 none, 3 floating point
+  std::string extraMetadata;      // more <Item> lines
+  int subGrid = 0;                // NodeValue's sub-grid
+  // Georeferencing tags: false leaves them out; a rotation writes a ModelTransformation instead.
+  bool georeferenced = true;
+  bool rotated = false;
+  std::uint16_t bitsPerSample = 32;
+  std::uint16_t sampleFormat = 3;
+  std::uint16_t samples = 0;  // 0: as the layout needs
+};
+
+// A GeoTIFF of these images (one IFD each), written with libtiff and libgeotiff.
+std::string MakeGeoTiff(const std::vector<TiffImage>& images, bool bigEndian = false);
+
+}  // namespace kestov::test
