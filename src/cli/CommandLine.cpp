@@ -26,6 +26,7 @@
 #include "picture/PlotPair.hpp"
 #include "stats/ShiftStatistics.hpp"
 #include "textrec/FieldReaders.hpp"
+#include "textrec/Utf8Text.hpp"
 #include "window/ChooseWindow.hpp"
 #include "window/DegreesText.hpp"
 
@@ -82,6 +83,15 @@ std::optional<int> EpsgCode(std::string_view text) {
   return code;
 }
 
+// Why a datum name cannot be an NTv2 name field (8 bytes of printable ASCII), or nothing.
+const char* DatumProblem(std::string_view name) {
+  if (name.size() > 8) return ": at most 8 bytes (an NTv2 name field holds 8)";
+  for (const char c : name) {
+    if (c < ' ' || c > '~') return ": printable ASCII characters only (an NTv2 name field)";
+  }
+  return nullptr;
+}
+
 ShiftUnits UnitsNamed(const std::string& name) {
   return name == "metres" ? ShiftUnits::kMetres : ShiftUnits::kArcSeconds;
 }
@@ -132,9 +142,11 @@ nlohmann::json InfoJson(const NamedPair& input, const ExtractionWindow& w,
   const GridGeometry& g = input.pair.geometry;
   nlohmann::json j;
   j["form"] = input.pair.form == InputForm::kBinary ? "binary" : "ascii";
-  j["files"] = {{"latitude", input.pair.latName}, {"longitude", input.pair.lonName}};
-  j["identification"] = WithoutTrailingBlanks(View(input.pair.identification));
-  j["software"] = WithoutTrailingBlanks(View(input.pair.software));
+  // Names and header texts are bytes; JSON strings are UTF-8.
+  j["files"] = {{"latitude", AsUtf8(input.pair.latName)},
+                {"longitude", AsUtf8(input.pair.lonName)}};
+  j["identification"] = AsUtf8(WithoutTrailingBlanks(View(input.pair.identification)));
+  j["software"] = AsUtf8(WithoutTrailingBlanks(View(input.pair.software)));
   j["columns"] = g.nc;
   j["rows"] = g.nr;
   // The grid's outer nodes on its lattice, as the NTv2 and GeoTIFF exports place them.
@@ -203,9 +215,9 @@ ShiftStatistics Statistics(Channels& channels, const NamedPair& input, const Ext
 // Closes the inputs, then the outputs (which take their final names), as the dialogue does.
 void CloseAll(Channels& channels) {
   const UnitTable& units = channels.units();
-  for (std::int32_t unit : {units.inLat, units.inLon, units.outLat, units.outLon}) {
-    channels[unit].Close();
-  }
+  channels[units.inLat].Close();
+  channels[units.inLon].Close();
+  CloseOutputsTogether(channels, {units.outLat, units.outLon});
 }
 
 int Info(const Common& common, const std::string& reportName, bool json, std::ostream& out,
@@ -276,10 +288,9 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   if (kind != OutputKind::kGeoTiff && options.sourceCrs != 0) {
     throw UsageError("--source-crs: only a GeoTIFF output names its CRS");
   }
-  if (options.sourceDatum.size() > 8 || options.targetDatum.size() > 8) {
-    throw UsageError(
-        std::string(options.sourceDatum.size() > 8 ? "--source-datum" : "--target-datum") +
-        ": at most 8 characters");
+  for (const auto& [option, datum] : {std::pair{"--source-datum", &options.sourceDatum},
+                                      std::pair{"--target-datum", &options.targetDatum}}) {
+    if (const char* problem = DatumProblem(*datum)) throw UsageError(option + std::string(problem));
   }
   ExportOptions exports = options;
   CheckExportOptions(kind, exports, std::getenv("SOURCE_DATE_EPOCH"), std::time(nullptr));
@@ -414,8 +425,10 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
   convert->add_option("-o", outputBase, "output basename (extensions are added)")->required();
   convert->add_option("--units", unitsName, "graphics units")
       ->check(CLI::IsMember({"seconds", "metres"}));
-  convert->add_option("--source-datum", options.sourceDatum, "NTv2 SYSTEM_F (8 characters)");
-  convert->add_option("--target-datum", options.targetDatum, "NTv2 SYSTEM_T (8 characters)");
+  convert->add_option("--source-datum", options.sourceDatum,
+                      "NTv2 SYSTEM_F (at most 8 bytes of printable ASCII)");
+  convert->add_option("--target-datum", options.targetDatum,
+                      "NTv2 SYSTEM_T (at most 8 bytes of printable ASCII)");
   convert
       ->add_option("--threads", convertCommon.threads,
                    "threads that format or compress (default: every processor; the same bytes)")

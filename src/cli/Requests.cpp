@@ -165,7 +165,7 @@ NamedPair OpenPairNamed(Channel& lat, Channel& lon, const std::string& pair,
       break;
   }
   throw UsageError("PAIR: the header information in '" + latName + "' and '" + lonName +
-                   "' is incorrect (the files are corrupted or of another format)");
+                   "' is incorrect: " + named.pair.headerProblem);
 }
 
 ExtractionWindow WindowFor(const GridGeometry& geometry, OutputKind kind,

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "gridfiles/BinaryGrid.hpp"
+
 namespace kestov {
 namespace {
 
@@ -30,6 +32,21 @@ bool FarEdge(std::int32_t count, float spacing, float firstEdge, float& edge) {
   if (!std::isfinite(far) || std::fabs(far) > std::numeric_limits<float>::max()) return false;
   edge = static_cast<float>(far);
   return true;
+}
+
+std::string HeaderProblem(const GridHeader& lat, const GridHeader& lon, InputForm form) {
+  if (!HeadersAgree(lat, lon)) {
+    if (lon.nz != 1) return "a z count of " + std::to_string(lon.nz) + ", not 1";
+    if (lon.angle != 0.0f) return "an angle other than 0";
+    return "the two files' headers differ";
+  }
+  if (!HeaderIsUsable(lon)) return "counts, spacings or edges that describe no readable grid";
+  const std::int64_t recordLength = BinaryRecordLength(lon.nc);
+  if (form == InputForm::kBinary && recordLength < std::int64_t{kBinaryHeaderBytes}) {
+    return std::to_string(lon.nc) + " columns: a record of " + std::to_string(recordLength) +
+           " bytes cannot hold the 96-byte header (a binary pair has at least 23 columns)";
+  }
+  return {};
 }
 
 bool HeaderIsUsable(const GridHeader& header) {

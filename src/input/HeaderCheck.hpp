@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "gridfiles/GridHeader.hpp"
+#include "gridfiles/Layouts.hpp"
 
 namespace kestov {
 
@@ -24,5 +26,11 @@ bool FarEdge(std::int32_t count, float spacing, float firstEdge, float& edge);
 // finite; and every row between 90 degrees south and 90 degrees north (ymin >= -90,
 // north edge <= 90).
 bool HeaderIsUsable(const GridHeader& header);
+
+// Why the headers of a pair in `form` are incorrect, in words for a message; empty when they
+// are not. Besides HeadersAgree and HeaderIsUsable, a binary pair's 96-byte header must fit its
+// first record of 4 x (nc + 1) bytes, which takes at least 23 columns: with fewer, the first
+// rows would be read from inside the header.
+std::string HeaderProblem(const GridHeader& lat, const GridHeader& lon, InputForm form);
 
 }  // namespace kestov

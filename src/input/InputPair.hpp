@@ -15,7 +15,8 @@ namespace kestov {
 enum class PairOpening {
   kOpened,           // both files open, headers agree and are usable, `geometry` filled
   kCannotOpen,       // a file is missing or not a file, or an ASCII header line 2 is unreadable
-  kHeaderIncorrect,  // the headers disagree or describe no readable grid (files left open)
+  kHeaderIncorrect,  // the headers disagree, describe no readable grid, or a binary header does
+                     // not fit its record (files left open)
 };
 
 struct InputPair {
@@ -25,6 +26,7 @@ struct InputPair {
   Identification identification;  // the longitude-shift file's header texts
   Software software;
   GridGeometry geometry;
+  std::string headerProblem;  // after kHeaderIncorrect: why (HeaderProblem)
 };
 
 // Opens `latName` and `lonName` on the two channels in the given form and reads both headers

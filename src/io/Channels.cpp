@@ -1,8 +1,31 @@
 #include "io/Channels.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <vector>
+
+#include "io/Fatal.hpp"
 
 namespace kestov {
+namespace {
+
+// For the tests of a commit of several files: when KESTOV_TEST_PAUSE_BETWEEN_RENAMES names a
+// FIFO, the run waits between two renames until it can read a byte from it. Nothing else sets
+// or reads the variable.
+void PauseBetweenRenames() {
+  const char* fifo = std::getenv("KESTOV_TEST_PAUSE_BETWEEN_RENAMES");
+  if (fifo == nullptr || *fifo == '\0') return;
+  const int descriptor = open(fifo, O_RDONLY);
+  if (descriptor < 0) return;
+  char byte = 0;
+  while (read(descriptor, &byte, 1) < 0) {
+  }
+  close(descriptor);
+}
+
+}  // namespace
 
 bool Channel::OpenTextInput(std::string_view name) {
   Close();
@@ -42,12 +65,32 @@ void Channel::Close() {
   file_.emplace<std::monostate>();
 }
 
+void Channel::WriteOut() {
+  if (auto* out = std::get_if<TextOutputFile>(&file_)) out->WriteOut();
+  if (auto* records = std::get_if<RecordFile>(&file_)) records->WriteOut();
+}
+
 Channel& Channels::operator[](std::int32_t unit) {
   if (unit == units_.inLat) return inLat_;
   if (unit == units_.inLon) return inLon_;
   if (unit == units_.outLat) return outLat_;
   if (unit == units_.outLon) return outLon_;
   std::abort();
+}
+
+void CloseOutputsTogether(Channels& channels, std::initializer_list<std::int32_t> units) {
+  std::vector<Channel*> outputs;
+  for (std::int32_t unit : units) {
+    Channel& channel = channels[unit];
+    if (!channel.IsOpen()) continue;
+    channel.WriteOut();
+    outputs.push_back(&channel);
+  }
+  const SignalsHeld held;
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    if (i > 0) PauseBetweenRenames();
+    outputs[i]->Close();
+  }
 }
 
 }  // namespace kestov

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 #include <variant>
 
@@ -39,6 +40,9 @@ class Channel {
 
   // Closes the file, keeping it; nothing happens when the channel is empty.
   void Close();
+  // An output file: writes it out and closes it, still under its temporary name (Close then
+  // only renames it). Nothing happens for an input or an empty channel.
+  void WriteOut();
   bool IsOpen() const { return !std::holds_alternative<std::monostate>(file_); }
 
   // The open file, of the kind it was opened as.
@@ -63,5 +67,11 @@ class Channels {
   UnitTable units_;
   Channel inLat_, inLon_, outLat_, outLon_;
 };
+
+// Closes output channels as one: every file is written out first (a failure ends the run before
+// any of them has its final name), then each takes its final name in the order given, with
+// SIGINT, SIGTERM and SIGHUP held back from the first rename to the last, so that a signal never
+// leaves some outputs renamed and others not. Empty channels are skipped.
+void CloseOutputsTogether(Channels& channels, std::initializer_list<std::int32_t> units);
 
 }  // namespace kestov

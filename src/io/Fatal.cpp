@@ -1,5 +1,6 @@
 #include "io/Fatal.hpp"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,8 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <vector>
 
 namespace kestov {
@@ -70,6 +73,15 @@ TerminationHandler SetTerminationHandler(TerminationHandler handler) {
 
 void SetScreenFlusher(void (*flush)()) { screenFlusher = flush; }
 
+SignalsHeld::SignalsHeld() {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signalNumber);
+  pthread_sigmask(SIG_BLOCK, &ending, &previous_);
+}
+
+SignalsHeld::~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
 void FatalIoError(std::string_view operation, std::string_view file, std::string_view reason) {
   std::string message = "KESTOV: ";
   message.append(operation);
@@ -81,6 +93,22 @@ void FatalIoError(std::string_view operation, std::string_view file, std::string
   }
   message.append("\n");
   Terminate(1, {}, message);
+}
+
+void FatalUncaughtException() {
+  std::string reason = "the program was ended by an internal error";
+  if (const std::exception_ptr caught = std::current_exception()) {
+    try {
+      std::rethrow_exception(caught);
+    } catch (const std::bad_alloc&) {
+      reason = "out of memory";
+    } catch (const std::exception& e) {
+      reason = e.what();
+    } catch (...) {
+      reason = "an exception of an unknown kind";
+    }
+  }
+  Terminate(1, {}, "KESTOV: the run failed: " + reason + "\n");
 }
 
 std::string FileLabel(std::string_view name) {

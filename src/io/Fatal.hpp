@@ -2,6 +2,7 @@
 // operation and the file, exit status 1), and the field-length stop of RCARD (exit status 0).
 #pragma once
 
+#include <csignal>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,12 @@ TerminationHandler SetTerminationHandler(TerminationHandler handler);
 [[noreturn]] void FatalIoError(std::string_view operation, std::string_view file,
                                std::string_view reason);
 
+// Ends the run after an exception that reached the entry point, or after std::terminate: a
+// failure that is no read or write of the program's own (memory exhausted, a library's
+// complaint). One message, "KESTOV: the run failed: <reason>", the unfinished files removed,
+// exit status 1. Call it from a catch block or as the terminate handler.
+[[noreturn]] void FatalUncaughtException();
+
 // How a message names a file: file 'name'.
 std::string FileLabel(std::string_view name);
 
@@ -35,6 +42,19 @@ void RemoveUnfinishedFiles();
 // they would interrupt fails and ends the run the usual way; SIGINT, SIGTERM and SIGHUP (unless
 // inherited as ignored) remove the unfinished files and end the process by the same signal.
 void InstallSignalHandling();
+
+// While an object of this type lives, SIGINT, SIGTERM and SIGHUP are held back; one that arrived
+// meanwhile is delivered when it goes (and ends the run as usual, by that signal).
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 // Called before the process ends early, so that the screen shown so far reaches the user.
 void SetScreenFlusher(void (*flush)());

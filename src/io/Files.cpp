@@ -1,5 +1,7 @@
 #include "io/Files.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +15,22 @@ namespace {
 constexpr std::size_t kBufferSize = 1 << 18;
 
 std::string ErrnoText() { return errno != 0 ? std::strerror(errno) : std::string(); }
+
+constexpr std::size_t kSuffixLength = 20;  // ".kestov-" + 8 hexadecimal digits + ".tmp"
+
+// The folder part of a path with its final '/', or nothing for a name in the working folder.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The longest name that the folder of `path` takes (255 where the system cannot say).
+std::size_t NameMax(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  errno = 0;
+  const long most = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  return most > 0 ? static_cast<std::size_t>(most) : 255;
+}
 
 }  // namespace
 
@@ -29,11 +47,21 @@ void OutputFile::Create(std::string_view name) {
   if (std::filesystem::is_directory(name_, notChecked)) {
     FatalIoError("creating the output file", FileLabel(name_), std::strerror(EISDIR));
   }
+  // The temporary file is the final name and a suffix, or, where that would be longer than the
+  // folder allows a name to be, a name of the suffix alone in the same folder: whatever final
+  // name fits, a temporary name fits beside it.
+  // A final name too long for its folder is found here too, not at the rename.
+  const std::size_t leaf = name_.size() - (name_.rfind('/') + 1);  // npos + 1 is 0
+  const std::size_t nameMax = NameMax(name_);
+  if (leaf > nameMax) {
+    FatalIoError("creating the output file", FileLabel(name_), std::strerror(ENAMETOOLONG));
+  }
+  const std::string stem = leaf + kSuffixLength <= nameMax ? name_ : FolderOf(name_);
   std::random_device random;
   for (int attempt = 0; attempt < 100 && file_ == nullptr; ++attempt) {
-    char suffix[32];
+    char suffix[kSuffixLength + 1];
     std::snprintf(suffix, sizeof suffix, ".kestov-%08x.tmp", static_cast<unsigned>(random()));
-    temporaryName_ = name_ + suffix;
+    temporaryName_ = stem + suffix;
     errno = 0;
     // Open for reading too: the GeoTIFF writer reads back the directory it wrote first.
     file_ = std::fopen(temporaryName_.c_str(), "w+bx");
@@ -76,7 +104,7 @@ void OutputFile::Flush() {
   if (std::fflush(file_) != 0) FatalIoError("write", FileLabel(name_), ErrnoText());
 }
 
-void OutputFile::Commit() {
+void OutputFile::WriteOut() {
   if (file_ == nullptr) return;
   FlushBuffer();
   errno = 0;
@@ -84,6 +112,11 @@ void OutputFile::Commit() {
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
   if (!flushed || !closed) FatalIoError("write", FileLabel(name_), ErrnoText());
+}
+
+void OutputFile::Commit() {
+  WriteOut();
+  if (temporaryName_.empty()) return;
   std::error_code error;
   std::filesystem::rename(temporaryName_, name_, error);
   if (error) FatalIoError("closing (renaming) the output file", FileLabel(name_), error.message());
@@ -95,8 +128,8 @@ void OutputFile::Commit() {
 int OutputFile::Descriptor() const { return file_ != nullptr ? fileno(file_) : -1; }
 
 void OutputFile::Discard() {
-  if (file_ == nullptr) return;
-  std::fclose(file_);
+  if (temporaryName_.empty()) return;
+  if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
   std::error_code ignored;
   std::filesystem::remove(temporaryName_, ignored);

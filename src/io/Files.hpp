@@ -30,7 +30,11 @@ class OutputFile {
   void Append(const char* data, std::size_t size);
   // Writes out every byte appended so far; a failure ends the run.
   void Flush();
-  // Flushes, closes and renames the file onto its final name; a failure ends the run.
+  // Writes out every byte and closes the temporary file, which keeps its temporary name; a
+  // failure ends the run. Nothing may be appended afterwards.
+  void WriteOut();
+  // Writes out and closes the file (unless done already) and renames it onto its final name; a
+  // failure ends the run.
   void Commit();
   bool IsOpen() const { return file_ != nullptr; }
   const std::string& name() const { return name_; }
@@ -61,6 +65,7 @@ class TextOutputFile final : public RecordSink {
   // Appends records formatted beforehand, record ends included (FormattedRecords).
   void PutFormatted(std::string_view records) { file_.Append(records.data(), records.size()); }
   void Flush() { file_.Flush(); }
+  void WriteOut() { file_.WriteOut(); }
   void Commit() { file_.Commit(); }
   bool IsOpen() const { return file_.IsOpen(); }
   const std::string& name() const { return file_.name(); }
@@ -136,6 +141,7 @@ class RecordFile {
   void Create(std::string_view name, std::int64_t recordLength);
   void Close();
   void Flush() { output_.Flush(); }
+  void WriteOut() { output_.WriteOut(); }
   void Commit();
   bool IsOpen() const { return input_ != nullptr || output_.IsOpen(); }
   std::int64_t recordLength() const { return recordLength_; }

@@ -6,9 +6,11 @@
 #include <xtiffio.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -189,13 +191,20 @@ void RegisterGdalMetadataTag(TIFF* tif) {
   if (previousExtender != nullptr) previousExtender(tif);
 }
 
-// The last message of libtiff, for the failure message.
+// The last message of libtiff, for the failure message, and the system's error number at that
+// moment: a write that failed (a full disk, a file-size limit) is told as the other outputs tell
+// it.
 std::string& TiffMessage() {
   static std::string message;
   return message;
 }
+int& TiffErrno() {
+  static int number = 0;
+  return number;
+}
 
 void KeepTiffMessage(const char* module, const char* format, va_list arguments) {
+  TiffErrno() = errno;
   char text[512];
   std::vsnprintf(text, sizeof text, format, arguments);
   TiffMessage() = module != nullptr ? std::string(module) + ": " + text : std::string(text);
@@ -228,6 +237,7 @@ class GeoTiffWriter final : public WindowWriter {
     TextOutputFile& file = channels[channels.units().outLat].CreateTextOutput(output.latName);
     const int descriptor = dup(file.Descriptor());
     if (descriptor < 0) Fail("creating the output file");
+    errno = 0;
     tif_ = XTIFFFdOpen(descriptor, name_.c_str(), "wl");
     if (tif_ == nullptr) {
       close(descriptor);
@@ -325,6 +335,7 @@ class GeoTiffWriter final : public WindowWriter {
     nonFinite_.RefuseAny("GeoTIFF");
     WriteBands();
     // The tile offsets and sizes are rewritten in place, where the directory points already.
+    errno = 0;
     if (!TIFFFlush(tif_)) Fail("write");
     TIFF* tif = tif_;
     tif_ = nullptr;
@@ -332,7 +343,10 @@ class GeoTiffWriter final : public WindowWriter {
   }
 
  private:
+  // A system call that failed is a write that failed, whatever libtiff was doing (opening
+  // writes the TIFF header); otherwise libtiff's own message gives the reason.
   [[noreturn]] void Fail(const char* operation) {
+    if (TiffErrno() != 0) FatalIoError("write", FileLabel(name_), std::strerror(TiffErrno()));
     FatalIoError(operation, FileLabel(name_),
                  TiffMessage().empty() ? std::string("the TIFF library failed") : TiffMessage());
   }
@@ -342,6 +356,7 @@ class GeoTiffWriter final : public WindowWriter {
   // empty entries with the directory, then emitted, still zero); then the tiles. The directory
   // is read back, as every tile written afterwards is appended at the end of the file.
   void WriteDirectoryFirst() {
+    errno = 0;
     if (!TIFFDeferStrileArrayWriting(tif_) || !TIFFWriteCheck(tif_, 1, "GeoTIFF") ||
         !TIFFWriteDirectory(tif_) || !TIFFSetDirectory(tif_, 0) ||
         !TIFFForceStrileArrayWriting(tif_)) {
@@ -365,6 +380,7 @@ class GeoTiffWriter final : public WindowWriter {
         const ttile_t index =
             TIFFComputeTile(tif_, across * kTile, bandIndex_[b] * kTile, 0, sample);
         std::vector<std::uint8_t>& bytes = tiles_[b * tilesPerBand + t].encoded;
+        errno = 0;
         if (TIFFWriteRawTile(tif_, index, bytes.data(), static_cast<tmsize_t>(bytes.size())) < 0) {
           Fail("write");
         }

@@ -24,7 +24,7 @@ namespace kestov {
 // Descriptive fields of the single-file exports (ignored by the TERVAL layouts).
 // The GeoTIFF texts are written as given (empty: the tag or item is left out).
 struct ExportOptions {
-  std::string sourceDatum;  // NTv2 SYSTEM_F, at most 8 characters
+  std::string sourceDatum;  // NTv2 SYSTEM_F, at most 8 bytes of printable ASCII
   std::string targetDatum;  // NTv2 SYSTEM_T
   // GeoTIFF: the EPSG code of a geographic 2D CRS, or 0: a user-defined geographic CRS on the
   // GRS 80 ellipsoid.

@@ -17,6 +17,7 @@
 #include "gridfiles/PairRows.hpp"
 #include "io/Fatal.hpp"
 #include "textrec/FieldReaders.hpp"
+#include "textrec/Utf8Text.hpp"
 #include "window/DegreesText.hpp"
 
 namespace kestov {
@@ -129,6 +130,12 @@ void Text(cairo_t* cr, double x, double y, const std::string& text, double align
   cairo_text_extents(cr, text.c_str(), &extents);
   cairo_move_to(cr, x - alignX * extents.x_advance, y);
   cairo_show_text(cr, text.c_str());
+}
+
+// A drawing that failed (memory, a text Cairo refused) would leave a blank or partial picture:
+// the run fails instead, and no picture takes the name.
+[[noreturn]] void DrawingFailed(std::string_view name, cairo_status_t status) {
+  FatalIoError("drawing the picture", FileLabel(name), cairo_status_to_string(status));
 }
 
 // One panel's values, one per pixel of its cell raster, with the finite extremes of the nodes.
@@ -274,7 +281,8 @@ void PlotPair(Channels& channels, const PlotRequest& request, RowProgress* progr
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
 
   // The title: the grid's identification, the window and the unit.
-  const std::string identification(WithoutTrailingBlanks(View(request.pair.identification)));
+  const std::string identification =
+      AsUtf8(WithoutTrailingBlanks(View(request.pair.identification)));
   const double south = NodeLat(g, w.firstRow), north = NodeLat(g, w.lastRow);
   const double west = NodeLon(g, w.firstColumn), east = NodeLon(g, w.lastColumn);
   const char* unit = inMetres ? "metres" : "seconds of arc";
@@ -301,6 +309,12 @@ void PlotPair(Channels& channels, const PlotRequest& request, RowProgress* progr
 
     // The cells, as a raster of the panel's own pixels.
     cairo_surface_t* cells = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pw, ph);
+    if (const cairo_status_t status = cairo_surface_status(cells)) {
+      cairo_surface_destroy(cells);
+      cairo_destroy(cr);
+      cairo_surface_destroy(surface);
+      DrawingFailed(request.name, status);
+    }
     cairo_surface_flush(cells);
     unsigned char* data = cairo_image_surface_get_data(cells);
     const int stride = cairo_image_surface_get_stride(cells);
@@ -379,7 +393,12 @@ void PlotPair(Channels& channels, const PlotRequest& request, RowProgress* progr
     Text(cr, barLeft + 24, barTop + barHeight + 43, "NaN / infinite");
   }
 
+  const cairo_status_t drawn = cairo_status(cr);
   cairo_destroy(cr);
+  if (drawn != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    DrawingFailed(request.name, drawn);
+  }
   cairo_status_t status = CAIRO_STATUS_SUCCESS;
   if (request.format == PlotFormat::kPng) {
     status = cairo_surface_write_to_png_stream(surface, WriteToDescriptor, &target);

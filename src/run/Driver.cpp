@@ -49,8 +49,8 @@ int RunKestov(std::istream& keyboard, std::ostream& screen) {
   channels[units.inLat].Close();
   channels[units.inLon].Close();
   if (!abandon) {
-    channels[units.outLat].Close();
-    if (outputKind != kOutputReport) channels[units.outLon].Close();
+    // The report, or both files of a pair, at once (a report leaves outLon empty).
+    CloseOutputsTogether(channels, {units.outLat, units.outLon});
   }
   static const Layout endRecord("(\" End of program KESTOV\")");
   console.Write(endRecord);

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
+#include <string>
+
+#include "gridfiles/BinaryGrid.hpp"
+#include "support/TestSupport.hpp"
 
 namespace kestov {
 namespace {
@@ -114,6 +119,80 @@ TEST(HeadersAgree, Table) {
     c.apply(both);
     EXPECT_FALSE(HeadersAgree(both, both)) << c.what;
   }
+}
+
+TEST(HeaderProblem, SaysWhyAHeaderIsIncorrect) {
+  struct Case {
+    const char* what;
+    std::function<void(GridHeader& lat, GridHeader& lon)> apply;
+    InputForm form;
+    std::string problem;
+  };
+  const std::string narrow22 =
+      "22 columns: a record of 92 bytes cannot hold the 96-byte header (a binary pair has at "
+      "least 23 columns)";
+  // clang-format off
+  const Case cases[] = {
+      {"sample grid", [](GridHeader&, GridHeader&) {}, InputForm::kBinary, ""},
+      {"headers that differ", [](GridHeader&, GridHeader& lon) { lon.dx = 0.5f; },
+       InputForm::kAscii, "the two files' headers differ"},
+      {"z count 2 in both", [](GridHeader& lat, GridHeader& lon) { lat.nz = lon.nz = 2; },
+       InputForm::kAscii, "a z count of 2, not 1"},
+      {"angle in both", [](GridHeader& lat, GridHeader& lon) { lat.angle = lon.angle = 3.0f; },
+       InputForm::kBinary, "an angle other than 0"},
+      {"NaN spacing in both", [](GridHeader& lat, GridHeader& lon) { lat.dy = lon.dy = kNaN; },
+       InputForm::kAscii, "the two files' headers differ"},  // NaN equals nothing
+      {"no columns", [](GridHeader& lat, GridHeader& lon) { lat.nc = lon.nc = 0; },
+       InputForm::kAscii, "counts, spacings or edges that describe no readable grid"},
+      {"22 binary columns", [](GridHeader& lat, GridHeader& lon) { lat.nc = lon.nc = 22; },
+       InputForm::kBinary, narrow22},
+      {"one binary column", [](GridHeader& lat, GridHeader& lon) { lat.nc = lon.nc = 1; },
+       InputForm::kBinary,
+       "1 columns: a record of 8 bytes cannot hold the 96-byte header (a binary pair has at "
+       "least 23 columns)"},
+      {"23 binary columns", [](GridHeader& lat, GridHeader& lon) { lat.nc = lon.nc = 23; },
+       InputForm::kBinary, ""},
+      {"22 ASCII transfer columns", [](GridHeader& lat, GridHeader& lon) { lat.nc = lon.nc = 22; },
+       InputForm::kAscii, ""},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    GridHeader lat = Sample();
+    GridHeader lon = Sample();
+    c.apply(lat, lon);
+    EXPECT_EQ(HeaderProblem(lat, lon, c.form), c.problem) << c.what;
+  }
+}
+
+// A binary pair of fewer than 23 columns, as no program writes it: its 96-byte header reaches
+// into the first row record. Both front ends refuse it as a pair with incorrect headers.
+TEST(HeaderProblem, ABinaryPairNarrowerThanItsHeaderIsRefused) {
+  test::TempDir run;
+  GridHeader header = Sample();
+  header.nc = 22;
+  header.nr = 3;
+  const auto bytes = EncodeBinaryHeader(header);
+  std::string file(bytes.begin(), bytes.end());
+  file.resize(static_cast<std::size_t>(BinaryRecordLength(22) * 4), '\0');  // 4 records
+  test::WriteFileBytes(run / "narrow.las", file);
+  test::WriteFileBytes(run / "narrow.los", file);
+
+  const test::ProcessResult info = test::RunKestovArguments(run.path(), {"info", "narrow"});
+  EXPECT_EQ(info.exitStatus, 2);
+  EXPECT_EQ(info.standardOutput, "");
+  EXPECT_EQ(info.standardError,
+            "kestov: PAIR: the header information in 'narrow.las' and 'narrow.los' is incorrect: "
+            "22 columns: a record of 92 bytes cannot hold the 96-byte header (a binary pair has "
+            "at least 23 columns)\n");
+
+  const test::ProcessResult dialogue = test::RunKestovProcess(run.path(), "\n\nB\nnarrow\n");
+  EXPECT_EQ(dialogue.exitStatus, 0);
+  EXPECT_NE(dialogue.standardOutput.find("The header information in grid files\r\n"
+                                         "'narrow.las' and 'narrow.los'\r\n"
+                                         "is incorrect!"),
+            std::string::npos)
+      << dialogue.standardOutput;
+  EXPECT_EQ(test::NamesIn(run.path()), (std::set<std::string>{"narrow.las", "narrow.los"}));
 }
 
 TEST(FarEdge, CountMinusOneTimesSpacingPlusEdge) {

@@ -2,12 +2,15 @@
 // and ends by the signal; a closed screen pipe takes the one failure path.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -88,6 +91,120 @@ TEST(Signals, AnInterruptedRunRemovesItsUnfinishedFilesAndEndsByTheSignal) {
       EXPECT_EQ(WTERMSIG(status), signalNumber);
       EXPECT_EQ(NamesIn(run.path()), before);
     }
+  }
+}
+
+// Starts kestov in `folder` with these arguments, `input` as its standard input and its outputs
+// discarded, told to wait between the renames of its outputs until it can read a byte from
+// `fifo`.
+pid_t StartKestovPausing(const fs::path& folder, const fs::path& input, const fs::path& fifo,
+                         const std::vector<std::string>& arguments) {
+  std::vector<char*> argv{const_cast<char*>(KESTOV_BINARY)};
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    const int in = open(input.c_str(), O_RDONLY);
+    const int null = open("/dev/null", O_WRONLY);
+    if (in < 0 || null < 0) _exit(126);
+    dup2(in, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) std::signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    setenv("KESTOV_TEST_PAUSE_BETWEEN_RENAMES", fifo.c_str(), 1);
+    execv(KESTOV_BINARY, argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+std::map<std::string, std::string> FilesIn(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : NamesIn(folder)) files[name] = test::ReadFileBytes(folder / name);
+  return files;
+}
+
+// A pair's two files take their names together: a signal that arrives after the first rename
+// waits for the second, so the folder ends with the whole new pair (never a new file beside an
+// old one), and the run still ends by the signal.
+TEST(Signals, ASignalBetweenTheRenamesOfAPairWaitsForTheLast) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;  // none: the dialogue
+    const char* answers;
+    int signalNumber;
+  };
+  const Case cases[] = {
+      {"the dialogue writing an ASCII transfer pair", {}, "\n\n\n\n\nA\n\n\n\n\n\n\n", SIGTERM},
+      {"convert to a binary pair", {"convert", "kerno", "--to", "binary", "-o", "out"}, "", SIGINT},
+      {"convert to graphics in metres",
+       {"convert", "kerno", "--to", "graphics", "--units", "metres", "-o", "out"},
+       "",
+       SIGHUP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir streams;
+    test::WriteFileBytes(streams / "input", c.answers);
+    const fs::path fifo = streams / "pause";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    // The files a run without a signal leaves beside the input pair.
+    test::TempDir reference;
+    test::MakeSample(reference.path(), "--columns 25 --rows 5");
+    const std::set<std::string> inputs = NamesIn(reference.path());
+    std::string command = "'" KESTOV_BINARY "'";
+    for (const std::string& word : c.arguments) command.append(" '").append(word).append("'");
+    command.append(" < '").append((streams / "input").string()).append("'");
+    ASSERT_EQ(test::RunCommand(reference.path(), command).exitStatus, 0);
+    std::map<std::string, std::string> outputs = FilesIn(reference.path());
+    for (const std::string& name : inputs) outputs.erase(name);
+    ASSERT_EQ(outputs.size(), 2u);
+    const std::string latName = outputs.begin()->first;  // .la? sorts before .lo?
+    const std::string lonName = std::next(outputs.begin())->first;
+
+    // The same run over an earlier pair of those names, stopped between the renames.
+    test::TempDir run;
+    test::MakeSample(run.path(), "--columns 25 --rows 5");
+    test::WriteFileBytes(run / latName, "earlier latitude file\n");
+    test::WriteFileBytes(run / lonName, "earlier longitude file\n");
+    const std::set<std::string> before = NamesIn(run.path());
+    const pid_t pid = StartKestovPausing(run.path(), streams / "input", fifo, c.arguments);
+    ASSERT_GT(pid, 0);
+    int writer = -1;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (writer < 0 && std::chrono::steady_clock::now() < deadline) {
+      // Opening for writing succeeds once the run has opened the FIFO to wait on it.
+      writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) break;
+      ASSERT_EQ(errno, ENXIO);
+      ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the run ended before its renames";
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_GE(writer, 0) << "the run never paused between its renames";
+    // Paused between the renames: the latitude file is new, the longitude file the earlier one.
+    EXPECT_EQ(test::ReadFileBytes(run / latName), outputs[latName]);
+    EXPECT_EQ(test::ReadFileBytes(run / lonName), "earlier longitude file\n");
+
+    // A signal that is not held is taken before the run returns from its wait, whatever the
+    // wait then reads.
+    ASSERT_EQ(kill(pid, c.signalNumber), 0);
+    // The run may have gone already: a write to a FIFO without reader must not end the test.
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    (void)!write(writer, "x", 1);
+    std::signal(SIGPIPE, previous);
+    close(writer);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), c.signalNumber);
+    EXPECT_EQ(NamesIn(run.path()), before);
+    EXPECT_EQ(test::ReadFileBytes(run / latName), outputs[latName]);
+    EXPECT_EQ(test::ReadFileBytes(run / lonName), outputs[lonName]);
   }
 }
 

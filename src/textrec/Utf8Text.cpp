@@ -1,0 +1,63 @@
+#include "textrec/Utf8Text.hpp"
+
+#include <cstdint>
+
+namespace kestov {
+namespace {
+
+// The length of the well-formed UTF-8 sequence at the start of `bytes`, 0 when there is none
+// (a byte of at least 0x80 that does not begin one).
+std::size_t SequenceLength(std::string_view bytes) {
+  auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
+  const std::uint8_t lead = at(0);
+  std::size_t length = 0;
+  // The second byte's range depends on the lead byte (this rules out overlong forms,
+  // surrogates and code points beyond U+10FFFF); every later byte is 0x80 to 0xBF.
+  std::uint8_t low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length) return 0;
+  if (at(1) < low || at(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (at(i) < 0x80 || at(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+std::string AsUtf8(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto byte = static_cast<std::uint8_t>(bytes[i]);
+    if (byte < 0x80) {
+      text.push_back(bytes[i]);
+      ++i;
+      continue;
+    }
+    if (const std::size_t length = SequenceLength(bytes.substr(i))) {
+      text.append(bytes.substr(i, length));
+      i += length;
+      continue;
+    }
+    text.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+    text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+    ++i;
+  }
+  return text;
+}
+
+}  // namespace kestov

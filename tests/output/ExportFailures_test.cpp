@@ -1,0 +1,83 @@
+// What the exports refuse and how they fail. Under a file-size limit the write that fails ends
+// the run with exit status 1 and KESTOV's one message (the system's reason, as for every output;
+// never the TIFF library's own line), and no file is left, under its final name or a temporary
+// one. A datum name must fit an NTv2 name field: 8 bytes of printable ASCII.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "support/TestSupport.hpp"
+
+namespace kestov::test {
+namespace {
+
+TEST(ExportFailures, AFileSizeLimitEndsTheRunWithOneMessageAndNoFile) {
+  struct Case {
+    const char* to;
+    const char* file;
+    int kilobytes;  // the limit
+  };
+  // The sample pair gives a .gsb of 528,896 bytes and a .tif of about 41 KB: limits that stop
+  // the header, the first rows and the last ones.
+  const Case cases[] = {
+      {"ntv2", "out.gsb", 0},    {"ntv2", "out.gsb", 8},    {"ntv2", "out.gsb", 516},
+      {"geotiff", "out.tif", 0}, {"geotiff", "out.tif", 8}, {"geotiff", "out.tif", 40},
+  };
+  TempDir run;
+  MakeSample(run.path(), "");
+  const std::set<std::string> before = NamesIn(run.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.to) + " under " + std::to_string(c.kilobytes) + " KiB");
+    // The limit holds for kestov alone; its messages go through a pipe, which no limit stops.
+    const ProcessResult result =
+        RunCommand(run.path(), "(ulimit -f " + std::to_string(c.kilobytes) +
+                                   " && exec '" KESTOV_BINARY "' convert kerno --to " + c.to +
+                                   " -o out) 2>&1 | cat; exit ${PIPESTATUS[0]}");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.standardOutput,
+              std::string("KESTOV: write failed on file '") + c.file + "': File too large\n");
+    EXPECT_EQ(NamesIn(run.path()), before);
+  }
+}
+
+TEST(ExportFailures, DatumNamesAreEightBytesOfPrintableAscii) {
+  struct Case {
+    std::string option;
+    std::string name;
+    std::string message;  // empty: accepted
+  };
+  const std::string tooLong = ": at most 8 bytes (an NTv2 name field holds 8)";
+  const std::string notAscii = ": printable ASCII characters only (an NTv2 name field)";
+  const Case cases[] = {
+      {"--source-datum", "ABCDEFGH", ""},
+      {"--target-datum", "A B~", ""},
+      {"--source-datum", "ABCDEFGHI", tooLong},
+      {"--target-datum", "\xc3\x89\xc3\x89\xc3\x89\xc3\x89\xc3\x89",
+       tooLong},                                                         // 5 characters, 10 bytes
+      {"--source-datum", "\xc3\x89\xc3\x89\xc3\x89\xc3\x89", notAscii},  // 8 bytes
+      {"--target-datum", "A\tB", notAscii},
+      {"--source-datum", "A\x7f", notAscii},
+  };
+  TempDir run;
+  MakeSample(run.path(), "--columns 30 --rows 9");
+  const std::set<std::string> before = NamesIn(run.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option + " " + c.name);
+    const ProcessResult result = RunKestovArguments(
+        run.path(), {"convert", "kerno", "--to", "ntv2", "-o", "out", c.option, c.name, "--quiet"});
+    if (c.message.empty()) {
+      EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+      EXPECT_NE(ReadFileBytes(run / "out.gsb").find(c.name), std::string::npos);
+      std::filesystem::remove(run / "out.gsb");
+    } else {
+      EXPECT_EQ(result.exitStatus, 2);
+      EXPECT_EQ(result.standardError, "kestov: " + c.option + c.message + "\n");
+    }
+    EXPECT_EQ(NamesIn(run.path()), before);
+  }
+}
+
+}  // namespace
+}  // namespace kestov::test

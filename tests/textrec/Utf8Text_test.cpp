@@ -1,0 +1,49 @@
+// Header texts and names as UTF-8: well-formed sequences kept, every other byte as Latin-1.
+#include "textrec/Utf8Text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace kestov {
+namespace {
+
+TEST(AsUtf8, KeepsWellFormedTextAndTakesOtherBytesAsLatin1) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"ASCII, blanks and controls", "TERVAL  \t\x01 ~", "TERVAL  \t\x01 ~"},
+      {"a NUL byte is a character", std::string("a\0b", 3), std::string("a\0b", 3)},
+      {"two, three and four bytes", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x8c\x8d",
+       "\xc3\xa9\xe2\x82\xac\xf0\x9f\x8c\x8d"},
+      {"the highest code points", "\xdf\xbf\xef\xbf\xbf\xf4\x8f\xbf\xbf",
+       "\xdf\xbf\xef\xbf\xbf\xf4\x8f\xbf\xbf"},
+      {"Latin-1 u umlaut", "\xfc", "\xc3\xbc"},
+      {"Latin-1 inside ASCII", "Z\xfcrich", "Z\xc3\xbcrich"},
+      {"0x80 and 0xFF", "\x80\xff", "\xc2\x80\xc3\xbf"},
+      {"a character cut at the end", "abc\xc3", "abc\xc3\x83"},
+      {"a three-byte character cut", "\xe2\x82", "\xc3\xa2\xc2\x82"},
+      {"a lone continuation byte", "\xa9", "\xc2\xa9"},
+      {"an overlong slash", "\xc0\xaf", "\xc3\x80\xc2\xaf"},
+      {"an overlong three-byte form", "\xe0\x80\xaf", "\xc3\xa0\xc2\x80\xc2\xaf"},
+      {"a surrogate half", "\xed\xa0\x80", "\xc3\xad\xc2\xa0\xc2\x80"},
+      {"beyond U+10FFFF", "\xf4\x90\x80\x80", "\xc3\xb4\xc2\x90\xc2\x80\xc2\x80"},
+      {"a lead byte before ASCII", "\xe2(\xa1", "\xc3\xa2(\xc2\xa1"},
+      {"the lead bytes no sequence has", "\xc1\xf5", "\xc3\x81\xc3\xb5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = AsUtf8(c.bytes);
+    EXPECT_EQ(text, c.text);
+    // Valid by another reader's measure, and unchanged by a second pass.
+    EXPECT_NO_THROW((void)nlohmann::json(text).dump());
+    EXPECT_EQ(AsUtf8(text), text);
+  }
+}
+
+}  // namespace
+}  // namespace kestov
