@@ -15,6 +15,7 @@
 
 #include "cli/DiffCommand.hpp"
 #include "cli/ExportSettings.hpp"
+#include "cli/GridFileCommands.hpp"
 #include "cli/ProgressBar.hpp"
 #include "cli/Requests.hpp"
 #include "io/Channels.hpp"
@@ -54,6 +55,7 @@ struct Common {
   std::string pair;
   std::string from;
   std::string window;
+  std::string subgrid;
   bool quiet = false;
   unsigned threads = 0;  // convert --threads; 0: every processor the process may use
 };
@@ -61,6 +63,19 @@ struct Common {
 std::optional<WindowLimits> LimitsOf(const Common& common) {
   if (common.window.empty()) return std::nullopt;
   return ParseWindow(common.window);
+}
+
+// An NTv2 or GeoTIFF file named as PAIR: the request for its commands. --subgrid belongs to such
+// a file, --from to a pair.
+std::optional<GridFileRequest> GridFileRequestOf(const Common& common) {
+  if (!NamesGridFile(common.pair)) {
+    if (!common.subgrid.empty()) {
+      throw UsageError("--subgrid: only an NTv2 or GeoTIFF file has sub-grids");
+    }
+    return std::nullopt;
+  }
+  if (!common.from.empty()) throw UsageError("--from: '" + common.pair + "' is a file, not a pair");
+  return GridFileRequest{common.pair, common.subgrid, LimitsOf(common), common.quiet};
 }
 
 // The code of "EPSG:N" (the authority in either case), when N is one that a GeoTIFF key holds
@@ -222,6 +237,9 @@ void CloseAll(Channels& channels) {
 
 int Info(const Common& common, const std::string& reportName, bool json, std::ostream& out,
          std::ostream& err) {
+  if (const auto grid = GridFileRequestOf(common)) {
+    return GridFileInfo(*grid, reportName, json, out, err);
+  }
   const UnitTable units;
   Channels channels(units);
   const NamedPair input = OpenPairNamed(channels, common.pair, common.from);
@@ -294,6 +312,9 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   }
   ExportOptions exports = options;
   CheckExportOptions(kind, exports, std::getenv("SOURCE_DATE_EPOCH"), std::time(nullptr));
+  if (const auto grid = GridFileRequestOf(common)) {
+    return GridFileConvert(*grid, kind, basename, shiftUnits, exports, err);
+  }
   const UnitTable units;
   Channels channels(units);
   const NamedPair input = OpenPairNamed(channels, common.pair, common.from);
@@ -345,6 +366,9 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
   if (width < 200 || width > 6000) {
     throw UsageError("--width: " + std::to_string(width) + " is not between 200 and 6000 pixels");
   }
+  if (const auto grid = GridFileRequestOf(common)) {
+    return GridFilePlot(*grid, outputName, UnitsNamed(unitsName), width, err);
+  }
   const UnitTable units;
   Channels channels(units);
   const NamedPair input = OpenPairNamed(channels, common.pair, common.from);
@@ -373,12 +397,16 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
 }
 
 void AddCommon(CLI::App& command, Common& common) {
-  command.add_option("PAIR", common.pair, "basename of the pair, or a path with its extension")
+  command
+      .add_option("PAIR", common.pair,
+                  "basename of the pair, a path with its extension, or an NTv2 or GeoTIFF file")
       ->required();
   command.add_option("--from", common.from, "form of the pair when both forms are present")
       ->check(CLI::IsMember({"binary", "ascii"}));
   command.add_option("--window", common.window,
                      "S,N,W,E in decimal degrees, east-positive or with N/S/E/W letters");
+  command.add_option("--subgrid", common.subgrid,
+                     "the sub-grid of an NTv2 or GeoTIFF file (by its name)");
   command.add_flag("--quiet", common.quiet, "no messages on stderr but errors");
 }
 

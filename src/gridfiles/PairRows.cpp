@@ -1,6 +1,10 @@
 #include "gridfiles/PairRows.hpp"
 
 #include <algorithm>
+#include <string>
+
+#include "gridfiles/GridFileRows.hpp"
+#include "io/Fatal.hpp"
 
 namespace kestov {
 
@@ -9,7 +13,10 @@ PairRowReader::PairRowReader(Channel& lat, Channel& lon, InputForm form, std::in
 
 void PairRowReader::Begin(std::int32_t firstRow) {
   row_ = firstRow - 1;
-  if (form_ == InputForm::kBinary) {
+  grid_ = AttachedTo(latChannel_);
+  if (grid_ != nullptr) {
+    // A grid file's sub-grid: rows read directly, nothing to position.
+  } else if (form_ == InputForm::kBinary) {
     RequireBinaryRow(latChannel_.records(), firstRow);
     RequireBinaryRow(lonChannel_.records(), firstRow);
     if (!binary_) binary_.emplace(nc_);
@@ -24,7 +31,12 @@ void PairRowReader::Begin(std::int32_t firstRow) {
 
 void PairRowReader::ReadNext() {
   ++row_;
-  if (binary_) {
+  if (grid_ != nullptr) {
+    if (!grid_->file->ReadRow(grid_->subGrid, row_ - 1, {lat_, lon_, {}, {}})) {
+      FatalIoError("read of row " + std::to_string(row_), FileLabel(grid_->name),
+                   grid_->file->error());
+    }
+  } else if (binary_) {
     binary_->ReadRow(latChannel_.records(), row_, lat_);
     binary_->ReadRow(lonChannel_.records(), row_, lon_);
   } else {

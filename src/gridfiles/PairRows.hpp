@@ -9,6 +9,7 @@
 
 #include "gridfiles/AsciiTransferGrid.hpp"
 #include "gridfiles/BinaryGrid.hpp"
+#include "gridfiles/GridFileRows.hpp"
 #include "gridfiles/Layouts.hpp"
 #include "io/Channels.hpp"
 
@@ -41,6 +42,7 @@ class PairRowReader {
   std::vector<float> lon_;
   std::optional<BinaryRowReader> binary_;
   std::optional<AsciiPairReader> ascii_;
+  const AttachedGridFile* grid_ = nullptr;  // a grid file attached to `lat` (GridFileRows.hpp)
 };
 
 }  // namespace kestov

@@ -1,0 +1,489 @@
+#include "cli/GridFileCommands.hpp"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <vector>
+
+#include "cli/ProgressBar.hpp"
+#include "gridfiles/GridFileRows.hpp"
+#include "gridfiles/ShiftGridFile.hpp"
+#include "input/HeaderCheck.hpp"
+#include "io/Channels.hpp"
+#include "io/Fatal.hpp"
+#include "io/FileNames.hpp"
+#include "output/GridFileExports.hpp"
+#include "output/OutputNames.hpp"
+#include "picture/PlotPair.hpp"
+#include "stats/ShiftStatistics.hpp"
+#include "textrec/Layout.hpp"
+#include "textrec/Records.hpp"
+#include "window/ChooseWindow.hpp"
+#include "window/DegreesText.hpp"
+
+namespace kestov::cli {
+namespace {
+
+// A node moved by more than this (degrees) when edges and spacings become 32-bit reals is said.
+constexpr double kRoundingNoted = 1e-9;
+
+bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+class PlainSink final : public RecordSink {
+ public:
+  explicit PlainSink(std::ostream& out) : out_(out) {}
+  void PutRecord(std::string_view record) override {
+    if (record.size() > 1) {
+      out_.write(record.data() + 1, static_cast<std::streamsize>(record.size() - 1));
+    }
+    out_.put('\n');
+  }
+
+ private:
+  std::ostream& out_;
+};
+
+std::string Shortest(double v) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, v);
+  return std::string(text, result.ptr);
+}
+
+struct OpenedInput {
+  std::unique_ptr<ShiftGridFile> file;
+  std::string name;
+  const GridFileFacts& facts() const { return file->facts(); }
+};
+
+// Opens the file; one that cannot be opened or read, or whose headers are refused, ends the run
+// (exit status 1) with the one message naming the file and the field.
+OpenedInput OpenInput(const std::string& name) {
+  std::unique_ptr<ByteSource> bytes = OpenFileBytes(name);
+  if (!bytes) FatalIoError("open", FileLabel(name), "it cannot be opened for reading");
+  OpenedGridFile opened = OpenShiftGridFile(std::move(bytes));
+  if (!opened.file) FatalIoError("read", FileLabel(name), opened.error);
+  return {std::move(opened.file), name};
+}
+
+std::string NamesOf(const GridFileFacts& facts) {
+  std::string names;
+  for (const SubGridFacts& g : facts.subGrids) {
+    if (!names.empty()) names += ", ";
+    names += g.name;
+  }
+  return names;
+}
+
+// The sub-grid --subgrid names, or the only one; `need` says what needs a single one.
+std::size_t OneSubGrid(const OpenedInput& input, const std::string& subgrid,
+                       const std::string& need) {
+  const GridFileFacts& facts = input.facts();
+  if (!subgrid.empty()) {
+    for (std::size_t k = 0; k < facts.subGrids.size(); ++k) {
+      if (facts.subGrids[k].name == subgrid) return k;
+    }
+    throw UsageError("--subgrid: '" + input.name + "' has no sub-grid named '" + subgrid +
+                     "'; its sub-grids are " + NamesOf(facts));
+  }
+  if (facts.subGrids.size() == 1) return 0;
+  throw UsageError("--subgrid: '" + input.name + "' holds " +
+                   std::to_string(facts.subGrids.size()) + " sub-grids (" + NamesOf(facts) + "); " +
+                   need + " needs one of them: say which with --subgrid NAME");
+}
+
+// The sub-grid as a TERVAL pair holds it: edges and spacings as 32-bit reals, counts 32-bit.
+GridGeometry Geometry32(const OpenedInput& input, std::size_t index) {
+  const SubGridFacts& grid = input.facts().subGrids[index];
+  if (grid.rows > std::numeric_limits<std::int32_t>::max() ||
+      grid.columns > std::numeric_limits<std::int32_t>::max()) {
+    throw UsageError("PAIR: sub-grid '" + grid.name + "' of '" + input.name +
+                     "' has more rows or columns than a 32-bit count holds");
+  }
+  const LatticeExtent d = ExtentInDegrees(grid);
+  GridGeometry g;
+  g.nc = static_cast<std::int32_t>(grid.columns);
+  g.nr = static_cast<std::int32_t>(grid.rows);
+  g.xmin = static_cast<float>(d.west);
+  g.ymin = static_cast<float>(d.south);
+  g.dx = static_cast<float>(d.lonStep);
+  g.dy = static_cast<float>(d.latStep);
+  if (!FarEdge(g.nc, g.dx, g.xmin, g.xmax) || !FarEdge(g.nr, g.dy, g.ymin, g.ymax)) {
+    throw UsageError("PAIR: sub-grid '" + grid.name + "' of '" + input.name +
+                     "' has edges that 32-bit reals cannot hold");
+  }
+  return g;
+}
+
+// The farthest that a node of the window moves when the lattice is held in 32-bit reals:
+// the differences grow along a row or column, so the window's outer nodes bound them.
+double RoundingShift(const OpenedInput& input, std::size_t index, const GridGeometry& g,
+                     const ExtractionWindow& w) {
+  const LatticeExtent d = ExtentInDegrees(input.facts().subGrids[index]);
+  double most = 0;
+  for (std::int32_t column : {w.firstColumn, w.lastColumn}) {
+    const double exact = d.west + static_cast<double>(column - 1) * d.lonStep;
+    most = std::max(most, std::fabs(LatticePosition(g.xmin, g.dx, column) - exact));
+  }
+  for (std::int32_t row : {w.firstRow, w.lastRow}) {
+    const double exact = d.south + static_cast<double>(row - 1) * d.latStep;
+    most = std::max(most, std::fabs(LatticePosition(g.ymin, g.dy, row) - exact));
+  }
+  return most;
+}
+
+std::string RoundingNote(double shift) {
+  if (!(shift > kRoundingNoted)) return "";
+  return "; edges and spacings rounded to 32-bit reals move nodes by up to " + Shortest(shift) +
+         " degrees";
+}
+
+std::string FormText(const OpenedInput& input) {
+  const GridFileFacts& facts = input.facts();
+  std::string text = std::string(GridFileFormTitle(facts.form));
+  if (facts.form == GridFileForm::kNtv2) {
+    text += facts.ntv2.bigEndian ? ", big-endian" : ", little-endian";
+  }
+  const std::size_t n = facts.subGrids.size();
+  return text + ", " + std::to_string(n) + " sub-grid" + (n == 1 ? "" : "s");
+}
+
+std::string InputText(const OpenedInput& input, std::size_t index, const GridGeometry& g) {
+  return input.name + " (" + std::string(GridFileFormTitle(input.facts().form)) + " sub-grid '" +
+         input.facts().subGrids[index].name + "', " + std::to_string(g.nc) + " x " +
+         std::to_string(g.nr) + ")";
+}
+
+std::string NodesText(const ExtractionWindow& w) {
+  return std::to_string(w.lastColumn - w.firstColumn + 1) + " x " +
+         std::to_string(w.lastRow - w.firstRow + 1) + " nodes";
+}
+
+void CloseAll(Channels& channels) {
+  const UnitTable& units = channels.units();
+  for (std::int32_t unit : {units.inLat, units.inLon, units.outLat, units.outLon}) {
+    channels[unit].Close();
+  }
+}
+
+nlohmann::json Number(double v) {
+  return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr);
+}
+
+nlohmann::json ComponentJson(float minimum, float maximum, double average, double deviation) {
+  return {{"minimum", Number(minimum)},
+          {"maximum", Number(maximum)},
+          {"average", Number(average)},
+          {"deviation", Number(deviation)}};
+}
+
+nlohmann::json StatisticsJson(const ShiftStatistics& s) {
+  return {{"nodes", s.nodeCount},
+          {"arcSeconds",
+           {{"latitude", ComponentJson(s.arcSeconds.minLat, s.arcSeconds.maxLat, s.averageLat[0],
+                                       s.deviationLat[0])},
+            {"longitude", ComponentJson(s.arcSeconds.minLon, s.arcSeconds.maxLon, s.averageLon[0],
+                                        s.deviationLon[0])}}},
+          {"metres",
+           {{"latitude",
+             ComponentJson(s.metres.minLat, s.metres.maxLat, s.averageLat[1], s.deviationLat[1])},
+            {"longitude", ComponentJson(s.metres.minLon, s.metres.maxLon, s.averageLon[1],
+                                        s.deviationLon[1])}}}};
+}
+
+// The information report's opening for a sub-grid of a grid file, then the table.
+void WriteReport(Channels& channels, const OpenedInput& input, std::size_t index,
+                 const GridGeometry& g, const std::string& name, const ShiftStatistics& whole) {
+  static const Layout opening(
+      "(/, \" File '\", A, \"' is \", A, \", sub-grid '\", A, \"'.\","
+      " /, /, \" Number of columns =\", I5, \"    Number of rows =\", I5,"
+      " /, /, \" Latitude:   minimum =\", F8.0, \"   maximum =\", F8.0, \"  increment =\", F9.5,"
+      " /, \" Longitude:  minimum =\", F8.0, \"   maximum =\", F8.0, \"  increment =\", F9.5)");
+  TextOutputFile& report = channels[channels.units().outLat].CreateTextOutput(name);
+  const std::string form(GridFileFormTitle(input.facts().form));
+  WriteRecords(report, opening,
+               {std::string_view(input.name), std::string_view(form),
+                std::string_view(input.facts().subGrids[index].name), g.nc, g.nr, g.ymin, g.ymax,
+                g.dy, -g.xmax, -g.xmin, g.dx});
+  WriteShiftStatisticsTable(report, whole);
+}
+
+struct Selected {
+  std::size_t index;
+  GridGeometry geometry;
+};
+
+}  // namespace
+
+bool NamesGridFile(const std::string& pair) {
+  for (const std::string_view extension : {".las", ".los", ".laa", ".loa"}) {
+    if (pair.size() > extension.size() && pair.ends_with(extension)) return false;
+  }
+  std::error_code error;
+  return std::filesystem::is_regular_file(pair, error);
+}
+
+int GridFileInfo(const GridFileRequest& request, const std::string& reportName, bool json,
+                 std::ostream& out, std::ostream& err) {
+  const UnitTable units;
+  Channels channels(units);
+  const OpenedInput input = OpenInput(request.file);
+  const GridFileFacts& facts = input.facts();
+  // A window or a report is of one sub-grid; otherwise every sub-grid (or the one asked for).
+  std::vector<std::size_t> chosen;
+  if (!request.subgrid.empty() || request.limits || !reportName.empty()) {
+    chosen.push_back(OneSubGrid(input, request.subgrid,
+                                request.limits        ? "--window"
+                                : !reportName.empty() ? "--report"
+                                                      : "--subgrid"));
+  } else {
+    for (std::size_t k = 0; k < facts.subGrids.size(); ++k) chosen.push_back(k);
+  }
+  if (!reportName.empty()) {
+    if (CheckBasename(reportName, false) != BasenameProblem::kNone) {
+      throw UsageError("--report: '" + reportName + "' names a folder, not a file");
+    }
+    if (DenotesInputFile(reportName, input.name, "")) {
+      throw UsageError("--report: '" + reportName + "' would replace the input file");
+    }
+  }
+  struct Listed {
+    std::size_t index;
+    GridGeometry geometry;
+    ExtractionWindow window;
+  };
+  std::vector<Listed> listed;
+  std::int64_t rows = 0;
+  for (std::size_t index : chosen) {
+    const GridGeometry g = Geometry32(input, index);
+    const ExtractionWindow window =
+        request.limits ? WindowFor(g, OutputKind::kGraphics, request.limits) : WholeGridWindow(g);
+    listed.push_back({index, g, window});
+    rows += window.lastRow - window.firstRow + 1;
+  }
+  if (!reportName.empty() && request.limits) rows += listed[0].geometry.nr;
+  ProgressBar bar(rows, !request.quiet && StderrIsTerminal());
+  nlohmann::json array = nlohmann::json::array();
+  std::ostringstream text;
+  text << "File:            " << input.name << " (" << FormText(input) << ")\n";
+  double rounding = 0;
+  for (const Listed& l : listed) {
+    const SubGridFacts& grid = facts.subGrids[l.index];
+    const GridFileAttachment attached(channels[units.inLat],
+                                      {input.file.get(), l.index, input.name});
+    const ExtractionWindow& w = l.window;
+    const ShiftStatistics statistics =
+        GatherShiftStatistics(channels, l.geometry, InputForm::kBinary, w.firstColumn, w.lastColumn,
+                              w.firstRow, w.lastRow, &bar);
+    if (!reportName.empty()) {
+      const ExtractionWindow whole = WholeGridWindow(l.geometry);
+      WriteReport(channels, input, l.index, l.geometry, reportName,
+                  request.limits ? GatherShiftStatistics(channels, l.geometry, InputForm::kBinary,
+                                                         1, l.geometry.nc, 1, l.geometry.nr, &bar)
+                                 : statistics);
+      rounding = std::max(rounding, RoundingShift(input, l.index, l.geometry, whole));
+    }
+    const LatticeExtent d = ExtentInDegrees(grid);
+    nlohmann::json j;
+    j["name"] = grid.name;
+    j["parent"] = grid.parent.empty() ? nlohmann::json(nullptr) : nlohmann::json(grid.parent);
+    j["columns"] = grid.columns;
+    j["rows"] = grid.rows;
+    j["west"] = Number(d.west);
+    j["east"] = Number(d.east);
+    j["south"] = Number(d.south);
+    j["north"] = Number(d.north);
+    j["dx"] = Number(d.lonStep);
+    j["dy"] = Number(d.latStep);
+    j["accuracies"] = grid.hasAccuracy;
+    if (request.limits) {
+      j["window"] = {{"south", Number(w.south)},     {"north", Number(w.north)},
+                     {"west", Number(w.west)},       {"east", Number(w.east)},
+                     {"firstRow", w.firstRow},       {"lastRow", w.lastRow},
+                     {"firstColumn", w.firstColumn}, {"lastColumn", w.lastColumn}};
+    }
+    j["statistics"] = StatisticsJson(statistics);
+    array.push_back(std::move(j));
+
+    const bool seconds = grid.unit == AngleUnit::kArcSeconds;
+    const char* unit = seconds ? " seconds of arc" : " degrees";
+    const LatticeExtent& e = grid.extent;
+    text << "\nSub-grid:        " << grid.name
+         << " (parent: " << (grid.parent.empty() ? std::string("none") : grid.parent) << ")\n"
+         << "Columns x rows:  " << grid.columns << " x " << grid.rows << " ("
+         << grid.columns * grid.rows << " nodes)\n"
+         << "Latitudes:       " << Shortest(e.south) << " .. " << Shortest(e.north) << unit
+         << " (north-positive), spacing " << Shortest(e.latStep) << "\n"
+         << "Longitudes:      " << Shortest(e.west) << " .. " << Shortest(e.east) << unit
+         << " (east-positive), spacing " << Shortest(e.lonStep) << "\n";
+    if (request.limits) {
+      text << "Window:          " << EdgesText(w.south, w.north, w.west, w.east) << " (rows "
+           << w.firstRow << "-" << w.lastRow << ", columns " << w.firstColumn << "-" << w.lastColumn
+           << ", " << statistics.nodeCount << " nodes)\n";
+    }
+    PlainSink sink(text);
+    WriteShiftStatisticsTable(sink, statistics);
+  }
+  bar.Erase();
+  if (json) {
+    nlohmann::json j;
+    j["form"] = facts.form == GridFileForm::kNtv2 ? "ntv2" : "geotiff";
+    j["file"] = input.name;
+    j["subGrids"] = std::move(array);
+    out << j.dump(2) << "\n";
+  } else {
+    out << text.str();
+  }
+  out.flush();
+  if (!out) FatalIoError("write", "the standard output", "");
+  CloseAll(channels);
+  if (!request.quiet) {
+    err << input.name << " (" << FormText(input) << ")";
+    if (request.limits) {
+      const ExtractionWindow& w = listed[0].window;
+      err << ": sub-grid '" << facts.subGrids[listed[0].index].name << "', "
+          << EdgesText(w.south, w.north, w.west, w.east) << ", " << NodesText(w);
+    }
+    if (!reportName.empty()) err << "; report " << reportName << RoundingNote(rounding);
+    err << "\n";
+  }
+  return 0;
+}
+
+int GridFileConvert(const GridFileRequest& request, OutputKind kind, const std::string& basename,
+                    ShiftUnits units, const ExportOptions& options, std::ostream& err) {
+  const OutputLayout& layout = LayoutOf(kind);
+  const UnitTable unitTable;
+  Channels channels(unitTable);
+  const OpenedInput input = OpenInput(request.file);
+  const GridFileFacts& facts = input.facts();
+  if (basename.empty() || CheckBasename(basename, false) != BasenameProblem::kNone) {
+    throw UsageError("-o: '" + basename + "' names a folder, not a basename");
+  }
+  const PairExtensions extensions = OutputExtensions(kind, units);
+  const std::string latName = basename + std::string(extensions.lat);
+  const std::string lonName =
+      extensions.lon.empty() ? std::string() : basename + std::string(extensions.lon);
+  if (DenotesInputFile(latName, input.name, "") ||
+      (!lonName.empty() && DenotesInputFile(lonName, input.name, ""))) {
+    throw UsageError("-o: '" + basename + "' would replace the input file '" + input.name + "'");
+  }
+  const bool isExport = kind == OutputKind::kNtv2 || kind == OutputKind::kGeoTiff;
+  const std::string outText =
+      lonName.empty() ? latName : latName + "/" + lonName.substr(lonName.size() - 4);
+
+  // The exports of the whole file: every sub-grid with its parent, in the input's order.
+  if (isExport && request.subgrid.empty() && !request.limits) {
+    std::vector<SubGridPart> parts;
+    std::int64_t rows = 0;
+    for (std::size_t k = 0; k < facts.subGrids.size(); ++k) {
+      parts.push_back(WholeSubGrid(facts, k));
+      rows += facts.subGrids[k].rows;
+    }
+    ProgressBar bar(rows, !request.quiet && StderrIsTerminal());
+    ExportGridFile(*input.file, input.name, parts, kind, channels, latName, options, &bar);
+    bar.Erase();
+    CloseAll(channels);
+    if (!request.quiet) {
+      err << input.name << " (" << FormText(input) << ") -> " << latName << " (" << layout.title
+          << "), every sub-grid whole\n";
+    }
+    return 0;
+  }
+
+  const std::size_t index = OneSubGrid(input, request.subgrid, "--to " + std::string(layout.name));
+  const GridGeometry g = Geometry32(input, index);
+  if (g.nc < layout.minColumns) {
+    throw UsageError("--to " + std::string(layout.name) + ": a " + std::string(layout.title) +
+                     " grid needs at least " + std::to_string(layout.minColumns) +
+                     " columns; this grid has only " + std::to_string(g.nc));
+  }
+  const ExtractionWindow window =
+      kind == OutputKind::kReport ? WholeGridWindow(g) : WindowFor(g, kind, request.limits);
+  const GridFileAttachment attached(channels[unitTable.inLat],
+                                    {input.file.get(), index, input.name});
+  const std::int64_t windowRows = window.lastRow - window.firstRow + 1;
+  std::string note;
+  if (isExport) {
+    // A window of one sub-grid, in the input's own positions (nothing narrowed).
+    const SubGridPart part{index,
+                           window.firstRow - 1,
+                           window.lastRow - 1,
+                           window.firstColumn - 1,
+                           window.lastColumn - 1,
+                           false};
+    ProgressBar bar(windowRows, !request.quiet && StderrIsTerminal());
+    ExportGridFile(*input.file, input.name, std::span(&part, 1), kind, channels, latName, options,
+                   &bar);
+    bar.Erase();
+  } else {
+    const bool needsStatistics =
+        kind == OutputKind::kReport || kind == OutputKind::kAscii || kind == OutputKind::kGraphics;
+    const std::int64_t passes = (needsStatistics ? 1 : 0) + (kind == OutputKind::kReport ? 0 : 1);
+    ProgressBar bar(passes * windowRows, !request.quiet && StderrIsTerminal());
+    const ShiftStatistics statistics =
+        needsStatistics
+            ? GatherShiftStatistics(channels, g, InputForm::kBinary, window.firstColumn,
+                                    window.lastColumn, window.firstRow, window.lastRow, &bar)
+            : ShiftStatistics{};
+    if (kind == OutputKind::kReport) {
+      WriteReport(channels, input, index, g, latName, statistics);
+    } else {
+      const WindowOutput output{g, window, statistics, units, latName, lonName, &options};
+      WriteWindow(kind, InputForm::kBinary, channels, output, {}, {}, &bar);
+    }
+    bar.Erase();
+    note = RoundingNote(RoundingShift(input, index, g, window));
+  }
+  CloseAll(channels);
+  if (!request.quiet) {
+    err << InputText(input, index, g) << " -> " << outText << " (" << layout.title
+        << (kind == OutputKind::kGraphics
+                ? (units == ShiftUnits::kMetres ? ", metres" : ", seconds of arc")
+                : "")
+        << "), "
+        << (kind == OutputKind::kReport
+                ? std::string("whole grid")
+                : "window " + EdgesText(window.south, window.north, window.west, window.east))
+        << ", " << NodesText(window) << note << "\n";
+  }
+  return 0;
+}
+
+int GridFilePlot(const GridFileRequest& request, const std::string& outputName, ShiftUnits units,
+                 int width, std::ostream& err) {
+  const UnitTable unitTable;
+  Channels channels(unitTable);
+  const OpenedInput input = OpenInput(request.file);
+  const std::size_t index = OneSubGrid(input, request.subgrid, "plot");
+  InputPair pair;
+  pair.latName = input.name;
+  pair.geometry = Geometry32(input, index);
+  const GridGeometry& g = pair.geometry;
+  const ExtractionWindow window = WindowFor(g, OutputKind::kGraphics, request.limits);
+  if (CheckBasename(outputName, false) != BasenameProblem::kNone ||
+      DenotesInputFile(outputName, input.name, "")) {
+    throw UsageError("-o: '" + outputName + "' cannot take the picture");
+  }
+  const GridFileAttachment attached(channels[unitTable.inLat],
+                                    {input.file.get(), index, input.name});
+  ProgressBar bar(window.lastRow - window.firstRow + 1, !request.quiet && StderrIsTerminal());
+  const PlotRequest plot{pair, window, units, width, PlotFormatOf(outputName), outputName};
+  PlotPair(channels, plot, &bar);
+  bar.Erase();
+  CloseAll(channels);
+  if (!request.quiet) {
+    err << InputText(input, index, g) << " -> " << outputName << " ("
+        << (plot.format == PlotFormat::kSvg ? "SVG" : "PNG") << " picture, "
+        << (units == ShiftUnits::kMetres ? "metres" : "seconds of arc") << "), window "
+        << EdgesText(window.south, window.north, window.west, window.east) << ", "
+        << NodesText(window) << RoundingNote(RoundingShift(input, index, g, window)) << "\n";
+  }
+  return 0;
+}
+
+}  // namespace kestov::cli

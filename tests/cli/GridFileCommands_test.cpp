@@ -1,0 +1,303 @@
+// kestov info, convert and plot on NTv2 and GeoTIFF files made here: the exports keep what each
+// file must keep (sub-grids, parents, extents, every shift bit for bit), PROJ's cct applies the
+// exports exactly as the files they came from, and bad requests and bad files are refused with
+// nothing written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
+
+#include "gridfiles/ShiftGridFile.hpp"
+#include "support/GridFileMakers.hpp"
+#include "support/TestSupport.hpp"
+
+namespace kestov {
+namespace {
+
+using test::TiffImage;
+
+std::uint32_t Bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+std::unique_ptr<ShiftGridFile> OpenFile(const std::filesystem::path& path) {
+  OpenedGridFile opened = OpenShiftGridFile(OpenFileBytes(path.string()));
+  EXPECT_TRUE(opened.file) << path << ": " << opened.error;
+  return std::move(opened.file);
+}
+
+// Two grid files hold the same sub-grids: names, parents, counts, extents in seconds of arc
+// (bit for bit) and every shift (and accuracy, where both have them) bit for bit.
+void ExpectSameGrids(ShiftGridFile& a, ShiftGridFile& b) {
+  const auto& ga = a.facts().subGrids;
+  const auto& gb = b.facts().subGrids;
+  ASSERT_EQ(ga.size(), gb.size());
+  for (std::size_t g = 0; g < ga.size(); ++g) {
+    SCOPED_TRACE("sub-grid " + ga[g].name);
+    EXPECT_EQ(ga[g].name, gb[g].name);
+    EXPECT_EQ(ga[g].parent, gb[g].parent);
+    ASSERT_EQ(ga[g].rows, gb[g].rows);
+    ASSERT_EQ(ga[g].columns, gb[g].columns);
+    const LatticeExtent ea = ExtentInArcSeconds(ga[g]), eb = ExtentInArcSeconds(gb[g]);
+    EXPECT_EQ(ea.south, eb.south);
+    EXPECT_EQ(ea.north, eb.north);
+    EXPECT_EQ(ea.west, eb.west);
+    EXPECT_EQ(ea.east, eb.east);
+    EXPECT_EQ(ea.latStep, eb.latStep);
+    EXPECT_EQ(ea.lonStep, eb.lonStep);
+    const bool accuracy = ga[g].hasAccuracy && gb[g].hasAccuracy;
+    const auto n = static_cast<std::size_t>(ga[g].columns);
+    std::vector<float> v[8];
+    for (auto& x : v) x.resize(n);
+    for (std::int64_t r = 0; r < ga[g].rows; ++r) {
+      ASSERT_TRUE(a.ReadRow(g, r, {v[0], v[1], v[2], v[3]}));
+      ASSERT_TRUE(b.ReadRow(g, r, {v[4], v[5], v[6], v[7]}));
+      for (std::size_t c = 0; c < n; ++c) {
+        ASSERT_EQ(Bits(v[0][c]), Bits(v[4][c])) << "row " << r << " column " << c;
+        ASSERT_EQ(Bits(v[1][c]), Bits(v[5][c])) << "row " << r << " column " << c;
+        if (accuracy) {
+          ASSERT_EQ(Bits(v[2][c]), Bits(v[6][c]));
+          ASSERT_EQ(Bits(v[3][c]), Bits(v[7][c]));
+        }
+      }
+    }
+  }
+}
+
+// cct's shifted positions at the given points, forward or inverse, as numbers.
+std::vector<double> CctAt(const std::filesystem::path& folder, const std::filesystem::path& grid,
+                          const std::vector<std::pair<double, double>>& points, bool inverse) {
+  std::ostringstream input;
+  input.precision(17);
+  for (const auto& [lon, lat] : points) input << lon << " " << lat << " 0 0\n";
+  test::WriteFileBytes(folder / "points.txt", input.str());
+  const test::ProcessResult r =
+      test::RunCommand(folder, std::string("PROJ_NETWORK=OFF cct -d 15 ") + (inverse ? "-I " : "") +
+                                   "+proj=hgridshift +grids=" + grid.string() + " points.txt");
+  EXPECT_EQ(r.exitStatus, 0) << r.standardError;
+  std::istringstream out(r.standardOutput);
+  std::vector<double> values;
+  for (double v; out >> v;) values.push_back(v);
+  return values;
+}
+
+struct Made {
+  const char* what;
+  std::string file;   // its name
+  std::string bytes;  // its contents
+};
+
+std::vector<Made> MadeFiles() {
+  TiffImage parent;
+  parent.gridName = "PARENT1";
+  parent.accuracy = true;
+  TiffImage child;
+  child.gridName = "CHILD1";
+  child.parentGridName = "PARENT1";
+  child.subGrid = 1;
+  child.width = 5;
+  child.west = 10 + 1.0 / 60;
+  child.north = 50 + 2.0 / 60;
+  child.dx = child.dy = 15.0 / 3600;
+  child.accuracy = true;
+  TiffImage west;
+  west.positiveWest = true;
+  west.pixelIsArea = true;
+  west.tiled = true;
+  west.separate = false;
+  return {
+      {"NTv2 little-endian, parent and child", "le.gsb",
+       test::MakeNtv2(test::ParentAndChild(), false)},
+      {"NTv2 big-endian, parent and child", "be.gsb", test::MakeNtv2(test::ParentAndChild(), true)},
+      {"GeoTIFF, parent and child", "pc.tif", test::MakeGeoTiff({parent, child})},
+      {"GeoTIFF positive west, PixelIsArea, tiled", "west.tif", test::MakeGeoTiff({west}, true)},
+  };
+}
+
+TEST(GridFileExports, EveryExportKeepsTheSubGridsAndShiftsAndCctAgrees) {
+  KESTOV_REQUIRE_TOOL("cct");
+  for (const Made& made : MadeFiles()) {
+    SCOPED_TRACE(made.what);
+    test::TempDir dir;
+    test::WriteFileBytes(dir / made.file, made.bytes);
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"convert", made.file, "--to", "ntv2", "-o", "a", "--quiet"},
+             {"convert", made.file, "--to", "geotiff", "-o", "b", "--quiet"},
+             {"convert", "a.gsb", "--to", "geotiff", "-o", "ab", "--quiet"},
+             {"convert", "b.tif", "--to", "ntv2", "-o", "ba", "--quiet"}}) {
+      const test::ProcessResult r = test::RunKestovArguments(dir.path(), args);
+      ASSERT_EQ(r.exitStatus, 0) << r.standardError;
+    }
+    const auto input = OpenFile(dir / made.file);
+    ASSERT_TRUE(input);
+    for (const char* output : {"a.gsb", "b.tif", "ab.tif", "ba.gsb"}) {
+      SCOPED_TRACE(output);
+      const auto exported = OpenFile(dir / output);
+      ASSERT_TRUE(exported);
+      ExpectSameGrids(*input, *exported);
+    }
+    // NTv2 to NTv2: every byte, the header fields included (the input's byte order kept).
+    if (input->facts().form == GridFileForm::kNtv2) {
+      EXPECT_EQ(test::ReadFileBytes(dir / "a.gsb"), made.bytes);
+    }
+
+    // cct applies each export as it applies the input, at random points of every sub-grid.
+    std::mt19937_64 random(7);
+    std::vector<std::pair<double, double>> points;
+    for (const SubGridFacts& grid : input->facts().subGrids) {
+      const LatticeExtent d = ExtentInDegrees(grid);
+      std::uniform_real_distribution<double> lon(d.west, d.east), lat(d.south, d.north);
+      for (int k = 0; k < 40; ++k) points.emplace_back(lon(random), lat(random));
+    }
+    for (bool inverse : {false, true}) {
+      const std::vector<double> expected = CctAt(dir.path(), dir / made.file, points, inverse);
+      ASSERT_EQ(expected.size(), 4 * points.size());
+      for (const char* output : {"a.gsb", "b.tif", "ab.tif", "ba.gsb"}) {
+        const std::vector<double> got = CctAt(dir.path(), dir / output, points, inverse);
+        ASSERT_EQ(got.size(), expected.size()) << output;
+        for (std::size_t k = 0; k < got.size(); ++k) {
+          ASSERT_NEAR(got[k], expected[k], 1e-9 / 3600)
+              << output << (inverse ? " -I" : "") << " value " << k;
+        }
+      }
+    }
+  }
+}
+
+TEST(GridFileExports, GdalListsTheSubGridsKestovWrote) {
+  KESTOV_REQUIRE_TOOL("gdalinfo");
+  test::TempDir dir;
+  test::WriteFileBytes(dir / "le.gsb", test::MakeNtv2(test::ParentAndChild(), false));
+  ASSERT_EQ(test::RunKestovArguments(
+                dir.path(), {"convert", "le.gsb", "--to", "geotiff", "-o", "nested", "--quiet"})
+                .exitStatus,
+            0);
+  const test::ProcessResult r = test::RunCommand(dir.path(), "gdalinfo nested.tif");
+  ASSERT_EQ(r.exitStatus, 0) << r.standardError;
+  EXPECT_NE(r.standardOutput.find("SUBDATASET_1_NAME=GTIFF_DIR:1:nested.tif"), std::string::npos)
+      << r.standardOutput;
+  EXPECT_NE(r.standardOutput.find("SUBDATASET_2_NAME=GTIFF_DIR:2:nested.tif"), std::string::npos);
+  EXPECT_EQ(r.standardOutput.find("SUBDATASET_3_NAME"), std::string::npos);
+  const test::ProcessResult child = test::RunCommand(dir.path(), "gdalinfo GTIFF_DIR:2:nested.tif");
+  EXPECT_NE(child.standardOutput.find("grid_name=CHILD1"), std::string::npos)
+      << child.standardOutput;
+  EXPECT_NE(child.standardOutput.find("parent_grid_name=PARENT1"), std::string::npos);
+}
+
+TEST(GridFileCommands, InfoListsEverySubGridAndTheTerValOutputsTakeOne) {
+  test::TempDir dir;
+  test::WriteFileBytes(dir / "le.gsb", test::MakeNtv2(test::ParentAndChild(), false));
+  const test::ProcessResult info =
+      test::RunKestovArguments(dir.path(), {"info", "le.gsb", "--json", "--quiet"});
+  ASSERT_EQ(info.exitStatus, 0) << info.standardError;
+  const nlohmann::json j = nlohmann::json::parse(info.standardOutput);
+  EXPECT_EQ(j["form"], "ntv2");
+  ASSERT_EQ(j["subGrids"].size(), 2u);
+  EXPECT_EQ(j["subGrids"][0]["name"], "PARENT1");
+  EXPECT_TRUE(j["subGrids"][0]["parent"].is_null());
+  EXPECT_EQ(j["subGrids"][1]["parent"], "PARENT1");
+  EXPECT_EQ(j["subGrids"][1]["columns"], 5);
+  EXPECT_EQ(j["subGrids"][1]["dx"], 15.0 / 3600);
+  EXPECT_EQ(j["subGrids"][1]["statistics"]["nodes"], 25);
+  // The child's largest latitude shift is that of its north-west node.
+  EXPECT_EQ(j["subGrids"][1]["statistics"]["arcSeconds"]["latitude"]["maximum"].get<double>(),
+            static_cast<double>(test::NodeValue(1, 4, 0, 0)));
+
+  // A graphics pair of the child: 32-bit edges, said in the summary line.
+  const test::ProcessResult graphics = test::RunKestovArguments(
+      dir.path(), {"convert", "le.gsb", "--subgrid", "CHILD1", "--to", "graphics", "-o", "g"});
+  ASSERT_EQ(graphics.exitStatus, 0) << graphics.standardError;
+  EXPECT_NE(graphics.standardError.find("sub-grid 'CHILD1'"), std::string::npos);
+  EXPECT_NE(graphics.standardError.find("rounded to 32-bit reals move nodes by up to"),
+            std::string::npos)
+      << graphics.standardError;
+  EXPECT_TRUE(std::filesystem::exists(dir / "g.lag"));
+  // A picture of the parent.
+  const test::ProcessResult plot = test::RunKestovArguments(
+      dir.path(), {"plot", "le.gsb", "--subgrid", "PARENT1", "-o", "p.png", "--quiet"});
+  ASSERT_EQ(plot.exitStatus, 0) << plot.standardError;
+  EXPECT_EQ(test::ReadFileBytes(dir / "p.png").substr(1, 3), "PNG");
+}
+
+TEST(GridFileCommands, BinaryPairOfAGeoTiffHoldsItsShiftsBitForBit) {
+  test::TempDir dir;
+  TiffImage wide;
+  wide.width = 30;
+  wide.west = 10;
+  wide.dx = wide.dy = 0.25;  // a lattice 32-bit reals hold exactly: no rounding to say
+  wide.north = 51;
+  test::WriteFileBytes(dir / "wide.tif", test::MakeGeoTiff({wide}));
+  const test::ProcessResult r =
+      test::RunKestovArguments(dir.path(), {"convert", "wide.tif", "--to", "binary", "-o", "w"});
+  ASSERT_EQ(r.exitStatus, 0) << r.standardError;
+  EXPECT_EQ(r.standardError.find("rounded"), std::string::npos) << r.standardError;
+  // The pair's records after its header row: row 1 (south) first, 4-byte reals west to east.
+  const std::string lat = test::ReadFileBytes(dir / "w.las");
+  const std::string lon = test::ReadFileBytes(dir / "w.los");
+  const std::size_t record = 4 * (30 + 1);
+  ASSERT_EQ(lat.size(), record * 6);
+  for (std::int64_t row = 0; row < 5; ++row) {
+    for (std::int64_t c = 0; c < 30; ++c) {
+      std::uint32_t a = 0, o = 0;
+      std::memcpy(&a, lat.data() + record * (row + 1) + 4 * (c + 1), 4);
+      std::memcpy(&o, lon.data() + record * (row + 1) + 4 * (c + 1), 4);
+      ASSERT_EQ(a, Bits(test::NodeValue(0, row, c, 0))) << row << " " << c;
+      ASSERT_EQ(o, Bits(test::NodeValue(0, row, c, 1))) << row << " " << c;
+    }
+  }
+}
+
+TEST(GridFileCommands, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  std::string badCount = test::MakeNtv2(test::ParentAndChild(), false);
+  test::PatchNtv2Integer(badCount, 11 + 11 + 30 + 10, 7, false);
+  const Case cases[] = {
+      {{"convert", "le.gsb", "--to", "ascii", "-o", "x"},
+       2,
+       "--subgrid: 'le.gsb' holds 2 sub-grids (PARENT1, CHILD1); --to ascii needs one of them"},
+      {{"plot", "le.gsb", "-o", "x.png"}, 2, "plot needs one of them"},
+      {{"info", "le.gsb", "--window", "50N,50.1N,10E,10.1E"}, 2, "--window needs one of them"},
+      {{"convert", "le.gsb", "--to", "ntv2", "-o", "x", "--window", "50N,50.1N,10E,10.1E"},
+       2,
+       "--to ntv2 needs one of them"},
+      {{"info", "le.gsb", "--subgrid", "NOBODY"},
+       2,
+       "--subgrid: 'le.gsb' has no sub-grid named 'NOBODY'; its sub-grids are PARENT1, CHILD1"},
+      {{"info", "le.gsb", "--from", "binary"}, 2, "--from: 'le.gsb' is a file, not a pair"},
+      {{"convert", "le.gsb", "--to", "ntv2", "-o", "le"}, 2, "would replace the input file"},
+      {{"convert", "le.gsb", "--subgrid", "CHILD1", "--to", "binary", "-o", "x"},
+       2,
+       "a binary grid needs at least 23 columns; this grid has only 5"},
+      {{"info", "text.gsb"},
+       1,
+       "read failed on file 'text.gsb': neither an NTv2 file (NUM_OREC) nor a TIFF file: the "
+       "bytes 'DSAA\\x0D\\x0A1 '"},
+      {{"convert", "count.gsb", "--to", "geotiff", "-o", "x"},
+       1,
+       "read failed on file 'count.gsb': GS_COUNT of sub-grid 'CHILD1' is 7, not 5 rows x 5 "
+       "columns = 25"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    test::WriteFileBytes(dir / "le.gsb", test::MakeNtv2(test::ParentAndChild(), false));
+    test::WriteFileBytes(dir / "text.gsb", "DSAA\r\n1 2\r\n");
+    test::WriteFileBytes(dir / "count.gsb", badCount);
+    const test::ProcessResult r = test::RunKestovArguments(dir.path(), c.args);
+    EXPECT_EQ(r.exitStatus, c.status) << c.args[1] << " " << r.standardError;
+    EXPECT_NE(r.standardError.find(c.message), std::string::npos) << r.standardError;
+    EXPECT_EQ(std::count(r.standardError.begin(), r.standardError.end(), '\n'), 1)
+        << r.standardError;
+    EXPECT_EQ(test::NamesIn(dir.path()), (std::set<std::string>{"le.gsb", "text.gsb", "count.gsb"}))
+        << c.args[1];
+  }
+}
+
+}  // namespace
+}  // namespace kestov
