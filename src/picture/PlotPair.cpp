@@ -143,7 +143,6 @@ struct PanelValues {
   std::vector<float> values;
   float minimum = std::numeric_limits<float>::infinity();
   float maximum = -std::numeric_limits<float>::infinity();
-  bool anyNotANumber = false;
 };
 
 }  // namespace
@@ -249,9 +248,7 @@ void PlotPair(Channels& channels, const PlotRequest& request, RowProgress* progr
       std::span<float> values = panel == 0 ? lat : lon;
       PanelValues& p = panels[panel];
       for (float v : values) {
-        if (!std::isfinite(v)) {
-          p.anyNotANumber = true;
-        } else {
+        if (std::isfinite(v)) {
           p.minimum = std::min(p.minimum, v);
           p.maximum = std::max(p.maximum, v);
         }
