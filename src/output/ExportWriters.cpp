@@ -19,6 +19,7 @@
 #include "gridfiles/Ntv2Grid.hpp"
 #include "io/Fatal.hpp"
 #include "io/WorkerPool.hpp"
+#include "output/GeoTiffTags.hpp"
 #include "output/TileEncoder.hpp"
 #include "window/DegreesText.hpp"
 
@@ -134,30 +135,6 @@ constexpr std::uint32_t kTile = 256;
 // Bands of tiles held at once, at most: enough to give every thread a tile on a narrow grid.
 constexpr std::size_t kMaxBandBytes = std::size_t{32} << 20;
 
-// Text as XML character data.
-std::string XmlText(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 // The GDAL metadata of a sub-grid in the form PROJ and the grid collections read: the offset
 // type, the band descriptions, units and sign, the grid's name, and where given its area of use
 // and target CRS.
@@ -165,13 +142,8 @@ std::string GdalMetadata(const ExportOptions& options) {
   std::string xml =
       "<GDALMetadata>\n"
       "  <Item name=\"TYPE\">HORIZONTAL_OFFSET</Item>\n";
-  // Values escaped twice, as GDAL writes them: it reads the XML, then unescapes the value.
-  auto item = [&xml](std::string_view name, std::string_view value) {
-    xml += "  <Item name=\"" + std::string(name) + "\">" + XmlText(XmlText(value)) + "</Item>\n";
-  };
-  if (!options.gridName.empty()) item("grid_name", options.gridName);
-  if (!options.areaOfUse.empty()) item("area_of_use", options.areaOfUse);
-  if (options.targetCrs != 0) item("target_crs_epsg_code", std::to_string(options.targetCrs));
+  if (!options.gridName.empty()) xml += GdalMetadataItem("grid_name", options.gridName);
+  xml += OptionMetadataItems(options);
   xml +=
       "  <Item name=\"DESCRIPTION\" sample=\"0\" role=\"description\">latitude_offset</Item>\n"
       "  <Item name=\"DESCRIPTION\" sample=\"1\" role=\"description\">longitude_offset</Item>\n"
@@ -259,11 +231,7 @@ class GeoTiffWriter final : public WindowWriter {
     const ExportOptions none;
     const ExportOptions& options = output.options != nullptr ? *output.options : none;
     TIFFSetField(tif_, kGdalMetadataTag, GdalMetadata(options).c_str());
-    for (const auto& [tag, text] : {std::pair{TIFFTAG_IMAGEDESCRIPTION, &options.description},
-                                    {TIFFTAG_COPYRIGHT, &options.copyright},
-                                    {TIFFTAG_DATETIME, &options.dateTime}}) {
-      if (!text->empty()) TIFFSetField(tif_, tag, text->c_str());
-    }
+    SetDescriptiveTags(tif_, options);
 
     // The tie point on the north-west node (the nodes are the pixels: PixelIsPoint), and the
     // spacings as the pixel scale. The tie point is the node's place on the pair's lattice in
@@ -279,18 +247,7 @@ class GeoTiffWriter final : public WindowWriter {
     if (keys == nullptr) Fail("write of the GeoTIFF keys");
     GTIFKeySet(keys, GTModelTypeGeoKey, TYPE_SHORT, 1, ModelTypeGeographic);
     GTIFKeySet(keys, GTRasterTypeGeoKey, TYPE_SHORT, 1, RasterPixelIsPoint);
-    if (options.sourceCrs != 0) {
-      GTIFKeySet(keys, GeographicTypeGeoKey, TYPE_SHORT, 1, options.sourceCrs);
-    } else {
-      // A user-defined geographic CRS on GRS 80, the ellipsoid the NTv2 export states: GDAL
-      // would otherwise take an unknown CRS for WGS 84.
-      GTIFKeySet(keys, GeographicTypeGeoKey, TYPE_SHORT, 1, KvUserDefined);
-      GTIFKeySet(keys, GeogCitationGeoKey, TYPE_ASCII, 0, "unknown geographic CRS on GRS 80");
-      GTIFKeySet(keys, GeogGeodeticDatumGeoKey, TYPE_SHORT, 1, KvUserDefined);
-      GTIFKeySet(keys, GeogEllipsoidGeoKey, TYPE_SHORT, 1, Ellipse_GRS_1980);
-      GTIFKeySet(keys, GeogPrimeMeridianGeoKey, TYPE_SHORT, 1, PM_Greenwich);
-      GTIFKeySet(keys, GeogAngularUnitsGeoKey, TYPE_SHORT, 1, Angular_Degree);
-    }
+    SetGeographicCrsKeys(keys, options.sourceCrs);
     GTIFWriteKeys(keys);
     GTIFFree(keys);
     WriteDirectoryFirst();
@@ -357,9 +314,7 @@ class GeoTiffWriter final : public WindowWriter {
   // is read back, as every tile written afterwards is appended at the end of the file.
   void WriteDirectoryFirst() {
     errno = 0;
-    if (!TIFFDeferStrileArrayWriting(tif_) || !TIFFWriteCheck(tif_, 1, "GeoTIFF") ||
-        !TIFFWriteDirectory(tif_) || !TIFFSetDirectory(tif_, 0) ||
-        !TIFFForceStrileArrayWriting(tif_)) {
+    if (!WriteDirectoryDeferred(tif_) || !EmitDeferredArrays(tif_, 1)) {
       Fail("write of the TIFF directory");
     }
   }

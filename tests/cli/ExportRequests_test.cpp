@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
 #include "stats/GridPairFixture.hpp"
+#include "support/GridFileMakers.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kestov::test {
@@ -229,6 +231,27 @@ TEST(ExportRequests, RefusedWhereProjWouldReadWrongAndTakenWhereItReadsRight) {
     }
   }
   unsetenv("SOURCE_DATE_EPOCH");
+}
+
+// An NTv2 file whose first node (the south-east one of its parent) holds NaN: neither export of
+// it is written.
+TEST(ExportRequests, AGridFileHoldingNaNIsNotExported) {
+  std::string bytes = MakeNtv2(ParentAndChild(), false);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::memcpy(&bytes[22 * 16], &nan, sizeof nan);  // the first grid record, its latitude shift
+  for (const char* kind : {"ntv2", "geotiff"}) {
+    SCOPED_TRACE(kind);
+    TempDir run;
+    WriteFileBytes(run / "nan.gsb", bytes);
+    const ProcessResult result =
+        RunKestovArguments(run.path(), {"convert", "nan.gsb", "--to", kind, "-o", "out"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.standardError.find("cannot hold shifts that are NaN or infinite (1 node, "
+                                        "the first at column 6, row 1 of sub-grid 'PARENT1')"),
+              std::string::npos)
+        << result.standardError;
+    EXPECT_EQ(NamesIn(run.path()), std::set<std::string>{"nan.gsb"});
+  }
 }
 
 }  // namespace
