@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "exports/ExportCrs.hpp"
 #include "io/FixedText.hpp"
-#include "output/ExportCrs.hpp"
 #include "textrec/FieldReaders.hpp"
 
 namespace kestov::cli {

@@ -1,4 +1,4 @@
-#include "output/GridFileExports.hpp"
+#include "exports/GridFileExports.hpp"
 
 #include <geotiffio.h>
 #include <tiffio.h>
@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "exports/GeoTiffTags.hpp"
 #include "gridfiles/Ntv2Grid.hpp"
 #include "io/Fatal.hpp"
-#include "output/GeoTiffTags.hpp"
 
 namespace kestov {
 namespace {

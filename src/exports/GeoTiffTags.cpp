@@ -1,4 +1,4 @@
-#include "output/GeoTiffTags.hpp"
+#include "exports/GeoTiffTags.hpp"
 
 namespace kestov {
 namespace {

@@ -1,4 +1,4 @@
-#include "output/ExportCrs.hpp"
+#include "exports/ExportCrs.hpp"
 
 #include <proj.h>
 
