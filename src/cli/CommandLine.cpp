@@ -23,6 +23,7 @@
 #include "io/Channels.hpp"
 #include "io/Fatal.hpp"
 #include "io/FileNames.hpp"
+#include "io/Version.hpp"
 #include "output/OutputNames.hpp"
 #include "output/ReportOpening.hpp"
 #include "output/WindowWriters.hpp"
@@ -35,8 +36,6 @@
 
 namespace kestov::cli {
 namespace {
-
-constexpr const char* kVersion = "kestov 1.01";
 
 // Screen records on a plain stream: the carriage-control character dropped, LF after each.
 class PlainSink final : public RecordSink {
@@ -432,13 +431,7 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
     throw UsageError("-o: '" + picture.name + "' cannot take the picture");
   }
   const ShiftUnits shiftUnits = UnitsNamed(unitsName);
-  // The texts of the picture need room: the smallest width depends on the window's labels.
-  const int smallest = SmallestPlotWidth(PlotContentOf(input.pair, window, shiftUnits));
-  if (width < smallest) {
-    throw UsageError("--width: " + std::to_string(width) +
-                     " pixels are too few for this picture; the smallest is " +
-                     std::to_string(smallest));
-  }
+  RequirePlotWidth(width, input.pair, window, shiftUnits);
   ProgressBar bar(window.lastRow - window.firstRow + 1, !common.quiet && StderrIsTerminal());
   const PlotRequest request{input.pair, window, shiftUnits, width, picture.format, picture.name};
   PlotPair(channels, request, &bar);
@@ -614,7 +607,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     return 2;
   }
   if (version) {
-    out << kVersion << "\n";
+    out << "kestov " << kVersionText << "\n";
     return 0;
   }
   try {
