@@ -7,11 +7,14 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 
 #include "cli/DiffCommand.hpp"
+#include "cli/ExportSettings.hpp"
 #include "cli/GridFileCommands.hpp"
 #include "cli/Messages.hpp"
 #include "cli/ProgressBar.hpp"
@@ -347,10 +350,12 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   const OutputKindRow& kind = *OutputNamed(CommandLineOutputs(), to);
   const ShiftUnits shiftUnits = UnitsNamed(unitsName);
   CheckConvertOptions(kind, common, basename, unitsName, options);
+  ExportOptions exports = options;
+  CheckExportOptions(kind.kind, exports, std::getenv("SOURCE_DATE_EPOCH"), std::time(nullptr));
   if (const auto grid = GridFileRequestOf(common)) {
     return GridFileConvert(*grid, kind,
                            WithoutOwnExtension(basename, ExtensionsIn(kind, shiftUnits)),
-                           shiftUnits, options, err);
+                           shiftUnits, exports, err);
   }
   const UnitTable units;
   Channels channels(units);
@@ -364,6 +369,7 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   const ExtractionWindow window =
       kind.describesInput ? WholeGridWindow(g) : WindowFor(g, kind, LimitsOf(common));
   const OutputFileNames names = OutputNamesFor(kind, shiftUnits, basename, input);
+  if (kind.kind == OutputKind::kGeoTiff) CompleteExportOptions(exports, input, names.lat);
 
   // The statistics pass is made only where the output holds its results or must be known to
   // hold every value; the other outputs read the rows once.
@@ -376,7 +382,7 @@ int Convert(const Common& common, const std::string& to, const std::string& base
     WriteReport(channels, input, names.lat, statistics);
   } else {
     const WindowOutput output{g,         window,    statistics, shiftUnits,
-                              names.lat, names.lon, &options,   common.threads};
+                              names.lat, names.lon, &exports,   common.threads};
     WriteWindow(kind, input.pair.rows(), channels, output, {}, {}, &bar);
   }
   bar.Erase();
@@ -536,10 +542,27 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
       ->add_option("--threads", convertCommon.threads,
                    "threads that format or compress (default: every processor; the same bytes)")
       ->check(CLI::Range(1u, 1024u, "a whole number of threads from 1 to 1024"));
-  convert->add_option("--source-crs", sourceCrs, "GeoTIFF geodetic CRS, EPSG:N")
+  convert
+      ->add_option("--source-crs", sourceCrs,
+                   "GeoTIFF geographic 2D CRS, EPSG:N (default: a user-defined one on GRS 80)")
       ->check([](const std::string& value) -> std::string {
         return EpsgCode(value) ? std::string() : "expected EPSG:N, N from 1 to 32766";
       });
+  std::string targetCrs;
+  convert
+      ->add_option("--target-crs", targetCrs,
+                   "GeoTIFF target CRS, EPSG:N (a geographic 2D CRS, as --source-crs)")
+      ->check([](const std::string& value) -> std::string {
+        return EpsgCode(value) ? std::string() : "expected EPSG:N, N from 1 to 32766";
+      });
+  convert->add_option("--description", options.description,
+                      "GeoTIFF ImageDescription (default: the pair's identification and what "
+                      "the grid does)");
+  convert->add_option("--copyright", options.copyright,
+                      "GeoTIFF Copyright tag (none by default: give the grid's owner and "
+                      "licence, which grid collections ask for)");
+  convert->add_option("--area-of-use", options.areaOfUse,
+                      "GeoTIFF area_of_use (none by default), e.g. \"Australia - onshore\"");
 
   Common plotCommon;
   std::string plotName;
@@ -591,6 +614,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     if (info->parsed()) return Info(infoCommon, reportName, json, out, err);
     if (convert->parsed()) {
       if (!sourceCrs.empty()) options.sourceCrs = *EpsgCode(sourceCrs);
+      if (!targetCrs.empty()) options.targetCrs = *EpsgCode(targetCrs);
       return Convert(convertCommon, to, outputBase, unitsName, options, err);
     }
     if (plot->parsed()) return Plot(plotCommon, plotName, plotUnits, plotWidth, err);

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exports/GeoTiffTags.hpp"
 #include "exports/TileEncoder.hpp"
 #include "gridfiles/Ntv2Grid.hpp"
 #include "io/Fatal.hpp"
@@ -134,16 +135,24 @@ constexpr std::uint32_t kTile = 256;
 // Bands of tiles held at once, at most: enough to give every thread a tile on a narrow grid.
 constexpr std::size_t kMaxBandBytes = std::size_t{32} << 20;
 
-// The band descriptions, units and offset type in the form PROJ reads them.
-constexpr const char* kGdalMetadata =
-    "<GDALMetadata>\n"
-    "  <Item name=\"TYPE\">HORIZONTAL_OFFSET</Item>\n"
-    "  <Item name=\"DESCRIPTION\" sample=\"0\" role=\"description\">latitude_offset</Item>\n"
-    "  <Item name=\"DESCRIPTION\" sample=\"1\" role=\"description\">longitude_offset</Item>\n"
-    "  <Item name=\"UNITTYPE\" sample=\"0\" role=\"unittype\">arc-second</Item>\n"
-    "  <Item name=\"UNITTYPE\" sample=\"1\" role=\"unittype\">arc-second</Item>\n"
-    "  <Item name=\"positive_value\" sample=\"1\">east</Item>\n"
-    "</GDALMetadata>\n";
+// The GDAL metadata of a sub-grid in the form PROJ and the grid collections read: the offset
+// type, the band descriptions, units and sign, the grid's name, and where given its area of use
+// and target CRS.
+std::string GdalMetadata(const ExportOptions& options) {
+  std::string xml =
+      "<GDALMetadata>\n"
+      "  <Item name=\"TYPE\">HORIZONTAL_OFFSET</Item>\n";
+  if (!options.gridName.empty()) xml += GdalMetadataItem("grid_name", options.gridName);
+  xml += OptionMetadataItems(options);
+  xml +=
+      "  <Item name=\"DESCRIPTION\" sample=\"0\" role=\"description\">latitude_offset</Item>\n"
+      "  <Item name=\"DESCRIPTION\" sample=\"1\" role=\"description\">longitude_offset</Item>\n"
+      "  <Item name=\"UNITTYPE\" sample=\"0\" role=\"unittype\">arc-second</Item>\n"
+      "  <Item name=\"UNITTYPE\" sample=\"1\" role=\"unittype\">arc-second</Item>\n"
+      "  <Item name=\"positive_value\" sample=\"1\">east</Item>\n"
+      "</GDALMetadata>\n";
+  return xml;
+}
 
 TIFFExtendProc previousExtender = nullptr;
 
@@ -219,7 +228,10 @@ class GeoTiffWriter final : public WindowWriter {
     TIFFSetField(tif_, TIFFTAG_PREDICTOR, PREDICTOR_FLOATINGPOINT);
     TIFFSetField(tif_, TIFFTAG_TILEWIDTH, kTile);
     TIFFSetField(tif_, TIFFTAG_TILELENGTH, kTile);
-    TIFFSetField(tif_, kGdalMetadataTag, kGdalMetadata);
+    const ExportOptions none;
+    const ExportOptions& options = output.options != nullptr ? *output.options : none;
+    TIFFSetField(tif_, kGdalMetadataTag, GdalMetadata(options).c_str());
+    SetDescriptiveTags(tif_, options);
 
     // The tie point on the north-west node (the nodes are the pixels: PixelIsPoint), and the
     // spacings as the pixel scale. The tie point is the node's place on the pair's lattice in
@@ -235,9 +247,7 @@ class GeoTiffWriter final : public WindowWriter {
     if (keys == nullptr) Fail("write of the GeoTIFF keys");
     GTIFKeySet(keys, GTModelTypeGeoKey, TYPE_SHORT, 1, ModelTypeGeographic);
     GTIFKeySet(keys, GTRasterTypeGeoKey, TYPE_SHORT, 1, RasterPixelIsPoint);
-    if (output.options != nullptr && output.options->sourceCrs != 0) {
-      GTIFKeySet(keys, GeographicTypeGeoKey, TYPE_SHORT, 1, output.options->sourceCrs);
-    }
+    SetGeographicCrsKeys(keys, options.sourceCrs);
     GTIFWriteKeys(keys);
     GTIFFree(keys);
     WriteDirectoryFirst();
@@ -304,9 +314,7 @@ class GeoTiffWriter final : public WindowWriter {
   // is read back, as every tile written afterwards is appended at the end of the file.
   void WriteDirectoryFirst() {
     errno = 0;
-    if (!TIFFDeferStrileArrayWriting(tif_) || !TIFFWriteCheck(tif_, 1, "GeoTIFF") ||
-        !TIFFWriteDirectory(tif_) || !TIFFSetDirectory(tif_, 0) ||
-        !TIFFForceStrileArrayWriting(tif_)) {
+    if (!WriteDirectoryDeferred(tif_) || !EmitDeferredArrays(tif_, 1)) {
       Fail("write of the TIFF directory");
     }
   }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "exports/GeoTiffTags.hpp"
 #include "gridfiles/Ntv2Grid.hpp"
 #include "io/Fatal.hpp"
 
@@ -53,6 +55,31 @@ class Rows {
  private:
   ShiftGridFile& file_;
   std::string_view inputName_;
+};
+
+// The sub-grids' values PROJ cannot interpolate (NaN or infinite shifts), counted as the rows
+// are read; an export that holds one is refused once they are all in.
+struct NonFiniteShifts {
+  void Scan(float lat, float lon, std::size_t index, std::int64_t row, std::int64_t column) {
+    if (std::isfinite(lat) && std::isfinite(lon)) return;
+    if (count++ == 0) first = {index, row, column};
+  }
+  void RefuseAny(const GridFileFacts& facts, std::string_view title, std::string_view outName) {
+    if (count == 0) return;
+    const std::string& name = facts.subGrids[first.index].name;
+    FatalIoError(
+        "write", FileLabel(outName),
+        "the " + std::string(title) + " file cannot hold shifts that are NaN or infinite (" +
+            std::to_string(count) + (count == 1 ? " node" : " nodes") + ", the first at column " +
+            std::to_string(first.column + 1) + ", row " + std::to_string(first.row + 1) +
+            " of sub-grid " + (name.empty() ? std::to_string(first.index + 1) : "'" + name + "'") +
+            "); PROJ would interpolate them into its results");
+  }
+  std::int64_t count = 0;
+  struct {
+    std::size_t index = 0;
+    std::int64_t row = 0, column = 0;
+  } first;
 };
 
 // ---------------------------------------------------------------------------- NTv2
@@ -124,6 +151,7 @@ void WriteNtv2(ShiftGridFile& file, std::string_view inputName, std::span<const 
   out.WriteWholeRecords(1, o.bytes);
   std::int64_t record = 12;
   Rows rows(file, inputName);
+  NonFiniteShifts nonFinite;
   for (const SubGridPart& p : parts) {
     const SubGridFacts& grid = facts.subGrids[p.index];
     const LatticeExtent e = PartExtent(ExtentInArcSeconds(grid), grid, p);
@@ -148,6 +176,7 @@ void WriteNtv2(ShiftGridFile& file, std::string_view inputName, std::span<const 
       r.bytes.clear();
       for (std::int64_t c = p.lastColumn; c >= p.firstColumn; --c) {  // east to west
         const auto k = static_cast<std::size_t>(c);
+        nonFinite.Scan(rows.lat[k], rows.lon[k], p.index, row, c);
         r.Float(rows.lat[k]);
         r.Float(rows.lon[k]);
         r.Float(grid.hasAccuracy ? rows.latAccuracy[k] : -1.0f);
@@ -158,6 +187,7 @@ void WriteNtv2(ShiftGridFile& file, std::string_view inputName, std::span<const 
       if (progress != nullptr) progress->RowDone();
     }
   }
+  nonFinite.RefuseAny(facts, "NTv2", outName);
   out.WriteWholeRecords(record, Ntv2EndRecord());
   out.Flush();
 }
@@ -165,7 +195,6 @@ void WriteNtv2(ShiftGridFile& file, std::string_view inputName, std::span<const 
 // ---------------------------------------------------------------------------- PROJ GeoTIFF
 
 constexpr ttag_t kGdalMetadataTag = 42112;
-constexpr std::uint32_t kRowsPerStrip = 16;
 
 TIFFExtendProc previousExtender = nullptr;
 void RegisterGdalMetadataTag(TIFF* tif) {
@@ -188,22 +217,6 @@ int KeepError(TIFF*, void* user, const char* module, const char* format, va_list
   return 1;
 }
 int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-
-std::string Escaped(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '&') {
-      out += "&amp;";
-    } else if (c == '<') {
-      out += "&lt;";
-    } else if (c == '>') {
-      out += "&gt;";
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
 
 class TiffOutput {
  public:
@@ -250,6 +263,11 @@ class TiffOutput {
   TIFF* tif_ = nullptr;
 };
 
+constexpr std::uint32_t kTile = 256;
+
+// One image per part, in the cloud-optimized order: every directory first (with its tile
+// arrays deferred, then emitted), then the tiles of each image in turn, bands of tiles from the
+// north, each block's samples side by side.
 void WriteGeoTiff(ShiftGridFile& file, std::string_view inputName,
                   std::span<const SubGridPart> parts, Channels& channels, std::string_view outName,
                   const ExportOptions& options, RowProgress* progress) {
@@ -276,14 +294,16 @@ void WriteGeoTiff(ShiftGridFile& file, std::string_view inputName,
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_SEPARATE);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
     TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_FLOATINGPOINT);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, kRowsPerStrip);
+    TIFFSetField(tif, TIFFTAG_TILEWIDTH, kTile);
+    TIFFSetField(tif, TIFFTAG_TILELENGTH, kTile);
+    // The descriptive tags once, on the first image.
+    if (&p == parts.data()) SetDescriptiveTags(tif, options);
     std::string metadata = "<GDALMetadata>\n  <Item name=\"TYPE\">HORIZONTAL_OFFSET</Item>\n";
-    if (!grid.name.empty()) {
-      metadata += "  <Item name=\"grid_name\">" + Escaped(grid.name) + "</Item>\n";
-    }
+    if (!grid.name.empty()) metadata += GdalMetadataItem("grid_name", grid.name);
     if (p.keepParent && !grid.parent.empty()) {
-      metadata += "  <Item name=\"parent_grid_name\">" + Escaped(grid.parent) + "</Item>\n";
+      metadata += GdalMetadataItem("parent_grid_name", grid.parent);
     }
+    metadata += OptionMetadataItems(options);
     metadata +=
         "  <Item name=\"DESCRIPTION\" sample=\"0\" role=\"description\">latitude_offset</Item>\n"
         "  <Item name=\"DESCRIPTION\" sample=\"1\" role=\"description\">longitude_offset</Item>\n"
@@ -315,40 +335,64 @@ void WriteGeoTiff(ShiftGridFile& file, std::string_view inputName,
     if (keys == nullptr) output.Fail("write of the GeoTIFF keys");
     GTIFKeySet(keys, GTModelTypeGeoKey, TYPE_SHORT, 1, ModelTypeGeographic);
     GTIFKeySet(keys, GTRasterTypeGeoKey, TYPE_SHORT, 1, RasterPixelIsPoint);
-    if (crs != 0) GTIFKeySet(keys, GeographicTypeGeoKey, TYPE_SHORT, 1, crs);
+    SetGeographicCrsKeys(keys, crs);
     GTIFWriteKeys(keys);
     GTIFFree(keys);
+    if (!WriteDirectoryDeferred(tif)) output.Fail("write of the TIFF directory");
+  }
+  if (!EmitDeferredArrays(tif, static_cast<tdir_t>(parts.size()))) {
+    output.Fail("write of the TIFF directory");
+  }
 
-    // Strips from the north: each read from the input rows, one plane per sample.
-    std::vector<float> strip(std::size_t{samples} * kRowsPerStrip * width);
-    for (std::uint32_t top = 0; top < height; top += kRowsPerStrip) {
-      const std::uint32_t lines = std::min(kRowsPerStrip, height - top);
+  NonFiniteShifts nonFinite;
+  for (std::size_t n = 0; n < parts.size(); ++n) {
+    const SubGridPart& p = parts[n];
+    const SubGridFacts& grid = facts.subGrids[p.index];
+    const auto width = static_cast<std::uint32_t>(p.lastColumn - p.firstColumn + 1);
+    const auto height = static_cast<std::uint32_t>(p.lastRow - p.firstRow + 1);
+    const std::uint16_t samples = grid.hasAccuracy ? 4 : 2;
+    const std::uint32_t across = (width + kTile - 1) / kTile;
+    const std::size_t lineValues = std::size_t{across} * kTile;
+    const std::size_t plane = std::size_t{kTile} * lineValues;
+    if (!TIFFSetDirectory(tif, static_cast<tdir_t>(n))) output.Fail("write");
+    std::vector<float> band(std::size_t{samples} * plane);
+    std::vector<float> tile(std::size_t{kTile} * kTile);
+    for (std::uint32_t top = 0; top < height; top += kTile) {
+      std::fill(band.begin(), band.end(), 0.0f);
+      const std::uint32_t lines = std::min(kTile, height - top);
       for (std::uint32_t line = 0; line < lines; ++line) {
-        rows.Read(p.index, p.lastRow - (top + line));
+        const std::int64_t row = p.lastRow - (top + line);
+        rows.Read(p.index, row);
         for (std::uint32_t c = 0; c < width; ++c) {
           const auto k = static_cast<std::size_t>(p.firstColumn + c);
-          const std::size_t at = std::size_t{line} * width + c;
-          const std::size_t plane = std::size_t{kRowsPerStrip} * width;
-          strip[at] = rows.lat[k];
-          strip[plane + at] = -rows.lon[k];  // positive east; negation is exact
+          const std::size_t at = std::size_t{line} * lineValues + c;
+          nonFinite.Scan(rows.lat[k], rows.lon[k], p.index, row, p.firstColumn + c);
+          band[at] = rows.lat[k];
+          band[plane + at] = -rows.lon[k];  // positive east; negation is exact
           if (grid.hasAccuracy) {
-            strip[2 * plane + at] = rows.latAccuracy[k];
-            strip[3 * plane + at] = rows.lonAccuracy[k];
+            band[2 * plane + at] = rows.latAccuracy[k];
+            band[3 * plane + at] = rows.lonAccuracy[k];
           }
         }
         if (progress != nullptr) progress->RowDone();
       }
-      for (std::uint16_t s = 0; s < samples; ++s) {
-        const float* plane = strip.data() + std::size_t{s} * kRowsPerStrip * width;
-        if (TIFFWriteEncodedStrip(
-                tif, TIFFComputeStrip(tif, top, s), const_cast<float*>(plane),
-                static_cast<tmsize_t>(std::size_t{lines} * width * sizeof(float))) < 0) {
-          output.Fail("write");
+      for (std::uint32_t x = 0; x < across; ++x) {
+        for (std::uint16_t s = 0; s < samples; ++s) {
+          for (std::size_t y = 0; y < kTile; ++y) {
+            const float* from = band.data() + s * plane + y * lineValues + std::size_t{x} * kTile;
+            std::copy(from, from + kTile, tile.data() + y * kTile);
+          }
+          if (TIFFWriteEncodedTile(tif, TIFFComputeTile(tif, x * kTile, top, 0, s), tile.data(),
+                                   static_cast<tmsize_t>(tile.size() * sizeof(float))) < 0) {
+            output.Fail("write");
+          }
         }
       }
     }
-    if (!TIFFWriteDirectory(tif)) output.Fail("write");
+    // The tile offsets and sizes rewritten in place, where the directory points already.
+    if (!TIFFFlush(tif)) output.Fail("write");
   }
+  nonFinite.RefuseAny(facts, "GeoTIFF", outName);
   output.Close();
 }
 

@@ -24,10 +24,21 @@
 namespace kestov {
 
 // Descriptive fields of the single-file exports (ignored by the TERVAL layouts).
+// The GeoTIFF texts are written as given (empty: the tag or item is left out).
 struct ExportOptions {
   std::string sourceDatum;  // NTv2 SYSTEM_F, at most 8 bytes of printable ASCII
   std::string targetDatum;  // NTv2 SYSTEM_T
-  int sourceCrs = 0;        // GeoTIFF geodetic CRS, an EPSG code, or 0 for none
+  // GeoTIFF: the EPSG code of a geographic 2D CRS, or 0: a user-defined geographic CRS on the
+  // GRS 80 ellipsoid.
+  int sourceCrs = 0;
+  int targetCrs = 0;          // GeoTIFF target_crs_epsg_code, or 0 for none
+  std::string sourceCrsName;  // the CRSs' names in PROJ's database (for the description)
+  std::string targetCrsName;
+  std::string description;  // GeoTIFF ImageDescription tag
+  std::string copyright;    // GeoTIFF Copyright tag
+  std::string areaOfUse;    // GeoTIFF area_of_use item of the GDAL metadata
+  std::string dateTime;     // GeoTIFF DateTime tag, "YYYY:MM:DD HH:MM:SS"
+  std::string gridName;     // GeoTIFF grid_name item of the sub-grid
 };
 
 // What every writer is told of the window it writes.

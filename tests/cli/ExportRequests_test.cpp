@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
 #include "stats/GridPairFixture.hpp"
+#include "support/GridFileMakers.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kestov::test {
@@ -43,6 +45,7 @@ TEST(ExportRequests, RefusedWhereProjWouldReadWrongAndTakenWhereItReadsRight) {
     std::vector<std::string> arguments;  // after "convert pair -o out"
     int exitStatus;
     std::vector<std::string> said;  // texts of the one stderr line
+    const char* epoch = nullptr;    // SOURCE_DATE_EPOCH, when set
   };
   const Case cases[] = {
       {"a NaN and an infinity in an NTv2 window",
@@ -107,9 +110,104 @@ TEST(ExportRequests, RefusedWhereProjWouldReadWrongAndTakenWhereItReadsRight) {
        {"--to", "ascii", "--window", "0,5,110,120"},
        2,
        {"transfer window is at least 24 degrees wide"}},
+      // CRSs as PROJ's database holds them: a geographic 2D CRS, or refused naming what it is.
+      {"a projected source CRS",
+       degree,
+       false,
+       {"--to", "geotiff", "--source-crs", "EPSG:32754"},
+       2,
+       {"--source-crs: EPSG:32754 is a projected CRS: WGS 84 / UTM zone 54S"}},
+      {"a geographic 3D target CRS",
+       degree,
+       false,
+       {"--to", "geotiff", "--target-crs", "EPSG:4979"},
+       2,
+       {"--target-crs: EPSG:4979 is a geographic 3D CRS: WGS 84"}},
+      {"a geocentric CRS",
+       degree,
+       false,
+       {"--to", "geotiff", "--source-crs", "EPSG:4978"},
+       2,
+       {"EPSG:4978 is a geocentric CRS: WGS 84"}},
+      {"a vertical CRS",
+       degree,
+       false,
+       {"--to", "geotiff", "--target-crs", "EPSG:5703"},
+       2,
+       {"EPSG:5703 is a vertical CRS: NAVD88 height"}},
+      {"a code PROJ does not know",
+       degree,
+       false,
+       {"--to", "geotiff", "--source-crs", "EPSG:3"},
+       2,
+       {"--source-crs: EPSG:3 is not a CRS in PROJ's database"}},
+      {"a geographic 2D CRS either way",
+       degree,
+       false,
+       {"--to", "geotiff", "--source-crs", "EPSG:4267", "--target-crs", "EPSG:4269"},
+       0,
+       {}},
+      // The GeoTIFF's texts: its own, printable UTF-8.
+      {"a copyright for NTv2",
+       degree,
+       false,
+       {"--to", "ntv2", "--copyright", "CC BY 4.0"},
+       2,
+       {"--copyright: only a GeoTIFF output"}},
+      {"a target CRS for NTv2",
+       degree,
+       false,
+       {"--to", "ntv2", "--target-crs", "EPSG:4326"},
+       2,
+       {"--target-crs: only a GeoTIFF output"}},
+      {"a control character in the description",
+       degree,
+       false,
+       {"--to", "geotiff", "--description", "two\nlines"},
+       2,
+       {"--description: the text must be printable UTF-8"}},
+      {"an area of use that is not UTF-8",
+       degree,
+       false,
+       {"--to", "geotiff", "--area-of-use", "M\xfcnchen"},
+       2,
+       {"--area-of-use: the text must be printable UTF-8"}},
+      {"a SOURCE_DATE_EPOCH that is not a number",
+       degree,
+       false,
+       {"--to", "geotiff"},
+       2,
+       {"SOURCE_DATE_EPOCH: 'yesterday' is not a whole number of seconds"},
+       "yesterday"},
+      {"a negative SOURCE_DATE_EPOCH",
+       degree,
+       false,
+       {"--to", "geotiff"},
+       2,
+       {"SOURCE_DATE_EPOCH: '-1'"},
+       "-1"},
+      {"a SOURCE_DATE_EPOCH past the year 9999",
+       degree,
+       false,
+       {"--to", "geotiff"},
+       2,
+       {"SOURCE_DATE_EPOCH: '253402300800'"},
+       "253402300800"},
+      {"SOURCE_DATE_EPOCH does not concern NTv2",
+       degree,
+       false,
+       {"--to", "ntv2"},
+       0,
+       {},
+       "yesterday"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.epoch != nullptr) {
+      setenv("SOURCE_DATE_EPOCH", c.epoch, 1);
+    } else {
+      unsetenv("SOURCE_DATE_EPOCH");
+    }
     TempDir run;
     const Pair& p = c.pair;
     WriteInputPair(p.form, run / "pair", InputHeader(p.nc, p.nr, p.west, p.dx, p.south, p.dy),
@@ -131,6 +229,28 @@ TEST(ExportRequests, RefusedWhereProjWouldReadWrongAndTakenWhereItReadsRight) {
     for (const std::string& text : c.said) {
       EXPECT_NE(result.standardError.find(text), std::string::npos) << result.standardError;
     }
+  }
+  unsetenv("SOURCE_DATE_EPOCH");
+}
+
+// An NTv2 file whose first node (the south-east one of its parent) holds NaN: neither export of
+// it is written.
+TEST(ExportRequests, AGridFileHoldingNaNIsNotExported) {
+  std::string bytes = MakeNtv2(ParentAndChild(), false);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::memcpy(&bytes[22 * 16], &nan, sizeof nan);  // the first grid record, its latitude shift
+  for (const char* kind : {"ntv2", "geotiff"}) {
+    SCOPED_TRACE(kind);
+    TempDir run;
+    WriteFileBytes(run / "nan.gsb", bytes);
+    const ProcessResult result =
+        RunKestovArguments(run.path(), {"convert", "nan.gsb", "--to", kind, "-o", "out"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.standardError.find("cannot hold shifts that are NaN or infinite (1 node, "
+                                        "the first at column 6, row 1 of sub-grid 'PARENT1')"),
+              std::string::npos)
+        << result.standardError;
+    EXPECT_EQ(NamesIn(run.path()), std::set<std::string>{"nan.gsb"});
   }
 }
 

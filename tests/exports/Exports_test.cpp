@@ -14,6 +14,7 @@
 
 #include "gridfiles/Ntv2Grid.hpp"
 #include "stats/GridPairFixture.hpp"
+#include "support/GridFileMakers.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kestov {
@@ -308,6 +309,69 @@ TEST(Exports, GeoTiffPassesTheCloudOptimizedValidator) {
               std::string::npos)
         << check.standardOutput;
   }
+}
+
+// A grid file's export of several sub-grids: every directory before the data, a parent of
+// several tiles each way, the descriptive texts on the first image and the items of the
+// options on each, and the values of every tile as GDAL reads them.
+TEST(Exports, SubGridsOfAGridFileInTheCloudOptimizedLayout) {
+  KESTOV_REQUIRE_COG_VALIDATOR();
+  KESTOV_REQUIRE_TOOL("gdal_translate");
+  const test::Ntv2SubGrid parent{"PARENT1",           "NONE", 180000, 180000 + 269 * 60.0,
+                                 -36000 - 299 * 60.0, -36000, 60,     60};
+  const test::Ntv2SubGrid child{"CHILD1", "PARENT1", 180060, 180120, -36120, -36060, 15, 15};
+  test::TempDir run;
+  test::WriteFileBytes(run / "nested.gsb", test::MakeNtv2({parent, child}, false));
+  setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+  const ProcessResult made =
+      test::RunKestovArguments(run.path(), {"convert", "nested.gsb", "--to", "geotiff", "-o", "out",
+                                            "--quiet", "--copyright", "CC BY 4.0", "--area-of-use",
+                                            "Test area", "--target-crs", "EPSG:4326"});
+  unsetenv("SOURCE_DATE_EPOCH");
+  ASSERT_EQ(made.exitStatus, 0) << made.standardError;
+  const ProcessResult check =
+      test::RunCommand(run.path(), std::string(kPython) +
+                                       " -m osgeo_utils.samples.validate_cloud_optimized_geotiff "
+                                       "--full-check=yes out.tif");
+  EXPECT_EQ(check.exitStatus, 0) << check.standardOutput << check.standardError;
+  for (const char* image : {"1", "2"}) {
+    SCOPED_TRACE(std::string("image ") + image);
+    const ProcessResult info =
+        test::RunCommand(run.path(), std::string("gdalinfo GTIFF_DIR:") + image + ":out.tif");
+    ASSERT_EQ(info.exitStatus, 0) << info.standardError;
+    const bool first = *image == '1';
+    for (const char* item :
+         {"area_of_use=Test area", "target_crs_epsg_code=4326",
+          first ? "grid_name=PARENT1" : "grid_name=CHILD1", "unknown geographic CRS on GRS 80"}) {
+      EXPECT_NE(info.standardOutput.find(item), std::string::npos) << item;
+    }
+    EXPECT_EQ(info.standardOutput.find("TIFFTAG_COPYRIGHT=CC BY 4.0") != std::string::npos, first);
+  }
+  const ProcessResult raw =
+      test::RunCommand(run.path(), "gdal_translate -q -of ENVI GTIFF_DIR:1:out.tif parent.raw");
+  ASSERT_EQ(raw.exitStatus, 0) << raw.standardError;
+  const std::string bytes = test::ReadFileBytes(run / "parent.raw");
+  constexpr std::int64_t kRows = 270, kColumns = 300;
+  // The offsets and the accuracies NTv2 holds beside them.
+  ASSERT_EQ(bytes.size(), 4 * kRows * kColumns * sizeof(float));
+  std::vector<float> values(4 * kRows * kColumns);
+  std::memcpy(values.data(), bytes.data(), bytes.size());
+  std::int32_t wrong = 0;
+  for (std::int64_t band = 0; band < 4; ++band) {
+    for (std::int64_t r = 0; r < kRows; ++r) {
+      for (std::int64_t c = 0; c < kColumns; ++c) {
+        const float got = values[static_cast<std::size_t>((band * kRows + r) * kColumns + c)];
+        // GeoTIFF rows from the north, longitude offsets positive east.
+        const float value = test::NodeValue(0, kRows - 1 - r, c, static_cast<int>(band));
+        const float expected = band == 1 ? -value : value;
+        if (got != expected && ++wrong <= 5) {
+          ADD_FAILURE() << "band " << band + 1 << ", row " << r << ", column " << c << ": " << got
+                        << " instead of " << expected;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 // Every tile of grids wider and taller than one tile, as GDAL reads the values back (raw 32-bit

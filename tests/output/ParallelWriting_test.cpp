@@ -2,6 +2,7 @@
 // by workers hold the same bytes, whatever the number of threads.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ TEST(ParallelWriting, EveryThreadCountWritesTheSameBytes) {
        {"out.tif"}},
       {"GeoTIFF of one tile", "--columns 40 --rows 24", {"--to", "geotiff"}, {"out.tif"}},
   };
+  // A GeoTIFF's DateTime is the time of the run unless SOURCE_DATE_EPOCH says otherwise.
+  setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::TempDir run;
@@ -66,6 +69,7 @@ TEST(ParallelWriting, EveryThreadCountWritesTheSameBytes) {
       }
     }
   }
+  unsetenv("SOURCE_DATE_EPOCH");
 }
 
 TEST(ParallelWriting, ThreadCountsOutsideTheRangeAreUsageErrors) {

@@ -1,0 +1,143 @@
+#include "cli/ExportSettings.hpp"
+
+#include <charconv>
+#include <cstdio>
+
+#include "exports/ExportCrs.hpp"
+#include "io/FixedText.hpp"
+#include "textrec/FieldReaders.hpp"
+
+namespace kestov::cli {
+namespace {
+
+// True for UTF-8 text without control characters.
+bool IsPrintableUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) {
+      if (lead < 0x20 || lead == 0x7f) return false;
+      ++at;
+      continue;
+    }
+    std::size_t length = 0;
+    std::uint32_t code = 0;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+      length = 2, code = lead & 0x1fu;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+      length = 3, code = lead & 0x0fu;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+      length = 4, code = lead & 0x07u;
+    } else {
+      return false;
+    }
+    if (at + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[at + k]);
+      if ((next & 0xc0u) != 0x80u) return false;
+      code = (code << 6) | (next & 0x3fu);
+    }
+    // Overlong forms, surrogates, beyond U+10FFFF, and the C1 controls.
+    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff ||
+        (code >= 0x80 && code <= 0x9f)) {
+      return false;
+    }
+    at += length;
+  }
+  return true;
+}
+
+std::string CrsName(const char* option, int code) {
+  const CrsLookUp found = LookUpEpsgCrs(code);
+  if (!found.geographic2D) {
+    throw UsageError(std::string(option) + ": " + found.problem +
+                     "; a grid of latitude and longitude offsets needs a geographic 2D CRS");
+  }
+  return found.name;
+}
+
+}  // namespace
+
+std::string TiffDateTime(std::int64_t seconds) {
+  // Days to a civil date (proleptic Gregorian), without the C library's time_t range.
+  std::int64_t days = seconds / 86400;
+  std::int64_t rest = seconds % 86400;
+  if (rest < 0) rest += 86400, --days;
+  days += 719468;
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const std::int64_t dayOfEra = days - era * 146097;
+  const std::int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::int64_t m = (5 * dayOfYear + 2) / 153;
+  const std::int64_t day = dayOfYear - (153 * m + 2) / 5 + 1;
+  const std::int64_t month = m < 10 ? m + 3 : m - 9;
+  const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+  if (year < 1000 || year > 9999) return "";
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d:%02d:%02d %02d:%02d:%02d", static_cast<int>(year),
+                static_cast<int>(month), static_cast<int>(day), static_cast<int>(rest / 3600),
+                static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60));
+  return text;
+}
+
+void CheckExportOptions(OutputKind kind, ExportOptions& options, const char* sourceDateEpoch,
+                        std::int64_t now) {
+  const std::pair<const char*, const std::string*> texts[] = {
+      {"--description", &options.description},
+      {"--copyright", &options.copyright},
+      {"--area-of-use", &options.areaOfUse}};
+  for (const auto& [option, text] : texts) {
+    if (text->empty()) continue;
+    if (kind != OutputKind::kGeoTiff) {
+      throw UsageError(std::string(option) + ": only a GeoTIFF output holds this text");
+    }
+    if (!IsPrintableUtf8(*text)) {
+      throw UsageError(std::string(option) +
+                       ": the text must be printable UTF-8 (no control characters)");
+    }
+  }
+  if (options.targetCrs != 0 && kind != OutputKind::kGeoTiff) {
+    throw UsageError("--target-crs: only a GeoTIFF output names its target CRS");
+  }
+  if (kind != OutputKind::kGeoTiff) return;
+  if (options.sourceCrs != 0) options.sourceCrsName = CrsName("--source-crs", options.sourceCrs);
+  if (options.targetCrs != 0) options.targetCrsName = CrsName("--target-crs", options.targetCrs);
+  std::int64_t seconds = now;
+  if (sourceDateEpoch != nullptr) {
+    const std::string_view text = sourceDateEpoch;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (text.empty() || text[0] == '-' || error != std::errc() ||
+        end != text.data() + text.size() || TiffDateTime(seconds).empty()) {
+      throw UsageError("SOURCE_DATE_EPOCH: '" + std::string(text) +
+                       "' is not a whole number of seconds since 1970 (UTC) before the year 10000");
+    }
+  }
+  options.dateTime = TiffDateTime(seconds);
+}
+
+void CompleteExportOptions(ExportOptions& options, const NamedPair& input,
+                           std::string_view outputName) {
+  if (options.description.empty()) {
+    // The identification is bytes of the pair's header; a TIFF text takes printable ASCII.
+    std::string identification(WithoutTrailingBlanks(View(input.pair.identification)));
+    for (char& c : identification) {
+      if (c < 0x20 || c > 0x7e) c = '?';
+    }
+    std::string what = identification.empty() ? "Latitude and longitude offsets"
+                                              : identification + ": latitude and longitude offsets";
+    if (!options.sourceCrsName.empty()) what += ", from " + options.sourceCrsName;
+    if (!options.targetCrsName.empty()) {
+      what += (options.sourceCrsName.empty() ? ", to " : " to ") + options.targetCrsName;
+    }
+    options.description = what;
+  }
+  const std::size_t slash = outputName.rfind('/');
+  std::string_view name =
+      slash == std::string_view::npos ? outputName : outputName.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+  options.gridName.assign(name);
+}
+
+}  // namespace kestov::cli

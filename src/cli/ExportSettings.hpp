@@ -1,0 +1,31 @@
+// The options of the GeoTIFF export, checked as a whole before any file is opened and completed
+// with their defaults once the pair is open.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "cli/Requests.hpp"
+#include "output/WindowWriters.hpp"
+
+namespace kestov::cli {
+
+// Refuses (UsageError) a GeoTIFF option given for another output kind, a text that is not
+// printable UTF-8, a CRS code that PROJ's database does not hold as a geographic 2D CRS, and a
+// SOURCE_DATE_EPOCH (`sourceDateEpoch`, null when unset) that is not a whole number of seconds
+// since 1970. For a GeoTIFF output fills in the CRS names and the DateTime: that of
+// SOURCE_DATE_EPOCH when set, else `now` (seconds since 1970, UTC).
+void CheckExportOptions(OutputKind kind, ExportOptions& options, const char* sourceDateEpoch,
+                        std::int64_t now);
+
+// The description where none was given (the pair's identification and what the grid does) and
+// the grid's name (the output file's name without its folder and extension).
+void CompleteExportOptions(ExportOptions& options, const NamedPair& input,
+                           std::string_view outputName);
+
+// The TIFF form of a time in seconds since 1970, UTC: "YYYY:MM:DD HH:MM:SS"; empty when the
+// year would not have four digits.
+std::string TiffDateTime(std::int64_t seconds);
+
+}  // namespace kestov::cli

@@ -1,0 +1,77 @@
+#include "exports/GeoTiffTags.hpp"
+
+namespace kestov {
+namespace {
+
+std::string XmlText(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string GdalMetadataItem(std::string_view name, std::string_view value) {
+  return "  <Item name=\"" + std::string(name) + "\">" + XmlText(XmlText(value)) + "</Item>\n";
+}
+
+std::string OptionMetadataItems(const ExportOptions& options) {
+  std::string items;
+  if (!options.areaOfUse.empty()) items += GdalMetadataItem("area_of_use", options.areaOfUse);
+  if (options.targetCrs != 0) {
+    items += GdalMetadataItem("target_crs_epsg_code", std::to_string(options.targetCrs));
+  }
+  return items;
+}
+
+void SetDescriptiveTags(TIFF* tif, const ExportOptions& options) {
+  for (const auto& [tag, text] : {std::pair{TIFFTAG_IMAGEDESCRIPTION, &options.description},
+                                  {TIFFTAG_COPYRIGHT, &options.copyright},
+                                  {TIFFTAG_DATETIME, &options.dateTime}}) {
+    if (!text->empty()) TIFFSetField(tif, tag, text->c_str());
+  }
+}
+
+void SetGeographicCrsKeys(GTIF* keys, int epsgCode) {
+  if (epsgCode != 0) {
+    GTIFKeySet(keys, GeographicTypeGeoKey, TYPE_SHORT, 1, epsgCode);
+    return;
+  }
+  GTIFKeySet(keys, GeographicTypeGeoKey, TYPE_SHORT, 1, KvUserDefined);
+  GTIFKeySet(keys, GeogCitationGeoKey, TYPE_ASCII, 0, "unknown geographic CRS on GRS 80");
+  GTIFKeySet(keys, GeogGeodeticDatumGeoKey, TYPE_SHORT, 1, KvUserDefined);
+  GTIFKeySet(keys, GeogEllipsoidGeoKey, TYPE_SHORT, 1, Ellipse_GRS_1980);
+  GTIFKeySet(keys, GeogPrimeMeridianGeoKey, TYPE_SHORT, 1, PM_Greenwich);
+  GTIFKeySet(keys, GeogAngularUnitsGeoKey, TYPE_SHORT, 1, Angular_Degree);
+}
+
+bool WriteDirectoryDeferred(TIFF* tif) {
+  return TIFFDeferStrileArrayWriting(tif) && TIFFWriteCheck(tif, TIFFIsTiled(tif), "GeoTIFF") &&
+         TIFFWriteDirectory(tif);
+}
+
+bool EmitDeferredArrays(TIFF* tif, tdir_t count) {
+  for (tdir_t k = 0; k < count; ++k) {
+    if (!TIFFSetDirectory(tif, k) || !TIFFForceStrileArrayWriting(tif)) return false;
+  }
+  return true;
+}
+
+}  // namespace kestov

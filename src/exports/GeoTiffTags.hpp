@@ -1,0 +1,41 @@
+// What every GeoTIFF export states besides its samples, written the same way by the writer of a
+// pair's window and by the writer of a grid file's sub-grids: the descriptive TIFF tags, the
+// GDAL metadata items of the options, the geographic CRS keys, and the cloud-optimized order of
+// directories before data.
+#pragma once
+
+#include <geotiffio.h>
+#include <tiffio.h>
+
+#include <string>
+#include <string_view>
+
+#include "output/WindowWriters.hpp"
+
+namespace kestov {
+
+// One item of the GDAL metadata, its value escaped twice as GDAL writes it (GDAL reads the
+// XML, then unescapes the value).
+std::string GdalMetadataItem(std::string_view name, std::string_view value);
+
+// The dataset items the options give: area_of_use and target_crs_epsg_code, where given.
+std::string OptionMetadataItems(const ExportOptions& options);
+
+// The ImageDescription, Copyright and DateTime tags of the options, where given.
+void SetDescriptiveTags(TIFF* tif, const ExportOptions& options);
+
+// The geographic CRS keys: the EPSG code of a geographic 2D CRS, or for 0 a user-defined
+// geographic CRS on the GRS 80 ellipsoid (the one the NTv2 export states), so that GDAL does
+// not take an unknown CRS for WGS 84.
+void SetGeographicCrsKeys(GTIF* keys, int epsgCode);
+
+// Writes the current directory with its arrays of strip or tile offsets and sizes deferred (as
+// empty entries); false when libtiff fails.
+bool WriteDirectoryDeferred(TIFF* tif);
+
+// After every directory is written: emits the deferred arrays of directories 0 .. count - 1, so
+// that they too come before the data; the current directory is then the last. False when
+// libtiff fails.
+bool EmitDeferredArrays(TIFF* tif, tdir_t count);
+
+}  // namespace kestov
