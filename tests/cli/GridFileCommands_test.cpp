@@ -108,13 +108,19 @@ std::vector<Made> MadeFiles() {
   west.pixelIsArea = true;
   west.tiled = true;
   west.separate = false;
-  return {
+  std::vector<Made> made = {
       {"NTv2 little-endian, parent and child", "le.gsb",
        test::MakeNtv2(test::ParentAndChild(), false)},
       {"NTv2 big-endian, parent and child", "be.gsb", test::MakeNtv2(test::ParentAndChild(), true)},
       {"GeoTIFF, parent and child", "pc.tif", test::MakeGeoTiff({parent, child})},
       {"GeoTIFF positive west, PixelIsArea, tiled", "west.tif", test::MakeGeoTiff({west}, true)},
   };
+  // A real grid of PROJ's data folder, where its package is installed.
+  const std::filesystem::path real = "/usr/share/proj/ntf_r93.gsb";
+  if (std::filesystem::exists(real)) {
+    made.push_back({"PROJ's ntf_r93.gsb", "ntf_r93.gsb", test::ReadFileBytes(real)});
+  }
+  return made;
 }
 
 TEST(GridFileExports, EveryExportKeepsTheSubGridsAndShiftsAndCctAgrees) {
@@ -139,9 +145,13 @@ TEST(GridFileExports, EveryExportKeepsTheSubGridsAndShiftsAndCctAgrees) {
       ASSERT_TRUE(exported);
       ExpectSameGrids(*input, *exported);
     }
-    // NTv2 to NTv2: every byte, the header fields included (the input's byte order kept).
+    // NTv2 to NTv2: every byte, the header fields included (the input's byte order kept), up to
+    // the value of the END record, which KESTOV writes as zeros.
     if (input->facts().form == GridFileForm::kNtv2) {
-      EXPECT_EQ(test::ReadFileBytes(dir / "a.gsb"), made.bytes);
+      const std::string written = test::ReadFileBytes(dir / "a.gsb");
+      ASSERT_EQ(written.size(), made.bytes.size());
+      EXPECT_TRUE(written.compare(0, written.size() - 8, made.bytes, 0, made.bytes.size() - 8) ==
+                  0);
     }
 
     // cct applies each export as it applies the input, at random points of every sub-grid.
