@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -48,11 +49,39 @@ class Rows {
       FatalIoError("read of row " + std::to_string(row + 1), FileLabel(inputName_), file_.error());
     }
   }
+  // Counts the nodes of columns first..last of the row last read whose shifts are NaN or
+  // infinite: PROJ would interpolate them into its results without a word, so an export that
+  // holds one is refused when its last row is in (RefuseAny), its unfinished file removed.
+  void Scan(std::size_t index, std::int64_t row, std::int64_t first, std::int64_t last) {
+    for (std::int64_t c = first; c <= last; ++c) {
+      const auto k = static_cast<std::size_t>(c);
+      if (std::isfinite(lat[k]) && std::isfinite(lon[k])) continue;
+      if (nonFinite_++ == 0) {
+        firstGrid_ = index;
+        firstRow_ = row;
+        firstColumn_ = c;
+      }
+    }
+  }
+  void RefuseAny(std::string_view title, std::string_view outName) const {
+    if (nonFinite_ == 0) return;
+    FatalIoError("write", FileLabel(outName),
+                 std::string(title == "NTv2" ? "an " : "a ") + std::string(title) +
+                     " file cannot hold shifts that are NaN or infinite (" +
+                     std::to_string(nonFinite_) + (nonFinite_ == 1 ? " node" : " nodes") +
+                     ", the first at column " + std::to_string(firstColumn_ + 1) + ", row " +
+                     std::to_string(firstRow_ + 1) + " of sub-grid '" +
+                     file_.facts().subGrids[firstGrid_].name +
+                     "'); PROJ would interpolate them into its results");
+  }
   std::vector<float> lat, lon, latAccuracy, lonAccuracy;
 
  private:
   ShiftGridFile& file_;
   std::string_view inputName_;
+  std::int64_t nonFinite_ = 0;
+  std::size_t firstGrid_ = 0;
+  std::int64_t firstRow_ = 0, firstColumn_ = 0;
 };
 
 // ---------------------------------------------------------------------------- NTv2
@@ -145,6 +174,7 @@ void WriteNtv2(ShiftGridFile& file, std::string_view inputName, std::span<const 
     Ntv2Records r(big);
     for (std::int64_t row = p.firstRow; row <= p.lastRow; ++row) {
       rows.Read(p.index, row);
+      rows.Scan(p.index, row, p.firstColumn, p.lastColumn);
       r.bytes.clear();
       for (std::int64_t c = p.lastColumn; c >= p.firstColumn; --c) {  // east to west
         const auto k = static_cast<std::size_t>(c);
@@ -159,6 +189,7 @@ void WriteNtv2(ShiftGridFile& file, std::string_view inputName, std::span<const 
     }
   }
   out.WriteWholeRecords(record, Ntv2EndRecord());
+  rows.RefuseAny("NTv2", outName);
   out.Flush();
 }
 
@@ -325,6 +356,7 @@ void WriteGeoTiff(ShiftGridFile& file, std::string_view inputName,
       const std::uint32_t lines = std::min(kRowsPerStrip, height - top);
       for (std::uint32_t line = 0; line < lines; ++line) {
         rows.Read(p.index, p.lastRow - (top + line));
+        rows.Scan(p.index, p.lastRow - (top + line), p.firstColumn, p.lastColumn);
         for (std::uint32_t c = 0; c < width; ++c) {
           const auto k = static_cast<std::size_t>(p.firstColumn + c);
           const std::size_t at = std::size_t{line} * width + c;
@@ -349,6 +381,7 @@ void WriteGeoTiff(ShiftGridFile& file, std::string_view inputName,
     }
     if (!TIFFWriteDirectory(tif)) output.Fail("write");
   }
+  rows.RefuseAny("GeoTIFF", outName);
   output.Close();
 }
 

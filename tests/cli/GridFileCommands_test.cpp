@@ -268,6 +268,10 @@ TEST(GridFileCommands, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
   };
   std::string badCount = test::MakeNtv2(test::ParentAndChild(), false);
   test::PatchNtv2Integer(badCount, 11 + 11 + 30 + 10, 7, false);
+  // The child's first grid record (its south-east node) with a NaN latitude shift.
+  std::string withNan = test::MakeNtv2(test::ParentAndChild(), false);
+  const float nan = std::nanf("");
+  std::memcpy(&withNan[16 * (11 + 11 + 30 + 11)], &nan, 4);
   const Case cases[] = {
       {{"convert", "le.gsb", "--to", "ascii", "-o", "x"},
        2,
@@ -293,9 +297,14 @@ TEST(GridFileCommands, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
        1,
        "read failed on file 'count.gsb': GS_COUNT of sub-grid 'CHILD1' is 7, not 5 rows x 5 "
        "columns = 25"},
+      {{"convert", "nan.gsb", "--to", "geotiff", "-o", "x"},
+       1,
+       "write failed on file 'x.tif': a GeoTIFF file cannot hold shifts that are NaN or "
+       "infinite (1 node, the first at column 5, row 1 of sub-grid 'CHILD1')"},
   };
   for (const Case& c : cases) {
     test::TempDir dir;
+    test::WriteFileBytes(dir / "nan.gsb", withNan);
     test::WriteFileBytes(dir / "le.gsb", test::MakeNtv2(test::ParentAndChild(), false));
     test::WriteFileBytes(dir / "text.gsb", "DSAA\r\n1 2\r\n");
     test::WriteFileBytes(dir / "count.gsb", badCount);
@@ -304,7 +313,8 @@ TEST(GridFileCommands, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
     EXPECT_NE(r.standardError.find(c.message), std::string::npos) << r.standardError;
     EXPECT_EQ(std::count(r.standardError.begin(), r.standardError.end(), '\n'), 1)
         << r.standardError;
-    EXPECT_EQ(test::NamesIn(dir.path()), (std::set<std::string>{"le.gsb", "text.gsb", "count.gsb"}))
+    EXPECT_EQ(test::NamesIn(dir.path()),
+              (std::set<std::string>{"le.gsb", "text.gsb", "count.gsb", "nan.gsb"}))
         << c.args[1];
   }
 }
