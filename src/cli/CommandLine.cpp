@@ -357,8 +357,9 @@ int Convert(const Common& common, const std::string& to, const std::string& base
 
 int Plot(const Common& common, const std::string& outputName, const std::string& unitsName,
          int width, std::ostream& err) {
-  if (width < 200 || width > 6000) {
-    throw UsageError("--width: " + std::to_string(width) + " is not between 200 and 6000 pixels");
+  if (width < 1 || width > kLargestPlotWidth) {
+    throw UsageError("--width: " + std::to_string(width) + " is not between 1 and " +
+                     std::to_string(kLargestPlotWidth) + " pixels");
   }
   if (const auto grid = GridFileRequestOf(common)) {
     return GridFilePlot(*grid, outputName, UnitsNamed(unitsName), width, err);
@@ -374,6 +375,13 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
     throw UsageError("-o: '" + outputName + "' cannot take the picture");
   }
   const ShiftUnits shiftUnits = UnitsNamed(unitsName);
+  // The texts of the picture need room: the smallest width depends on the window's labels.
+  const int smallest = SmallestPlotWidth(PlotContentOf(input.pair, window, shiftUnits));
+  if (width < smallest) {
+    throw UsageError("--width: " + std::to_string(width) +
+                     " pixels are too few for this picture; the smallest is " +
+                     std::to_string(smallest));
+  }
   ProgressBar bar(window.lastRow - window.firstRow + 1, !common.quiet && StderrIsTerminal());
   const PlotRequest request{input.pair, window, shiftUnits, width, PlotFormatOf(outputName),
                             outputName};

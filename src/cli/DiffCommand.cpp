@@ -10,10 +10,13 @@
 #include <optional>
 
 #include "cli/CommandLine.hpp"
+#include "cli/GridFileCommands.hpp"
 #include "cli/ProgressBar.hpp"
 #include "cli/Requests.hpp"
 #include "compare/CompareGrids.hpp"
 #include "compare/PairGridRows.hpp"
+#include "compare/SubGridRows.hpp"
+#include "gridfiles/ShiftGridFile.hpp"
 #include "io/Channels.hpp"
 #include "io/Fatal.hpp"
 #include "window/DegreesText.hpp"
@@ -26,24 +29,31 @@ bool Exists(const std::string& name) {
   return std::filesystem::exists(name, ignored);
 }
 
-// Opens the pair named by `name` on the two channels; refusals name the argument (A or B).
-NamedPair OpenNamed(Channel& lat, Channel& lon, const std::string& name, const char* which) {
-  bool extension = false;
-  bool binary = false;
-  bool ascii = false;
+// True when `name` ends in one of the extensions of a TERVAL pair.
+bool HasPairExtension(const std::string& name) {
   for (const InputForm form : {InputForm::kBinary, InputForm::kAscii}) {
     const PairExtensions e = InputExtensions(form);
     for (const std::string_view x : {e.lat, e.lon}) {
       if (name.size() > x.size() && name.compare(name.size() - x.size(), x.size(), x) == 0) {
-        extension = true;
+        return true;
       }
     }
-    const bool present = Exists(name + std::string(e.lat)) || Exists(name + std::string(e.lon));
-    (form == InputForm::kBinary ? binary : ascii) = present;
   }
-  if (!extension && binary && ascii) {
-    throw UsageError(std::string(which) + ": both a binary and an ASCII transfer pair are named '" +
-                     name + "'; name one of its files (" + name + ".las or " + name + ".laa)");
+  return false;
+}
+
+// Opens the pair named by `name` on the two channels; refusals name the argument (A or B).
+NamedPair OpenNamedPair(Channel& lat, Channel& lon, const std::string& name, const char* which) {
+  if (!HasPairExtension(name)) {
+    auto present = [&](InputForm form) {
+      const PairExtensions e = InputExtensions(form);
+      return Exists(name + std::string(e.lat)) || Exists(name + std::string(e.lon));
+    };
+    if (present(InputForm::kBinary) && present(InputForm::kAscii)) {
+      throw UsageError(std::string(which) +
+                       ": both a binary and an ASCII transfer pair are named '" + name +
+                       "'; name one of its files (" + name + ".las or " + name + ".laa)");
+    }
   }
   try {
     return OpenPairNamed(lat, lon, name, "");
@@ -55,6 +65,62 @@ NamedPair OpenNamed(Channel& lat, Channel& lon, const std::string& name, const c
     }
     throw;
   }
+}
+
+std::string SubGridNames(const GridFileFacts& facts) {
+  std::string names;
+  for (const SubGridFacts& g : facts.subGrids)
+    names += (names.empty() ? "'" : ", '") + g.name + "'";
+  return names;
+}
+
+// The sub-grid of a grid file that is compared: the one named by --subgrid, or the only one
+// (whatever its name: grids of different makers name theirs differently).
+std::size_t ChooseSubGrid(const GridFileFacts& facts, const std::string& wanted,
+                          const std::string& name, const char* which) {
+  for (std::size_t i = 0; i < facts.subGrids.size(); ++i) {
+    if (!wanted.empty() && facts.subGrids[i].name == wanted) return i;
+  }
+  if (facts.subGrids.size() == 1) return 0;
+  if (!wanted.empty()) {
+    throw UsageError("--subgrid: " + std::string(which) + ", '" + name + "', has no sub-grid '" +
+                     wanted + "' (its sub-grids: " + SubGridNames(facts) + ")");
+  }
+  throw UsageError(std::string(which) + ": '" + name + "' holds " +
+                   std::to_string(facts.subGrids.size()) + " sub-grids (" + SubGridNames(facts) +
+                   "); choose one with --subgrid");
+}
+
+// One input of the comparison: a TERVAL pair on channels of its own, or a grid file.
+struct DiffInput {
+  Channel lat, lon;
+  std::unique_ptr<ShiftGridFile> file;
+  std::unique_ptr<GridRows> rows;
+};
+
+// A name that is not a grid file by NamesGridFile is a TERVAL pair. A grid file that cannot be
+// opened or whose headers are refused ends the run (exit status 1), as for the other commands.
+// Returns true for a grid file.
+bool OpenInput(DiffInput& input, const std::string& name, const char* which,
+               const std::string& subGrid) {
+  if (!NamesGridFile(name)) {
+    const NamedPair pair = OpenNamedPair(input.lat, input.lon, name, which);
+    input.rows = std::make_unique<PairGridRows>(input.lat, input.lon, pair.pair, InputText(pair));
+    return false;
+  }
+  std::unique_ptr<ByteSource> bytes = OpenFileBytes(name);
+  if (!bytes) FatalIoError("open", FileLabel(name), "it cannot be opened for reading");
+  OpenedGridFile opened = OpenShiftGridFile(std::move(bytes));
+  if (!opened.file) FatalIoError("read", FileLabel(name), opened.error);
+  input.file = std::move(opened.file);
+  const GridFileFacts& facts = input.file->facts();
+  const std::size_t chosen = ChooseSubGrid(facts, subGrid, name, which);
+  const SubGridFacts& g = facts.subGrids[chosen];
+  std::string description = name + " (" + std::string(GridFileFormTitle(facts.form));
+  if (facts.subGrids.size() > 1 || !g.name.empty()) description += ", sub-grid '" + g.name + "'";
+  description += ", " + std::to_string(g.columns) + " x " + std::to_string(g.rows) + ")";
+  input.rows = std::make_unique<SubGridRows>(*input.file, chosen, name, description);
+  return true;
 }
 
 // The shortest text that reads back as the value rounded to a 32-bit real.
@@ -196,6 +262,8 @@ CLI::App* AddDiffCommand(CLI::App& app, DiffOptions& options) {
   diff->add_option("--window", options.window,
                    "S,N,W,E: only A's nodes inside, decimal degrees, east-positive or with "
                    "N/S/E/W letters");
+  diff->add_option("--subgrid", options.subGrid,
+                   "the sub-grid of an NTv2 or GeoTIFF input (needed where it has several)");
   diff->add_option("--tolerance", options.tolerance,
                    "seconds of arc a difference may reach (default 0: any difference counts)");
   diff->add_flag("--json", options.json, "print one JSON object instead of text");
@@ -216,11 +284,14 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
         "east)");
   }
 
-  Channel aLat, aLon, bLat, bLon;
-  const NamedPair pairA = OpenNamed(aLat, aLon, options.a, "A");
-  const NamedPair pairB = OpenNamed(bLat, bLon, options.b, "B");
-  PairGridRows a(aLat, aLon, pairA.pair, InputText(pairA));
-  PairGridRows b(bLat, bLon, pairB.pair, InputText(pairB));
+  DiffInput inputA, inputB;
+  const bool fileA = OpenInput(inputA, options.a, "A", options.subGrid);
+  const bool fileB = OpenInput(inputB, options.b, "B", options.subGrid);
+  if (!options.subGrid.empty() && !fileA && !fileB) {
+    throw UsageError("--subgrid: neither A nor B is a grid file with sub-grids");
+  }
+  GridRows& a = *inputA.rows;
+  GridRows& b = *inputB.rows;
 
   CompareRequest request;
   request.tolerance = options.tolerance;
@@ -235,6 +306,15 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
           " holds no node of A, which covers " + EdgesText(g.south, g.North(), g.west, g.East()));
     }
     request.nodes = *inside;
+  }
+
+  if (NodesInsideB(a.lattice(), request.nodes, b.lattice()) == 0) {
+    const GridLattice& ga = a.lattice();
+    const GridLattice& gb = b.lattice();
+    throw UsageError(std::string(windowed ? "--window" : "B") + ": B, " +
+                     EdgesText(gb.south, gb.North(), gb.west, gb.East()) +
+                     ", covers none of A's nodes" + (windowed ? " in the window" : "") +
+                     " (A: " + EdgesText(ga.south, ga.North(), ga.west, ga.East()) + ")");
   }
 
   ProgressBar bar(request.nodes.Rows(), !options.quiet && isatty(STDERR_FILENO) == 1);

@@ -1,4 +1,5 @@
-// kestov diff: two grids compared at the nodes of the first. Exit status 0 when no node differs
+// kestov diff: two grids (TERVAL pairs, NTv2 or PROJ GeoTIFF files, mixed freely) compared at
+// the nodes of the first. Exit status 0 when no node differs
 // by more than the tolerance, 3 when some do; 1 and 2 as for every command.
 #pragma once
 
@@ -18,6 +19,7 @@ struct DiffOptions {
   std::string a;  // the grid whose nodes are compared
   std::string b;  // the grid compared with it
   std::string window;
+  std::string subGrid;   // NTv2 SUB_NAME or GeoTIFF grid_name of the sub-grid compared
   double tolerance = 0;  // seconds of arc
   bool json = false;
   bool quiet = false;

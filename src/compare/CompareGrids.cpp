@@ -238,6 +238,17 @@ bool SameLattice(const GridLattice& a, const GridLattice& b) {
          near(a.south, b.south) && near(a.East(), b.East()) && near(a.North(), b.North());
 }
 
+std::int64_t NodesInsideB(const GridLattice& a, const NodeRange& nodes, const GridLattice& b) {
+  std::int64_t columns = 0, rows = 0;
+  for (std::int64_t k = nodes.firstColumn; k <= nodes.lastColumn; ++k) {
+    if (LocateLongitude(a.Longitude(k), b).inside) ++columns;
+  }
+  for (std::int64_t i = nodes.firstRow; i <= nodes.lastRow; ++i) {
+    if (Locate(a.Latitude(i), b.south, b.dy, b.rows).inside) ++rows;
+  }
+  return columns * rows;
+}
+
 GridComparison CompareGrids(GridRows& a, GridRows& b, const CompareRequest& request,
                             RowProgress* progress, const DifferenceRowSink& sink) {
   const GridLattice& la = a.lattice();

@@ -39,6 +39,9 @@ NodeRange AllNodes(const GridLattice& lattice);
 // True when both lattices have the same node positions (within kSameNodeDegrees).
 bool SameLattice(const GridLattice& a, const GridLattice& b);
 
+// How many of A's nodes in `nodes` lie inside B's lattice: the nodes the comparison compares.
+std::int64_t NodesInsideB(const GridLattice& a, const NodeRange& nodes, const GridLattice& b);
+
 struct CompareRequest {
   NodeRange nodes;       // A's nodes to compare
   double tolerance = 0;  // seconds of arc; a difference larger than this counts

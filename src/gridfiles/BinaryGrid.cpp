@@ -84,11 +84,7 @@ void BinaryRowReader::ReadRow(RecordFile& file, std::int32_t i, std::span<float>
   if (!file.ReadRecord(std::int64_t{i} + 1, bytes_)) RowNotHeld(file, i);
   const std::uint8_t* in = bytes_.data() + 4;  // the leading word is dropped
   float* out = row.data();
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, in, static_cast<std::size_t>(nc_) * 4);
-  } else {
-    for (std::int32_t k = 0; k < nc_; ++k) out[k] = GetReal(in + 4 * k);
-  }
+  std::memcpy(out, in, static_cast<std::size_t>(nc_) * 4);
 }
 
 BinaryGridWriter::BinaryGridWriter(std::int32_t nc)
@@ -103,11 +99,7 @@ void BinaryGridWriter::WriteRow(RecordFile& file, std::int64_t n, std::span<cons
   std::uint8_t* out = bytes_.data();
   PutWord(out, 0);
   const std::size_t count = std::min(values.size(), static_cast<std::size_t>(nc_));
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out + 4, values.data(), count * 4);
-  } else {
-    for (std::size_t k = 0; k < count; ++k) PutReal(out + 4 + 4 * k, values[k]);
-  }
+  std::memcpy(out + 4, values.data(), count * 4);
   file.WriteRecord(n, std::span<const std::uint8_t>(bytes_.data(), 4 + count * 4));
 }
 

@@ -1,6 +1,7 @@
 // The header of a grid file, the same fields in the binary and the ASCII transfer form.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <limits>
 
@@ -9,6 +10,9 @@
 namespace kestov {
 
 static_assert(std::numeric_limits<float>::is_iec559, "grid files hold IEEE 754 reals");
+// The rows of a binary grid are copied between the file and memory as they are.
+static_assert(std::endian::native == std::endian::little,
+              "binary grid files are little-endian, and so must the host be");
 
 struct GridHeader {
   Identification identification;  // data identification, blank-filled

@@ -62,6 +62,7 @@ PairOpening OpenInputPair(Channel& lat, Channel& lon, InputForm form, std::strin
   pair.latName.assign(latName);
   pair.lonName.assign(lonName);
   pair.identification = lonHeader.identification;
+  pair.latIdentification = latHeader.identification;
   pair.software = lonHeader.software;
   GridGeometry& geometry = pair.geometry;
   geometry.nc = lonHeader.nc;

@@ -23,7 +23,8 @@ struct InputPair {
   InputForm form = InputForm::kBinary;
   std::string latName;  // the files as opened
   std::string lonName;
-  Identification identification;  // the longitude-shift file's header texts
+  Identification identification;     // the longitude-shift file's header texts
+  Identification latIdentification;  // the latitude-shift file's identification
   Software software;
   GridGeometry geometry;
   std::string headerProblem;  // after kHeaderIncorrect: why (HeaderProblem)

@@ -32,7 +32,21 @@ std::size_t NameMax(const std::string& path) {
   return most > 0 ? static_cast<std::size_t>(most) : 255;
 }
 
+std::int64_t writesBeforeFailure = 0;  // 0: no failure planned
+
+// Every byte of an output file leaves through here; errno tells why a write failed.
+bool PutBytes(std::FILE* file, const char* data, std::size_t size) {
+  if (writesBeforeFailure > 0 && --writesBeforeFailure == 0) {
+    errno = ENOSPC;
+    return false;
+  }
+  errno = 0;
+  return std::fwrite(data, 1, size, file) == size;
+}
+
 }  // namespace
+
+void PlanOutputWriteFailure(std::int64_t n) { writesBeforeFailure = n; }
 
 // ---------------------------------------------------------------------------- OutputFile
 
@@ -77,8 +91,7 @@ void OutputFile::Append(const char* data, std::size_t size) {
   if (size > buffer_.size() - used_) {
     FlushBuffer();
     if (size > buffer_.size()) {
-      errno = 0;
-      if (std::fwrite(data, 1, size, file_) != size) {
+      if (!PutBytes(file_, data, size)) {
         FatalIoError("write", FileLabel(name_), ErrnoText());
       }
       return;
@@ -90,8 +103,7 @@ void OutputFile::Append(const char* data, std::size_t size) {
 
 void OutputFile::FlushBuffer() {
   if (used_ == 0) return;
-  errno = 0;
-  if (std::fwrite(buffer_.data(), 1, used_, file_) != used_) {
+  if (!PutBytes(file_, buffer_.data(), used_)) {
     FatalIoError("write", FileLabel(name_), ErrnoText());
   }
   used_ = 0;

@@ -16,6 +16,10 @@
 
 namespace kestov {
 
+// A seam for tests: the nth write of output bytes from now on (1-based, counted over every
+// output file) fails as on a full disk, and ends the run as such a failure does; 0 plans none.
+void PlanOutputWriteFailure(std::int64_t n);
+
 // A file written front to back, under a temporary name until Commit.
 class OutputFile {
  public:
@@ -36,7 +40,6 @@ class OutputFile {
   // Writes out and closes the file (unless done already) and renames it onto its final name; a
   // failure ends the run.
   void Commit();
-  bool IsOpen() const { return file_ != nullptr; }
   const std::string& name() const { return name_; }
   // The descriptor of the temporary file, for a file that a library of its own writes (the
   // GeoTIFF writer, through a duplicate of it), open for reading and writing; nothing may be
@@ -67,7 +70,6 @@ class TextOutputFile final : public RecordSink {
   void Flush() { file_.Flush(); }
   void WriteOut() { file_.WriteOut(); }
   void Commit() { file_.Commit(); }
-  bool IsOpen() const { return file_.IsOpen(); }
   const std::string& name() const { return file_.name(); }
   int Descriptor() const { return file_.Descriptor(); }
 
@@ -105,7 +107,6 @@ class TextInputFile final : public RecordSource {
   // Opens an existing file; false when it cannot be opened.
   bool Open(std::string_view name);
   void Close();
-  bool IsOpen() const { return file_ != nullptr; }
   bool NextRecord(std::string_view& record) override;
   // Back to the first record.
   void Rewind();
@@ -143,7 +144,6 @@ class RecordFile {
   void Flush() { output_.Flush(); }
   void WriteOut() { output_.WriteOut(); }
   void Commit();
-  bool IsOpen() const { return input_ != nullptr || output_.IsOpen(); }
   std::int64_t recordLength() const { return recordLength_; }
   const std::string& name() const { return name_; }
 

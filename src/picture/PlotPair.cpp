@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -69,36 +70,11 @@ constexpr std::array<Rgb, 256> kViridis = {{
     {246, 230, 32}, {248, 230, 33}, {251, 231, 35}, {253, 231, 37},
 }};
 
-// Picture layout, pixels.
-constexpr int kMarginLeft = 80;
-constexpr int kMarginRight = 20;
-constexpr int kTitleHeight = 90;
-constexpr int kBottom = 60;
-constexpr int kBarArea = 150;  // colour bar and its labels, right of each panel
-constexpr int kGap = 50;
-constexpr int kMinHeight = 420;
-
 double NodeLon(const GridGeometry& g, std::int32_t column) {
   return static_cast<double>(g.xmin) + static_cast<double>(g.dx) * (column - 1);
 }
 double NodeLat(const GridGeometry& g, std::int32_t row) {
   return static_cast<double>(g.ymin) + static_cast<double>(g.dy) * (row - 1);
-}
-
-std::string ValueText(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6g", value);
-  return text;
-}
-
-// A round step for about five to eight ticks over `extent` degrees.
-double TickStep(double extent) {
-  static const double steps[] = {0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.25,
-                                 0.5,   1,     2,     5,    10,   15,   30,  45,  90};
-  for (double step : steps) {
-    if (extent / step <= 8) return step;
-  }
-  return 180;
 }
 
 struct StreamTarget {
@@ -121,15 +97,99 @@ cairo_status_t WriteToDescriptor(void* closure, const unsigned char* data, unsig
   return CAIRO_STATUS_SUCCESS;
 }
 
+// The one font of the picture, for measuring and for drawing.
+void SelectFont(cairo_t* cr) {
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+}
+
+// Text measures from Cairo, on a surface of its own, kept for texts measured again.
+class CairoMeasure {
+ public:
+  CairoMeasure()
+      : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1)),
+        cr_(cairo_create(surface_)) {
+    SelectFont(cr_);
+  }
+  ~CairoMeasure() {
+    cairo_destroy(cr_);
+    cairo_surface_destroy(surface_);
+  }
+  CairoMeasure(const CairoMeasure&) = delete;
+  CairoMeasure& operator=(const CairoMeasure&) = delete;
+
+  TextSize operator()(std::string_view text, double fontSize) {
+    auto key = std::make_pair(std::string(text), fontSize);
+    const auto known = sizes_.find(key);
+    if (known != sizes_.end()) return known->second;
+    cairo_set_font_size(cr_, fontSize);
+    cairo_font_extents_t font;
+    cairo_font_extents(cr_, &font);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr_, key.first.c_str(), &extents);
+    const TextSize size{extents.x_advance, font.ascent, font.descent, extents.x_bearing,
+                        extents.x_bearing + extents.width};
+    sizes_.emplace(std::move(key), size);
+    return size;
+  }
+
+ private:
+  cairo_surface_t* surface_;
+  cairo_t* cr_;
+  std::map<std::pair<std::string, double>, TextSize> sizes_;
+};
+
+MeasureText Measuring(CairoMeasure& measure) {
+  return [&measure](std::string_view text, double fontSize) { return measure(text, fontSize); };
+}
+
 void SetColour(cairo_t* cr, const Rgb& c) {
   cairo_set_source_rgb(cr, c[0] / 255.0, c[1] / 255.0, c[2] / 255.0);
 }
 
-void Text(cairo_t* cr, double x, double y, const std::string& text, double alignX = 0) {
-  cairo_text_extents_t extents;
-  cairo_text_extents(cr, text.c_str(), &extents);
-  cairo_move_to(cr, x - alignX * extents.x_advance, y);
-  cairo_show_text(cr, text.c_str());
+// Every text of the picture is drawn here, in black, at its place in the layout.
+void DrawText(cairo_t* cr, const PlacedText& text) {
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_font_size(cr, text.fontSize);
+  cairo_move_to(cr, text.x, text.y);
+  cairo_show_text(cr, text.text.c_str());
+}
+
+// A raster of whole pixels at (left, top), one colour per pixel from `colour(x, y)`; false
+// when Cairo could not make it.
+template <typename ColourAt>
+bool DrawRaster(cairo_t* cr, double left, double top, int width, int height,
+                const ColourAt& colour) {
+  cairo_surface_t* raster = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  if (cairo_surface_status(raster) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(raster);
+    return false;
+  }
+  cairo_surface_flush(raster);
+  unsigned char* data = cairo_image_surface_get_data(raster);
+  const int stride = cairo_image_surface_get_stride(raster);
+  for (int y = 0; y < height; ++y) {
+    auto* pixel = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+    for (int x = 0; x < width; ++x) {
+      const Rgb c = colour(x, y);
+      pixel[x] = 0xFF000000u | (std::uint32_t{c[0]} << 16) | (std::uint32_t{c[1]} << 8) | c[2];
+    }
+  }
+  cairo_surface_mark_dirty(raster);
+  cairo_set_source_surface(cr, raster, left, top);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_rectangle(cr, left, top, width, height);
+  cairo_fill(cr);
+  cairo_surface_destroy(raster);
+  return true;
+}
+
+// A frame just outside a box of whole pixels, leaving the box's own pixels as they are.
+void Frame(cairo_t* cr, const Box& box, double lineWidth) {
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_line_width(cr, lineWidth);
+  cairo_rectangle(cr, box.left - lineWidth / 2, box.top - lineWidth / 2,
+                  box.right - box.left + lineWidth, box.bottom - box.top + lineWidth);
+  cairo_stroke(cr);
 }
 
 // A drawing that failed (memory, a text Cairo refused) would leave a blank or partial picture:
@@ -141,10 +201,14 @@ void Text(cairo_t* cr, double x, double y, const std::string& text, double align
 // One panel's values, one per pixel of its cell raster, with the finite extremes of the nodes.
 struct PanelValues {
   std::vector<float> values;
-  float minimum = std::numeric_limits<float>::infinity();
-  float maximum = -std::numeric_limits<float>::infinity();
-  bool anyNotANumber = false;
+  PanelRange range{false, std::numeric_limits<float>::infinity(),
+                   -std::numeric_limits<float>::infinity(), false};
 };
+
+std::string IdentificationText(const Identification& identification) {
+  const std::string text = AsUtf8(WithoutTrailingBlanks(View(identification)));
+  return text.empty() ? std::string("(no identification)") : text;
+}
 
 }  // namespace
 
@@ -168,45 +232,48 @@ Rgb ColourOf(float value, float minimum, float maximum) {
   return kViridis[static_cast<std::size_t>(index)];
 }
 
-PlotLayout ComputePlotLayout(const GridGeometry& geometry, const ExtractionWindow& window,
-                             int width) {
-  PlotLayout layout;
-  const std::int32_t columns = window.lastColumn - window.firstColumn + 1;
-  const std::int32_t rows = window.lastRow - window.firstRow + 1;
-  const double lonExtent = columns * static_cast<double>(geometry.dx);
-  const double latExtent = rows * static_cast<double>(geometry.dy);
-  int panelWidth = std::max(20, (width - kMarginLeft - kMarginRight - 2 * kBarArea - kGap) / 2);
-  double scale = panelWidth / lonExtent;
-  double panelHeight = latExtent * scale;
-  // A very tall window keeps its aspect by growing narrower, up to twice the picture's
-  // width in height.
-  const double maxHeight = 2.0 * width;
-  if (panelHeight > maxHeight) {
-    scale = maxHeight / latExtent;
-    panelWidth = std::max(1, static_cast<int>(std::lround(lonExtent * scale)));
-    panelHeight = maxHeight;
-  }
-  layout.width = width;
-  layout.panelWidth = panelWidth;
-  layout.panelHeight = std::max(1, static_cast<int>(std::lround(panelHeight)));
-  layout.height = std::max(kMinHeight, kTitleHeight + layout.panelHeight + kBottom);
-  layout.panelLeft[0] = kMarginLeft;
-  layout.panelLeft[1] = kMarginLeft + panelWidth + kBarArea + kGap;
-  layout.panelTop = kTitleHeight;
-  layout.pixelsPerDegree = scale;
-  layout.westEdge = NodeLon(geometry, window.firstColumn) - geometry.dx / 2.0;
-  layout.northEdge = NodeLat(geometry, window.lastRow) + geometry.dy / 2.0;
-  return layout;
-}
-
-void PlotPair(Channels& channels, const PlotRequest& request, RowProgress* progress) {
-  const GridGeometry& g = request.pair.geometry;
-  const ExtractionWindow& w = request.window;
-  const PlotLayout layout = ComputePlotLayout(g, w, request.width);
+PlotContent PlotContentOf(const InputPair& pair, const ExtractionWindow& w, ShiftUnits units) {
+  const GridGeometry& g = pair.geometry;
+  PlotContent content;
+  content.identifications = {IdentificationText(pair.latIdentification)};
+  const std::string lon = IdentificationText(pair.identification);
+  if (lon != content.identifications.front()) content.identifications.push_back(lon);
+  content.unit = units == ShiftUnits::kMetres ? "metres" : "seconds of arc";
   const std::int32_t columns = w.lastColumn - w.firstColumn + 1;
   const std::int32_t rows = w.lastRow - w.firstRow + 1;
-  const int pw = layout.panelWidth;
-  const int ph = layout.panelHeight;
+  content.caption = "Nodes " +
+                    EdgesText(NodeLat(g, w.firstRow), NodeLat(g, w.lastRow),
+                              NodeLon(g, w.firstColumn), NodeLon(g, w.lastColumn)) +
+                    " (" + std::to_string(columns) + " x " + std::to_string(rows) +
+                    "), shifts in " + content.unit + "; cells to scale in degrees";
+  content.west = NodeLon(g, w.firstColumn) - g.dx / 2.0;
+  content.east = content.west + columns * static_cast<double>(g.dx);
+  content.north = NodeLat(g, w.lastRow) + g.dy / 2.0;
+  content.south = content.north - rows * static_cast<double>(g.dy);
+  return content;
+}
+
+PlotLayout ComputePlotLayout(const PlotContent& content, int width) {
+  CairoMeasure measure;
+  return ComputePlotLayout(content, width, Measuring(measure));
+}
+
+int SmallestPlotWidth(const PlotContent& content) {
+  CairoMeasure measure;
+  return SmallestPlotWidth(content, Measuring(measure));
+}
+
+PlotLayout PlotPair(Channels& channels, const PlotRequest& request, RowProgress* progress) {
+  const GridGeometry& g = request.pair.geometry;
+  const ExtractionWindow& w = request.window;
+  CairoMeasure measure;
+  PlotContent content = PlotContentOf(request.pair, w, request.units);
+  // The cells' size does not depend on the values, which are known only after the rows.
+  const PlotLayout sizes = ComputePlotLayout(content, request.width, Measuring(measure));
+  const std::int32_t columns = w.lastColumn - w.firstColumn + 1;
+  const std::int32_t rows = w.lastRow - w.firstRow + 1;
+  const int pw = sizes.panels[0].width;
+  const int ph = sizes.panels[0].height;
 
   // Each pixel takes its nearest node: the window's column of pixel x, and the pixel rows of
   // each node row (counted from the north), which are consecutive.
@@ -250,10 +317,10 @@ void PlotPair(Channels& channels, const PlotRequest& request, RowProgress* progr
       PanelValues& p = panels[panel];
       for (float v : values) {
         if (!std::isfinite(v)) {
-          p.anyNotANumber = true;
+          p.range.anyNotANumber = true;
         } else {
-          p.minimum = std::min(p.minimum, v);
-          p.maximum = std::max(p.maximum, v);
+          p.range.minimum = std::min(p.range.minimum, v);
+          p.range.maximum = std::max(p.range.maximum, v);
         }
       }
       if (y1 == y0) continue;
@@ -266,6 +333,13 @@ void PlotPair(Channels& channels, const PlotRequest& request, RowProgress* progr
     }
     if (progress != nullptr) progress->RowDone();
   }
+  for (int panel = 0; panel < 2; ++panel) {
+    PanelRange& range = panels[panel].range;
+    range.anyNumber = range.minimum <= range.maximum;
+    if (!range.anyNumber) range.minimum = range.maximum = 0;
+    content.panels[panel] = range;
+  }
+  const PlotLayout layout = ComputePlotLayout(content, request.width, Measuring(measure));
 
   // The picture goes to the channel's temporary file through its descriptor.
   TextOutputFile& file = channels[units.outLat].CreateTextOutput(request.name);
@@ -278,120 +352,53 @@ void PlotPair(Channels& channels, const PlotRequest& request, RowProgress* progr
   cairo_t* cr = cairo_create(surface);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
-  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  SelectFont(cr);
 
-  // The title: the grid's identification, the window and the unit.
-  const std::string identification =
-      AsUtf8(WithoutTrailingBlanks(View(request.pair.identification)));
-  const double south = NodeLat(g, w.firstRow), north = NodeLat(g, w.lastRow);
-  const double west = NodeLon(g, w.firstColumn), east = NodeLon(g, w.lastColumn);
-  const char* unit = inMetres ? "metres" : "seconds of arc";
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_set_font_size(cr, 18);
-  Text(cr, kMarginLeft, 30,
-       identification.empty() ? std::string("(no identification)") : identification);
-  cairo_set_font_size(cr, 13);
-  Text(cr, kMarginLeft, 52,
-       "Nodes " + DegreesText(south, true) + " .. " + DegreesText(north, true) + ", " +
-           DegreesText(west, false) + " .. " + DegreesText(east, false) + "  (" +
-           std::to_string(columns) + " x " + std::to_string(rows) + "), shifts in " + unit +
-           "; cells to scale in degrees");
-
-  const double lonExtent = columns * static_cast<double>(g.dx);
-  const double latExtent = rows * static_cast<double>(g.dy);
   for (int panel = 0; panel < 2; ++panel) {
     const PanelValues& p = panels[panel];
-    const bool anyNumber = p.minimum <= p.maximum;
-    const float minimum = anyNumber ? p.minimum : 0.0f;
-    const float maximum = anyNumber ? p.maximum : 0.0f;
-    const double left = layout.panelLeft[panel];
-    const double topEdge = layout.panelTop;
-
-    // The cells, as a raster of the panel's own pixels.
-    cairo_surface_t* cells = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pw, ph);
-    if (const cairo_status_t status = cairo_surface_status(cells)) {
-      cairo_surface_destroy(cells);
+    const PanelLayout& place = layout.panels[panel];
+    const float minimum = p.range.minimum;
+    const float maximum = p.range.maximum;
+    const bool cells = DrawRaster(cr, place.left, place.top, pw, ph, [&](int x, int y) {
+      return ColourOf(p.values[static_cast<std::size_t>(y) * pw + x], minimum, maximum);
+    });
+    Frame(cr,
+          {static_cast<double>(place.left), static_cast<double>(place.top),
+           static_cast<double>(place.left + pw), static_cast<double>(place.top + ph)},
+          layout.lineWidth);
+    // The colour bar: the maximum's colour in its top pixel row, the minimum's in its bottom
+    // row, evenly between; one colour for a constant field, the grey for a panel without
+    // numbers.
+    const Box& bar = place.bar;
+    const int barWidth = static_cast<int>(bar.right - bar.left);
+    const bool colourBar = DrawRaster(cr, bar.left, bar.top, barWidth, ph, [&](int, int y) {
+      if (!p.range.anyNumber) return kNotANumberGrey;
+      const double t = ph > 1 ? static_cast<double>(y) / (ph - 1) : 0.5;
+      const double value = maximum - t * (static_cast<double>(maximum) - minimum);
+      return ColourOf(static_cast<float>(value), minimum, maximum);
+    });
+    if (!cells || !colourBar) {
       cairo_destroy(cr);
       cairo_surface_destroy(surface);
-      DrawingFailed(request.name, status);
+      DrawingFailed(request.name, CAIRO_STATUS_NO_MEMORY);
     }
-    cairo_surface_flush(cells);
-    unsigned char* data = cairo_image_surface_get_data(cells);
-    const int stride = cairo_image_surface_get_stride(cells);
-    for (int y = 0; y < ph; ++y) {
-      auto* pixel = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-      const float* values = p.values.data() + static_cast<std::size_t>(y) * pw;
-      for (int x = 0; x < pw; ++x) {
-        const Rgb c = ColourOf(values[x], minimum, maximum);
-        pixel[x] = 0xFF000000u | (std::uint32_t{c[0]} << 16) | (std::uint32_t{c[1]} << 8) | c[2];
-      }
-    }
-    cairo_surface_mark_dirty(cells);
-    cairo_set_source_surface(cr, cells, left, topEdge);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_rectangle(cr, left, topEdge, pw, ph);
-    cairo_fill(cr);
-    cairo_surface_destroy(cells);
-
-    // Frame, panel title and axes.
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_set_line_width(cr, 1);
-    cairo_rectangle(cr, left - 0.5, topEdge - 0.5, pw + 1, ph + 1);
-    cairo_stroke(cr);
-    cairo_set_font_size(cr, 15);
-    Text(cr, left, topEdge - 12, panel == 0 ? "Latitude shift" : "Longitude shift");
-    cairo_set_font_size(cr, 11);
-    const double xStep = TickStep(lonExtent);
-    for (double lon = std::ceil(layout.westEdge / xStep) * xStep;
-         lon <= layout.westEdge + lonExtent + 1e-9; lon += xStep) {
-      const double x = left + (lon - layout.westEdge) * pw / lonExtent;
-      cairo_move_to(cr, x, topEdge + ph);
-      cairo_line_to(cr, x, topEdge + ph + 5);
-      cairo_stroke(cr);
-      Text(cr, x, topEdge + ph + 18, DegreesText(lon, false), 0.5);
-    }
-    const double yStep = TickStep(latExtent);
-    const double southEdge = layout.northEdge - latExtent;
-    for (double lat = std::ceil(southEdge / yStep) * yStep; lat <= layout.northEdge + 1e-9;
-         lat += yStep) {
-      const double y = topEdge + (layout.northEdge - lat) * ph / latExtent;
-      cairo_move_to(cr, left - 5, y);
-      cairo_line_to(cr, left, y);
-      cairo_stroke(cr);
-      Text(cr, left - 8, y + 4, DegreesText(lat, true), 1.0);
-    }
-
-    // The colour bar: the minimum at the bottom, the maximum at the top, three ticks between.
-    const double barLeft = left + pw + 20;
-    const double barTop = topEdge;
-    const double barHeight = std::max(200.0, std::min(static_cast<double>(ph), 400.0));
-    for (int n = 0; n < 256; ++n) {
-      SetColour(cr, anyNumber && maximum > minimum ? kViridis[static_cast<std::size_t>(n)]
-                                                   : kViridis[128]);
-      const double y = barTop + barHeight * (255 - n) / 256.0;
-      cairo_rectangle(cr, barLeft, y, 18, barHeight / 256.0 + 0.5);
+    Frame(cr, bar, layout.lineWidth);
+    if (place.swatch.right > place.swatch.left) {
+      SetColour(cr, kNotANumberGrey);
+      cairo_rectangle(cr, place.swatch.left, place.swatch.top,
+                      place.swatch.right - place.swatch.left,
+                      place.swatch.bottom - place.swatch.top);
       cairo_fill(cr);
     }
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_rectangle(cr, barLeft - 0.5, barTop - 0.5, 19, barHeight + 1);
-    cairo_stroke(cr);
-    for (int n = 0; n <= 4; ++n) {
-      const double y = barTop + barHeight * (4 - n) / 4.0;
-      const double value =
-          anyNumber ? minimum + (static_cast<double>(maximum) - minimum) * n / 4.0 : 0.0;
-      cairo_move_to(cr, barLeft + 18, y);
-      cairo_line_to(cr, barLeft + 23, y);
-      cairo_stroke(cr);
-      Text(cr, barLeft + 26, y + 4, anyNumber ? ValueText(value) : std::string("-"));
-    }
-    Text(cr, barLeft, barTop + barHeight + 20, unit);
-    // The legend of the grey.
-    SetColour(cr, kNotANumberGrey);
-    cairo_rectangle(cr, barLeft, barTop + barHeight + 32, 18, 12);
-    cairo_fill(cr);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    Text(cr, barLeft + 24, barTop + barHeight + 43, "NaN / infinite");
   }
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_line_width(cr, layout.lineWidth);
+  for (const Segment& tick : layout.ticks) {
+    cairo_move_to(cr, tick.x0, tick.y0);
+    cairo_line_to(cr, tick.x1, tick.y1);
+  }
+  cairo_stroke(cr);
+  for (const PlacedText& text : layout.texts) DrawText(cr, text);
 
   const cairo_status_t drawn = cairo_status(cr);
   cairo_destroy(cr);
@@ -411,6 +418,7 @@ void PlotPair(Channels& channels, const PlotRequest& request, RowProgress* progr
     FatalIoError("write", FileLabel(request.name),
                  target.error != 0 ? std::strerror(target.error) : cairo_status_to_string(status));
   }
+  return layout;
 }
 
 }  // namespace kestov

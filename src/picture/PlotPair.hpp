@@ -1,6 +1,7 @@
 // A picture of a window of a grid pair: the latitude and the longitude shifts side by side, the
 // nodes as cells coloured by value (viridis), each panel with its colour bar, axes in degrees
-// with hemisphere letters, and a title. Drawn with Cairo, written as PNG or SVG.
+// with hemisphere letters, and a title; the two panels stacked for a wide window. Drawn with
+// Cairo from the layout of PlotLayout.hpp, written as PNG or SVG.
 #pragma once
 
 #include <array>
@@ -10,6 +11,7 @@
 #include "input/InputPair.hpp"
 #include "io/Channels.hpp"
 #include "io/Progress.hpp"
+#include "picture/PlotLayout.hpp"
 #include "window/ExtractionWindow.hpp"
 
 namespace kestov {
@@ -31,22 +33,15 @@ inline constexpr Rgb kNotANumberGrey = {150, 150, 150};
 // grey.
 Rgb ColourOf(float value, float minimum, float maximum);
 
-// Where things are in the picture, in pixels from its top-left corner. Both panels keep the
-// grid's aspect in degrees: one degree of longitude is as wide as one degree of latitude is
-// tall (no cos(latitude) correction). Each node is a cell of one spacing centred on it.
-struct PlotLayout {
-  int width = 0;  // of the picture
-  int height = 0;
-  double panelLeft[2] = {};  // latitude panel, longitude panel
-  double panelTop = 0;
-  int panelWidth = 0;  // the cell raster of a panel, pixels
-  int panelHeight = 0;
-  double pixelsPerDegree = 0;
-  double westEdge = 0;   // degrees, east-positive: the west side of the westernmost cells
-  double northEdge = 0;  // the north side of the northernmost cells
-};
-PlotLayout ComputePlotLayout(const GridGeometry& geometry, const ExtractionWindow& window,
-                             int width);
+// What the picture of a window shows besides its cells: the identifications of the pair (both
+// when the files' differ), the caption, the unit and the outer sides of the window's cells.
+// The panels' values are left unknown.
+PlotContent PlotContentOf(const InputPair& pair, const ExtractionWindow& window, ShiftUnits units);
+
+// The layout and the smallest width of PlotLayout.hpp, with the texts measured in the
+// picture's font.
+PlotLayout ComputePlotLayout(const PlotContent& content, int width);
+int SmallestPlotWidth(const PlotContent& content);
 
 struct PlotRequest {
   const InputPair& pair;
@@ -59,7 +54,7 @@ struct PlotRequest {
 
 // Reads the window's rows once (each pixel takes its nearest node; the rows are streamed, the
 // memory is that of the picture) and writes the picture on outLat; it takes its name when the
-// channel is closed. A failed write ends the run.
-void PlotPair(Channels& channels, const PlotRequest& request, RowProgress* progress);
+// channel is closed. A failed write ends the run. Returns the layout drawn.
+PlotLayout PlotPair(Channels& channels, const PlotRequest& request, RowProgress* progress);
 
 }  // namespace kestov

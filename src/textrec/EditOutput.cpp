@@ -225,14 +225,12 @@ template <int D>
   if (!(std::fabs(value) < kDoublePowersOfTen[kMaxKept - decimals])) return false;
   const std::uint64_t mantissaBits = bits & ((std::uint64_t{1} << 52) - 1);
   const std::uint64_t m = biased != 0 ? mantissaBits | (std::uint64_t{1} << 52) : mantissaBits;
-  const int q = biased != 0 ? static_cast<int>(biased) - 1075 : -1074;
+  // |x| = m x 2^-shift with shift >= 26, as |x| < 10^8 < 2^27.
+  const int shift = biased != 0 ? 1075 - static_cast<int>(biased) : 1074;
   using Wide = unsigned __int128;
   const Wide a = Wide{m} * kPowersOfTen[decimals];  // < 2^53 x 10^6 < 2^73
   k = 0;
-  if (q >= 0) {
-    k = static_cast<std::uint32_t>(a << q);  // y < 10^8
-  } else if (-q < 100) {
-    const int shift = -q;
+  if (shift < 100) {
     const Wide one = Wide{1} << shift;
     const Wide fraction = a & (one - 1);
     const Wide half = one >> 1;
@@ -333,12 +331,11 @@ template <int D, bool kBelow10To8 = false>
     out += width - 16;
     width = 16;
   }
-  // The field is the last `width` of the 16 characters: two overlapping stores cover it.
-  if (width >= 8) [[likely]] {
-    const std::uint64_t head = width == 16 ? middle
-                               : width == 8
-                                   ? last
-                                   : (middle >> (8 * (16 - width))) | (last << (8 * (width - 8)));
+  // The field is the last `width` of the 16 characters: two overlapping stores cover it, of
+  // eight characters each when it is wider than eight, else of four.
+  if (width > 8) [[likely]] {
+    const std::uint64_t head =
+        width == 16 ? middle : (middle >> (8 * (16 - width))) | (last << (8 * (width - 8)));
     std::memcpy(out, &head, 8);
     std::memcpy(out + width - 8, &last, 8);
   } else {
@@ -415,14 +412,6 @@ template <typename Real>
                                               int decimals) {
   const auto w = static_cast<std::size_t>(width);
   char field[32];
-  if constexpr (std::is_same_v<Real, float>) {
-    // F12.6: the append of a length known here copies with plain moves.
-    if (width == 12 && decimals == 6) [[likely]] {
-      if (!FormatFloat<6>(field, value, 12)) return false;
-      record.append(field, 12);
-      return true;
-    }
-  }
   if (w <= sizeof field) {
     if (!FormatFast(field, value, width, decimals)) return false;
     record.append(field, w);

@@ -167,9 +167,6 @@ class InCursor {
       case InItem::Type::kFloat:
         ok = field.kind == ItemKind::kReal && ParseRealField(chars, field.decimals, *item.real32());
         break;
-      case InItem::Type::kDouble:
-        ok = field.kind == ItemKind::kReal && ParseRealField(chars, field.decimals, *item.real64());
-        break;
       case InItem::Type::kInteger:
         ok = field.kind == ItemKind::kInteger && ParseIntegerField(chars, *item.integer());
         break;

@@ -66,22 +66,20 @@ class OutItem {
   std::span<const float> array_;
 };
 
-// One variable of a read: a fixed-length text, a 32-bit integer, a 32-bit or 64-bit real, or an
-// array of 32-bit reals filled element by element.
+// One variable of a read: a fixed-length text, a 32-bit integer, a 32-bit real, or an array of
+// 32-bit reals filled element by element.
 class InItem {
  public:
-  enum class Type : std::uint8_t { kText, kInteger, kFloat, kDouble, kFloatArray };
+  enum class Type : std::uint8_t { kText, kInteger, kFloat, kFloatArray };
   InItem(std::span<char> text) : type_(Type::kText), text_(text) {}              // NOLINT
   InItem(std::int32_t& value) : type_(Type::kInteger), integer_(&value) {}       // NOLINT
   InItem(float& value) : type_(Type::kFloat), float_(&value) {}                  // NOLINT
-  InItem(double& value) : type_(Type::kDouble), double_(&value) {}               // NOLINT
   InItem(std::span<float> values) : type_(Type::kFloatArray), array_(values) {}  // NOLINT
 
   Type type() const { return type_; }
   std::span<char> text() const { return text_; }
   std::int32_t* integer() const { return integer_; }
   float* real32() const { return float_; }
-  double* real64() const { return double_; }
   std::span<float> array() const { return array_; }
 
  private:
@@ -89,7 +87,6 @@ class InItem {
   std::span<char> text_;
   std::int32_t* integer_ = nullptr;
   float* float_ = nullptr;
-  double* double_ = nullptr;
   std::span<float> array_;
 };
 

@@ -116,10 +116,10 @@ TEST(AnyBytes, ThePictureTitleIsDrawnFromTheSameText) {
   int width = 0;
   const std::vector<std::uint32_t> pixels = PixelsOf(run / "latin.png", width);
   ASSERT_FALSE(pixels.empty());
-  // The title stands in the band above the panels, from the left margin.
+  // The title stands in the band above the panels.
   int dark = 0;
   for (int y = 10; y < 36; ++y) {
-    for (int x = 80; x < 300; ++x) {
+    for (int x = 0; x < width; ++x) {
       if ((pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF) < 0x404040) ++dark;
     }
   }

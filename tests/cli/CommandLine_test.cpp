@@ -220,28 +220,44 @@ TEST(CommandLine, RefusedRequestsSayWhyOnOneLineAndWriteNothing) {
 // summary line; elsewhere stderr holds the summary line alone.
 TEST(CommandLine, AProgressBarOnATerminalOnly) {
   KESTOV_REQUIRE_TOOL("script");
+  struct Case {
+    const char* command;  // after kestov, writing NAME
+    const char* summary;  // the start of the summary line for NAME "pty"
+  };
+  const Case cases[] = {
+      {"convert kerno --to ascii -o NAME", "kerno.las/.los (binary, 273 x 121) -> pty.laa/.loa"},
+      {"plot kerno -o NAME.png", "kerno.las/.los (binary, 273 x 121) -> pty.png"},
+  };
   TempDir run;
   MakeSample(run.path(), "");
-  const ProcessResult terminal =
-      RunCommand(run.path(), std::string("script -qec \"'") + KESTOV_BINARY +
-                                 "' convert kerno --to ascii -o pty\" /dev/null");
-  ASSERT_EQ(terminal.exitStatus, 0) << terminal.standardError;
-  const std::string& screen = terminal.standardOutput;
-  const std::size_t bar = screen.find("\r[");
-  const std::size_t erased = screen.rfind("\r\033[K");
-  const std::size_t summary = screen.find("kerno.las/.los (binary, 273 x 121) -> pty.laa/.loa");
-  ASSERT_NE(bar, std::string::npos) << screen;
-  ASSERT_NE(erased, std::string::npos) << screen;
-  ASSERT_NE(summary, std::string::npos) << screen;
-  EXPECT_LT(bar, erased);
-  EXPECT_LT(erased, summary);
-  const ProcessResult plain =
-      RunKestovArguments(run.path(), {"convert", "kerno", "--to", "ascii", "-o", "plain"});
-  EXPECT_EQ(plain.standardError.find('\r'), std::string::npos) << plain.standardError;
-  const ProcessResult quiet =
-      RunCommand(run.path(), std::string("script -qec \"'") + KESTOV_BINARY +
-                                 "' convert kerno --to ascii -o quiet --quiet\" /dev/null");
-  EXPECT_EQ(quiet.standardOutput, "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    auto command = [&](const std::string& name) {
+      std::string text = c.command;
+      text.replace(text.find("NAME"), 4, name);
+      return text;
+    };
+    auto onTerminal = [&](const std::string& arguments) {
+      return RunCommand(run.path(), std::string("script -qec \"'") + KESTOV_BINARY + "' " +
+                                        arguments + "\" /dev/null");
+    };
+    const ProcessResult terminal = onTerminal(command("pty"));
+    ASSERT_EQ(terminal.exitStatus, 0) << terminal.standardError;
+    const std::string& screen = terminal.standardOutput;
+    const std::size_t bar = screen.find("\r[");
+    const std::size_t erased = screen.rfind("\r\033[K");
+    const std::size_t summary = screen.find(c.summary);
+    ASSERT_NE(bar, std::string::npos) << screen;
+    ASSERT_NE(erased, std::string::npos) << screen;
+    ASSERT_NE(summary, std::string::npos) << screen;
+    EXPECT_LT(bar, erased);
+    EXPECT_LT(erased, summary);
+    const ProcessResult plain = RunCommand(
+        run.path(), std::string("'") + KESTOV_BINARY + "' " + command("plain") + " 2>&1");
+    EXPECT_EQ(plain.exitStatus, 0) << plain.standardOutput;
+    EXPECT_EQ(plain.standardOutput.find('\r'), std::string::npos) << plain.standardOutput;
+    EXPECT_EQ(onTerminal(command("quiet") + " --quiet").standardOutput, "");
+  }
 }
 
 TEST(CommandLine, HelpAndVersion) {

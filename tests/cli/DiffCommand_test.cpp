@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "stats/GridPairFixture.hpp"
+#include "support/GridFileMakers.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kestov::test {
@@ -155,6 +156,101 @@ TEST(DiffCommand, BOnAnotherLatticeIsInterpolatedAndAsNodesOutsideItAreCounted) 
   EXPECT_LT(std::fabs(j["latitude"]["largest"]["arcSeconds"].get<double>()), 1e-5);
   EXPECT_EQ(j["b"]["columns"], 20);
   EXPECT_EQ(j["findings"].size(), 0u);
+}
+
+// A pair against its own exports, in either order: the exports hold the shifts and the node
+// positions exactly (GeoTIFF's longitudes positive east, negated back by its reader), so the
+// grids agree at tolerance 0. B's window export covers part of A.
+TEST(DiffCommand, APairAgreesWithItsOwnNtv2AndGeoTiffExports) {
+  TempDir run;
+  // Shifts off the multiples of 1/64 and a spacing of 1/3 degree, which no 32-bit real holds.
+  const GridHeader header = InputHeader(30, 24, 5.5f, 1.0f / 3, -40.0f, 0.25f);
+  WriteInputPair(InputForm::kBinary, run / "p", header, [](std::int32_t k, std::int32_t i) {
+    return std::pair{0.1f * static_cast<float>(k) - 0.37f * static_cast<float>(i % 5),
+                     -1.3f + 0.011f * static_cast<float>(k * i)};
+  });
+  for (const std::vector<std::string>& convert : std::vector<std::vector<std::string>>{
+           {"convert", "p", "--to", "ntv2", "-o", "p"},
+           {"convert", "p", "--to", "geotiff", "-o", "p"},
+           {"convert", "p", "--to", "ntv2", "-o", "part", "--window", "-37,-35,8,12"},
+           {"convert", "p", "--to", "geotiff", "-o", "part", "--window", "-37,-35,8,12"}}) {
+    const ProcessResult made = RunKestovArguments(run.path(), convert);
+    ASSERT_EQ(made.exitStatus, 0) << made.standardError;
+  }
+  struct Case {
+    std::string a, b;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"p", "p.gsb", "B:          p.gsb (NTv2, sub-grid 'KESTOV', 30 x 24)"},
+      {"p.gsb", "p", "A:          p.gsb (NTv2"},
+      {"p.las", "p.tif", "B:          p.tif (GeoTIFF"},
+      {"p.tif", "p.gsb", "Lattices:   the same; compared node by node"},
+      {"p", "part.gsb", "outside B"},
+      {"part.tif", "p.los", "Nodes:      "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a + " " + c.b);
+    const ProcessResult result = RunKestovArguments(run.path(), {"diff", c.a, c.b});
+    EXPECT_EQ(result.exitStatus, 0) << result.standardOutput << result.standardError;
+    EXPECT_NE(result.standardOutput.find("0 nodes differ by more"), std::string::npos)
+        << result.standardOutput;
+    EXPECT_NE(result.standardOutput.find(c.said), std::string::npos) << result.standardOutput;
+  }
+}
+
+TEST(DiffCommand, SubGridsAreChosenByName) {
+  TempDir run;
+  WriteFileBytes(run / "two.gsb", MakeNtv2(ParentAndChild(), false));
+  std::vector<Ntv2SubGrid> renamed = ParentAndChild();
+  renamed[0].name = "PARENT2";
+  renamed[1].name = "CHILD2";
+  renamed[1].parent = "PARENT2";
+  WriteFileBytes(run / "other.gsb", MakeNtv2(renamed, true));
+  Ntv2SubGrid child = ParentAndChild()[1];
+  child.parent = "NONE";
+  WriteFileBytes(run / "child.gsb", MakeNtv2({child}, false));
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitStatus;
+    const char* said;  // on stdout for 0 and 3, on stderr otherwise
+  };
+  const Case cases[] = {
+      {{"--subgrid", "CHILD1", "two.gsb", "two.gsb"}, 0, "sub-grid 'CHILD1', 5 x 5"},
+      // Sub-grid 0 of each file holds other values than sub-grid 1 (NodeValue by sub-grid).
+      {{"--subgrid", "CHILD1", "two.gsb", "child.gsb"}, 3, "Lattices:   the same"},
+      {{"--subgrid", "PARENT2", "other.gsb", "two.gsb", "--quiet"},
+       2,
+       "--subgrid: B, 'two.gsb', has no sub-grid 'PARENT2' (its sub-grids: 'PARENT1', "
+       "'CHILD1')"},
+      {{"two.gsb", "two.gsb"},
+       2,
+       "A: 'two.gsb' holds 2 sub-grids ('PARENT1', 'CHILD1'); choose one with --subgrid"},
+      {{"child.gsb", "other.gsb"}, 2, "B: 'other.gsb' holds 2 sub-grids"},
+      {{"--subgrid", "CHILD1", "a", "a"}, 2, "--subgrid: neither A nor B"},
+      {{"a", "child.gsb"},
+       2,
+       "B: B, 50.0167 N..50.0333 N, 10.0167 E..10.0333 E, covers none of A's nodes (A: 30 "
+       "N..35 N, 105 W..99 W)"},
+      {{"a", "a.txt"}, 1, "KESTOV: read failed on file 'a.txt': neither an NTv2 file"},
+  };
+  WriteInputPair(InputForm::kBinary, run / "a", kHeaderA, ShiftsA);
+  WriteFileBytes(run / "a.txt", "NUM_ORED is not a grid\n");
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"diff"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    std::string shown;
+    for (const std::string& a : arguments) shown += a + " ";
+    SCOPED_TRACE(shown);
+    const ProcessResult result = RunKestovArguments(run.path(), arguments);
+    EXPECT_EQ(result.exitStatus, c.exitStatus) << result.standardError;
+    const std::string& text =
+        c.exitStatus == 0 || c.exitStatus == 3 ? result.standardOutput : result.standardError;
+    EXPECT_NE(text.find(c.said), std::string::npos) << text;
+    if (c.exitStatus == 1 || c.exitStatus == 2) {
+      EXPECT_EQ(result.standardOutput, "");
+    }
+  }
 }
 
 TEST(DiffCommand, JsonHoldsTheReportAsOneObject) {

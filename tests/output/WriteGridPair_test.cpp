@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -314,6 +315,56 @@ TEST_F(WriteGridPairTest, ABinaryWindowTooNarrowForItsHeaderEndsTheRunAndWritesN
   EXPECT_NE(t.standardError.find("n.las"), std::string::npos) << t.standardError;
   EXPECT_FALSE(fs::exists("n.las"));
   EXPECT_FALSE(fs::exists("n.los"));
+}
+
+// Success is shown only once every byte of both files is written: a disk that fills at any
+// write, the last of the longitude file included, ends the run with nothing shown as created
+// and nothing left. Each run has channels of its own, as each process has.
+TEST_F(WriteGridPairTest, AWriteThatFailsAnywhereEndsTheRunBeforeSuccessIsShown) {
+  UseSample("", kBinaryKind, 273, 121);
+  const std::set<std::string> inputs = test::NamesIn(dir_.path());
+  struct Case {
+    OutputKind kind;
+    const char* lat;
+    const char* lon;
+  };
+  const Case cases[] = {{OutputKind::kBinary, "out.las", "out.los"},
+                        {OutputKind::kAscii, "out.laa", "out.loa"},
+                        {OutputKind::kGraphics, "out.lag", "out.log"}};
+  for (const Case& c : cases) {
+    int failures = 0;
+    bool succeeded = false;
+    for (std::int64_t n = 1; n <= 16 && !succeeded; ++n) {
+      SCOPED_TRACE(std::string(c.lat) + ", write " + std::to_string(n) + " fails");
+      std::istringstream keys;
+      std::ostringstream screen;
+      Channels channels(units_);
+      test::OpenInputPair(channels, kBinaryKind, "kerno", 273);
+      PlanOutputWriteFailure(n);
+      const test::Termination t = test::CaptureTermination([&] {
+        Console console(keys, screen);
+        WriteGridPair(console, channels, geometry_, statistics_, kBinaryKind, c.kind,
+                      Window(1, 273, 1, 121), MakeFixedText<32>(c.lat), MakeFixedText<32>(c.lon),
+                      kArcSeconds);
+        channels[units_.outLat].Close();
+        channels[units_.outLon].Close();
+      });
+      PlanOutputWriteFailure(0);
+      succeeded = !t.happened;  // the run made fewer than n writes
+      if (succeeded) break;
+      ++failures;
+      EXPECT_EQ(t.exitStatus, 1);
+      EXPECT_NE(t.standardError.find("No space left on device"), std::string::npos)
+          << t.standardError;
+      EXPECT_EQ(screen.str().find("have been created"), std::string::npos) << screen.str();
+      EXPECT_EQ(test::NamesIn(dir_.path()), inputs);
+    }
+    EXPECT_TRUE(succeeded) << c.lat;
+    EXPECT_GE(failures, 2) << c.lat;  // a write of each file at least
+    EXPECT_TRUE(fs::exists(c.lat) && fs::exists(c.lon)) << c.lat;
+    fs::remove(c.lat);
+    fs::remove(c.lon);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
-// kestov plot, judged from the decoded picture: its size, the colour at the centre of chosen
-// nodes' cells, the grey of NaN, one colour for a constant field, and a window's nodes only.
+// kestov plot, judged from the decoded picture and the layout it was drawn from: the colour of
+// chosen nodes' cells and of the corner pixels, the grey of NaN, one colour for a constant field,
+// a window's nodes only; label boxes that neither overlap nor leave the picture at every size and
+// shape; the label texts themselves; the smallest width; a failing write.
 #include "picture/PlotPair.hpp"
 
 #include <cairo.h>
@@ -7,7 +9,9 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
+#include "input/InputPair.hpp"
 #include "stats/GridPairFixture.hpp"
 #include "support/TestSupport.hpp"
 #include "window/ChooseWindow.hpp"
@@ -15,7 +19,11 @@
 namespace kestov {
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr Rgb kWhite = {255, 255, 255};
 
 struct Picture {
   int width = 0, height = 0;
@@ -28,7 +36,7 @@ struct Picture {
   }
 };
 
-Picture Decode(const std::filesystem::path& png) {
+Picture Decode(const fs::path& png) {
   Picture picture;
   cairo_surface_t* surface = cairo_image_surface_create_from_png(png.c_str());
   EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS) << png;
@@ -46,96 +54,490 @@ Picture Decode(const std::filesystem::path& png) {
   return picture;
 }
 
-// The centre of the cell of node (k, i) in a panel (0 latitude, 1 longitude).
-std::pair<double, double> CellCentre(const PlotLayout& layout, const ExtractionWindow& w, int panel,
+// A pair written by the test, its files' identifications given apart.
+struct Pair {
+  GridHeader header;
+  test::NodeShifts shifts;
+  const char* latIdentification = "TEST INPUT GRID";
+  const char* lonIdentification = "TEST INPUT GRID";
+};
+
+struct Drawn {
+  PlotLayout layout;
+  Picture picture;
+  ExtractionWindow window;
+};
+
+// Writes the pair, draws it in this process as `kestov plot` does and decodes the picture.
+Drawn Draw(const test::TempDir& run, const Pair& pair, int width,
+           const std::function<ExtractionWindow(const GridGeometry&)>& window = WholeGridWindow,
+           ShiftUnits units = ShiftUnits::kArcSeconds) {
+  GridHeader lat = pair.header;
+  GridHeader lon = pair.header;
+  lat.identification = MakeFixedText<56>(pair.latIdentification);
+  lon.identification = MakeFixedText<56>(pair.lonIdentification);
+  // Binary files hold NaN, ASCII transfer files grids narrower than 23 columns.
+  const bool binary = pair.header.nc >= 23;
+  const InputForm form = binary ? InputForm::kBinary : InputForm::kAscii;
+  const std::string latName = binary ? "pair.las" : "pair.laa";
+  const std::string lonName = binary ? "pair.los" : "pair.loa";
+  test::WriteInputPair(form, run / "pair", lat, pair.shifts);
+  test::WriteInputPair(form, run / "lon", lon, pair.shifts);
+  fs::rename(run / ("lon" + lonName.substr(4)), run / lonName);
+
+  const UnitTable table;
+  Channels channels(table);
+  InputPair input;
+  EXPECT_EQ(OpenInputPair(channels[table.inLat], channels[table.inLon], form,
+                          (run / latName).string(), (run / lonName).string(), input),
+            PairOpening::kOpened);
+  Drawn drawn;
+  drawn.window = window(input.geometry);
+  const std::string name = (run / "out.png").string();
+  const PlotRequest request{input, drawn.window, units, width, PlotFormat::kPng, name};
+  drawn.layout = PlotPair(channels, request, nullptr);
+  for (std::int32_t unit : {table.inLat, table.inLon, table.outLat}) channels[unit].Close();
+  drawn.picture = Decode(run / "out.png");
+  return drawn;
+}
+
+// The centre of the cell of node (k, i) in a panel.
+std::pair<double, double> CellCentre(const PanelLayout& panel, const ExtractionWindow& w,
                                      std::int32_t k, std::int32_t i) {
   const std::int32_t columns = w.lastColumn - w.firstColumn + 1;
   const std::int32_t rows = w.lastRow - w.firstRow + 1;
-  return {layout.panelLeft[panel] + (k - w.firstColumn + 0.5) * layout.panelWidth / columns,
-          layout.panelTop + (w.lastRow - i + 0.5) * layout.panelHeight / rows};
+  return {panel.left + (k - w.firstColumn + 0.5) * panel.width / columns,
+          panel.top + (w.lastRow - i + 0.5) * panel.height / rows};
 }
 
-struct Case {
-  const char* what;
-  test::NodeShifts shifts;
-  std::vector<std::string> extra;  // more arguments
-  ExtractionWindow window;         // the nodes expected in the picture
-};
+std::vector<std::string> TextsOf(const PlotLayout& layout, TextRole role, int panel = -1) {
+  std::vector<std::string> texts;
+  for (const PlacedText& t : layout.texts) {
+    if (t.role == role && (panel < 0 || t.panel == panel)) texts.push_back(t.text);
+  }
+  return texts;
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
 
 TEST(Plot, CellsTakeTheColourOfTheirNodes) {
   const GridHeader header = test::InputHeader(30, 20, -100.0f, 0.5f, 30.0f, 0.5f);
   const GridGeometry geometry = test::GeometryOf(header);
   auto ramp = [](std::int32_t k, std::int32_t i) {
-    if (k == 7 && i == 5) return std::pair{kNaN, std::numeric_limits<float>::infinity()};
+    if (k == 7 && i == 5) return std::pair{kNaN, kInfinity};
     return std::pair{0.1f * static_cast<float>(k) + 0.02f * static_cast<float>(i),
                      -3.0f + 0.05f * static_cast<float>(i * i) - 0.01f * static_cast<float>(k)};
   };
+  auto constant = [](std::int32_t, std::int32_t) { return std::pair{0.75f, -1.25f}; };
+  struct Case {
+    const char* what;
+    test::NodeShifts shifts;
+    std::function<ExtractionWindow(const GridGeometry&)> window;
+  };
   const Case cases[] = {
-      {"whole grid, a NaN and an infinity", ramp, {}, WholeGridWindow(geometry)},
-      {"constant field",
-       [](std::int32_t, std::int32_t) {
-         return std::pair{0.75f, -1.25f};
-       },
-       {},
-       WholeGridWindow(geometry)},
+      {"whole grid, a NaN and an infinity", ramp, WholeGridWindow},
+      {"constant field", constant, WholeGridWindow},
       // Rounded out to whole degrees: 33..37 N, 96..91 W, columns 9-19, rows 7-15.
-      {"a window",
-       ramp,
-       {"--window", "33.2N,36.8N,95.5W,91.5W"},
-       WindowFromEdges(geometry, {33, 37}, {-96, -91})},
+      {"a window", ramp,
+       [](const GridGeometry& g) {
+         return WindowFromEdges(g, {33, 37}, {-96, -91});
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::TempDir run;
-    test::WriteInputPair(kBinaryKind, run / "pair", header, c.shifts);
-    std::vector<std::string> arguments = {"plot",    "pair", "-o",     "out.png",
-                                          "--width", "900",  "--quiet"};
-    arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
-    const test::ProcessResult made = test::RunKestovArguments(run.path(), arguments);
-    ASSERT_EQ(made.exitStatus, 0) << made.standardError;
-    const Picture picture = Decode(run / "out.png");
-    const PlotLayout layout = ComputePlotLayout(geometry, c.window, 900);
-    EXPECT_EQ(picture.width, 900);
-    ASSERT_EQ(picture.height, layout.height);
-    // One degree of longitude as wide as one degree of latitude is tall.
-    const double columns = c.window.lastColumn - c.window.firstColumn + 1;
-    const double rows = c.window.lastRow - c.window.firstRow + 1;
-    EXPECT_NEAR(layout.panelWidth / columns, layout.panelHeight / rows, 1.0);
+    const Drawn drawn = Draw(run, {header, c.shifts}, 900, c.window);
+    const ExtractionWindow& w = drawn.window;
+    const Picture& picture = drawn.picture;
+    ASSERT_EQ(picture.width, 900);
+    ASSERT_EQ(picture.height, drawn.layout.height);
+    EXPECT_EQ(w.lastColumn - w.firstColumn + 1,
+              c.window(geometry).lastColumn - c.window(geometry).firstColumn + 1);
+    // Outside the panels the picture is white.
+    EXPECT_EQ(picture.At(1, 1), kWhite);
+    EXPECT_EQ(picture.At(picture.width - 2, picture.height - 2), kWhite);
     for (int panel = 0; panel < 2; ++panel) {
       SCOPED_TRACE(panel == 0 ? "latitude" : "longitude");
+      const PanelLayout& place = drawn.layout.panels[panel];
+      // One degree of longitude as wide as one degree of latitude is tall.
+      const double columns = w.lastColumn - w.firstColumn + 1;
+      const double rows = w.lastRow - w.firstRow + 1;
+      EXPECT_NEAR(place.width / columns, place.height / rows, 1.0);
+      auto value = [&](std::int32_t k, std::int32_t i) {
+        const auto [lat, lon] = c.shifts(k, i);
+        return panel == 0 ? lat : lon;
+      };
       // The extremes of the window's finite nodes span the colour map.
-      float minimum = std::numeric_limits<float>::infinity();
-      float maximum = -minimum;
-      for (std::int32_t i = c.window.firstRow; i <= c.window.lastRow; ++i) {
-        for (std::int32_t k = c.window.firstColumn; k <= c.window.lastColumn; ++k) {
-          const auto [lat, lon] = c.shifts(k, i);
-          const float v = panel == 0 ? lat : lon;
-          if (std::isfinite(v)) {
-            minimum = std::min(minimum, v);
-            maximum = std::max(maximum, v);
+      float minimum = kInfinity;
+      float maximum = -kInfinity;
+      for (std::int32_t i = w.firstRow; i <= w.lastRow; ++i) {
+        for (std::int32_t k = w.firstColumn; k <= w.lastColumn; ++k) {
+          if (std::isfinite(value(k, i))) {
+            minimum = std::min(minimum, value(k, i));
+            maximum = std::max(maximum, value(k, i));
           }
         }
       }
-      for (std::int32_t i = c.window.firstRow; i <= c.window.lastRow; i += 2) {
-        for (std::int32_t k = c.window.firstColumn; k <= c.window.lastColumn; k += 3) {
-          const auto [lat, lon] = c.shifts(k, i);
-          const float v = panel == 0 ? lat : lon;
-          const auto [x, y] = CellCentre(layout, c.window, panel, k, i);
-          const Rgb expected = ColourOf(v, minimum, maximum);
-          const Rgb actual = picture.At(x, y);
-          EXPECT_EQ(actual, expected) << "node " << k << ", " << i << " value " << v;
+      for (std::int32_t i = w.firstRow; i <= w.lastRow; i += 2) {
+        for (std::int32_t k = w.firstColumn; k <= w.lastColumn; k += 3) {
+          const auto [x, y] = CellCentre(place, w, k, i);
+          EXPECT_EQ(picture.At(x, y), ColourOf(value(k, i), minimum, maximum))
+              << "node " << k << ", " << i;
         }
       }
+      // The outermost pixels of the corner cells: the first and last pixel row and column of
+      // the raster belong to the window's edge nodes.
+      const double left = place.left, top = place.top;
+      const double right = place.left + place.width - 1, bottom = place.top + place.height - 1;
+      EXPECT_EQ(picture.At(left, top), ColourOf(value(w.firstColumn, w.lastRow), minimum, maximum));
+      EXPECT_EQ(picture.At(right, top), ColourOf(value(w.lastColumn, w.lastRow), minimum, maximum));
+      EXPECT_EQ(picture.At(left, bottom),
+                ColourOf(value(w.firstColumn, w.firstRow), minimum, maximum));
+      EXPECT_EQ(picture.At(right, bottom),
+                ColourOf(value(w.lastColumn, w.firstRow), minimum, maximum));
+      // The colour bar is as tall as the cells; its top row holds the maximum's colour, its
+      // bottom row the minimum's (one colour for a constant field).
+      EXPECT_EQ(place.bar.top, place.top);
+      EXPECT_EQ(place.bar.bottom, place.top + place.height);
+      const double barMiddle = (place.bar.left + place.bar.right) / 2;
+      EXPECT_EQ(picture.At(barMiddle, place.bar.top), ColourOf(maximum, minimum, maximum));
+      EXPECT_EQ(picture.At(barMiddle, place.bar.bottom - 1), ColourOf(minimum, minimum, maximum));
       if (std::string(c.what).find("NaN") != std::string::npos) {
-        const auto [x, y] = CellCentre(layout, c.window, panel, 7, 5);
+        const auto [x, y] = CellCentre(place, w, 7, 5);
         EXPECT_EQ(picture.At(x, y), kNotANumberGrey);
+        EXPECT_EQ(picture.At((place.swatch.left + place.swatch.right) / 2,
+                             (place.swatch.top + place.swatch.bottom) / 2),
+                  kNotANumberGrey);
       }
       if (std::string(c.what) == "constant field") {
-        const auto [x, y] = CellCentre(layout, c.window, panel, 1, 1);
+        const auto [x, y] = CellCentre(place, w, 1, 1);
         EXPECT_EQ(picture.At(x, y), Viridis()[128]);
+        EXPECT_EQ(picture.At(barMiddle, place.bar.top), Viridis()[128]);
+        EXPECT_EQ(picture.At(barMiddle, place.bar.bottom - 1), Viridis()[128]);
       }
     }
   }
+}
+
+// Every text's box inside the picture, none over another or over the cells and colour bars; in
+// the picture the outermost pixels are white (nothing is cut at the edge) and every text box
+// holds dark pixels (the text stands where its box says).
+void ExpectLayoutHolds(const PlotLayout& layout, const Picture& picture) {
+  EXPECT_TRUE(layout.holds);
+  const Box whole{0, 0, static_cast<double>(layout.width), static_cast<double>(layout.height)};
+  std::vector<std::pair<Box, std::string>> boxes;
+  for (const PanelLayout& p : layout.panels) {
+    const double lw = layout.lineWidth;
+    boxes.push_back(
+        {{p.left - lw, p.top - lw, p.left + p.width + lw, p.top + p.height + lw}, "cells"});
+    boxes.push_back(
+        {{p.bar.left - lw, p.bar.top - lw, p.bar.right + lw, p.bar.bottom + lw}, "colour bar"});
+  }
+  for (const PlacedText& t : layout.texts) boxes.push_back({t.box, "'" + t.text + "'"});
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    EXPECT_TRUE(boxes[i].first.Inside(whole)) << boxes[i].second;
+    for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+      EXPECT_FALSE(boxes[i].first.Overlaps(boxes[j].first))
+          << boxes[i].second << " and " << boxes[j].second;
+    }
+  }
+  ASSERT_EQ(picture.width, layout.width);
+  ASSERT_EQ(picture.height, layout.height);
+  for (int x = 0; x < picture.width; ++x) {
+    ASSERT_EQ(picture.At(x, 0), kWhite) << x;
+    ASSERT_EQ(picture.At(x, picture.height - 1), kWhite) << x;
+  }
+  for (int y = 0; y < picture.height; ++y) {
+    ASSERT_EQ(picture.At(0, y), kWhite) << y;
+    ASSERT_EQ(picture.At(picture.width - 1, y), kWhite) << y;
+  }
+  for (const PlacedText& t : layout.texts) {
+    bool inked = false;
+    for (double y = std::ceil(t.box.top); y < t.box.bottom && !inked; ++y) {
+      for (double x = std::ceil(t.box.left); x < t.box.right && !inked; ++x) {
+        const Rgb c = picture.At(x, y);
+        inked = c[0] < 128 && c[1] < 128 && c[2] < 128;
+      }
+    }
+    EXPECT_TRUE(inked) << "'" << t.text << "' is not drawn in its box";
+  }
+}
+
+TEST(Plot, LabelsNeitherOverlapNorLeaveThePictureAtAnySizeOrShape) {
+  auto shifts = [](std::int32_t k, std::int32_t i) {
+    return std::pair{-0.959995f + 0.0123f * static_cast<float>(k + i),
+                     -1.07999f + 0.0007f * static_cast<float>(k * i)};
+  };
+  struct Case {
+    const char* what;
+    GridHeader header;
+    int width;    // 0: the smallest accepted
+    int stacked;  // 1 stacked, 0 side by side, -1 either
+  };
+  const Case cases[] = {
+      {"the smallest width", test::InputHeader(273, 121, -131, 0.25f, 20, 0.25f), 0, -1},
+      {"800 pixels", test::InputHeader(273, 121, -131, 0.25f, 20, 0.25f), 800, 0},
+      {"6000 pixels", test::InputHeader(273, 121, -131, 0.25f, 20, 0.25f), 6000, 0},
+      {"tall: one degree by forty", test::InputHeader(5, 161, 170, 0.25f, -60, 0.25f), 1000, 0},
+      {"tall at the smallest width", test::InputHeader(5, 161, 170, 0.25f, -60, 0.25f), 0, -1},
+      {"one degree by one, across the equator and Greenwich",
+       test::InputHeader(61, 61, -0.5f, 1.0f / 60, -0.5f, 1.0f / 60), 1400, 0},
+      {"one degree tall, twenty wide: stacked", test::InputHeader(81, 5, 10, 0.25f, 44.5f, 0.25f),
+       1400, 1},
+      {"one degree wide and tall at the smallest width",
+       test::InputHeader(13, 13, 179, 1.0f / 12, -90, 1.0f / 12), 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir run;
+    int width = c.width;
+    if (width == 0) {
+      // The smallest width at which the layout holds, found as kestov plot finds it.
+      InputPair pair;
+      pair.geometry = test::GeometryOf(c.header);
+      pair.latIdentification = MakeFixedText<56>("TEST GRID - LATITUDE SHIFTS");
+      pair.identification = MakeFixedText<56>("TEST GRID - LONGITUDE SHIFTS");
+      const PlotContent content =
+          PlotContentOf(pair, WholeGridWindow(pair.geometry), ShiftUnits::kArcSeconds);
+      width = SmallestPlotWidth(content);
+      EXPECT_LT(width, 600);
+      EXPECT_FALSE(ComputePlotLayout(content, width - 1).holds);
+    }
+    const Drawn drawn =
+        Draw(run, {c.header, shifts, "TEST GRID - LATITUDE SHIFTS", "TEST GRID - LONGITUDE SHIFTS"},
+             width);
+    ExpectLayoutHolds(drawn.layout, drawn.picture);
+    if (c.stacked >= 0) {
+      EXPECT_EQ(drawn.layout.stacked, c.stacked == 1);
+    }
+    for (int panel = 0; panel < 2; ++panel) {
+      EXPECT_FALSE(TextsOf(drawn.layout, TextRole::kLongitudeTick, panel).empty());
+      EXPECT_FALSE(TextsOf(drawn.layout, TextRole::kLatitudeTick, panel).empty());
+      // Panels a few pixels tall have room for one.
+      EXPECT_GE(TextsOf(drawn.layout, TextRole::kBarTick, panel).size(), c.width == 0 ? 1u : 2u);
+    }
+  }
+}
+
+// The texts grow with the picture: at 6000 pixels they are over 3.5 times as tall as at 1400,
+// and the cells of a window that fits both widths grow alike.
+TEST(Plot, TextAndCellsGrowWithTheWidth) {
+  PlotContent content;
+  content.identifications = {"GRID"};
+  content.caption = "caption";
+  content.unit = "seconds of arc";
+  content.west = -131;
+  content.east = -63;
+  content.south = 20;
+  content.north = 50;
+  const PlotLayout narrow = ComputePlotLayout(content, 1400);
+  const PlotLayout wide = ComputePlotLayout(content, 6000);
+  auto tickHeight = [](const PlotLayout& layout) {
+    for (const PlacedText& t : layout.texts) {
+      if (t.role == TextRole::kLatitudeTick) return t.box.bottom - t.box.top;
+    }
+    return 0.0;
+  };
+  EXPECT_GT(tickHeight(wide), 3.5 * tickHeight(narrow));
+  EXPECT_GT(wide.panels[0].width, 4 * narrow.panels[0].width);
+  EXPECT_GT(wide.lineWidth, 3 * narrow.lineWidth);
+}
+
+TEST(Plot, LabelTexts) {
+  const test::NodeShifts ramp = [](std::int32_t k, std::int32_t i) {
+    return std::pair{-0.959995f + 0.0123f * static_cast<float>(k + i),
+                     -1.07999f + 0.0007f * static_cast<float>(k * i)};
+  };
+  const test::NodeShifts constant = [](std::int32_t, std::int32_t) {
+    return std::pair{0.75f, -1.25f};
+  };
+  const test::NodeShifts noNumbers = [](std::int32_t k, std::int32_t) {
+    return std::pair{0.5f * static_cast<float>(k), k % 2 == 0 ? kNaN : -kInfinity};
+  };
+  struct Case {
+    const char* what;
+    GridHeader header;
+    const test::NodeShifts* shifts;
+    const char* latIdentification;
+    const char* lonIdentification;
+    std::vector<std::string> titles;
+    const char* caption;         // the start of the caption
+    const char* latitudeLetter;  // of every latitude label; "": both hemispheres are labelled
+    const char* longitudeLetter;
+    std::vector<std::string> mustLabel;  // latitude and longitude ticks that must be among them
+    std::vector<std::vector<std::string>> bars;  // both bars' labels; empty: checked as round
+  };
+  const Case cases[] = {
+      {"south and west, one identification",
+       test::InputHeader(31, 31, -20, 0.5f, -45, 0.5f),
+       &ramp,
+       "SOUTHWEST",
+       "SOUTHWEST",
+       {"SOUTHWEST"},
+       "Nodes 45 S..30 S, 20 W..5 W (31 x 31), shifts in seconds of arc",
+       " S",
+       " W",
+       {"40 S", "20 W"},
+       {}},
+      {"north and east, two identifications",
+       test::InputHeader(31, 21, 100, 0.5f, 30, 0.5f),
+       &constant,
+       "GRID - LATITUDE SHIFTS",
+       "GRID - LONGITUDE SHIFTS",
+       {"GRID - LATITUDE SHIFTS", "GRID - LONGITUDE SHIFTS"},
+       "Nodes 30 N..40 N, 100 E..115 E (31 x 21)",
+       " N",
+       " E",
+       {"40 N", "100 E"},
+       {{"0.75"}, {"-1.25"}}},
+      {"blank identifications, no numbers in the longitude panel",
+       test::InputHeader(25, 11, -6, 0.5f, -2.5f, 0.5f),
+       &noNumbers,
+       "",
+       "",
+       {"(no identification)"},
+       "Nodes 2.5 S..2.5 N, 6 W..6 E (25 x 11)",
+       "",
+       "",
+       {"0"},
+       {{}, {"-"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir run;
+    const Drawn drawn =
+        Draw(run, {c.header, *c.shifts, c.latIdentification, c.lonIdentification}, 1400);
+    const PlotLayout& layout = drawn.layout;
+    EXPECT_EQ(TextsOf(layout, TextRole::kTitle), c.titles);
+    const std::vector<std::string> caption = TextsOf(layout, TextRole::kCaption);
+    ASSERT_EQ(caption.size(), 1u);
+    EXPECT_EQ(caption[0].rfind(c.caption, 0), 0u) << caption[0];
+    EXPECT_EQ(TextsOf(layout, TextRole::kPanelTitle),
+              (std::vector<std::string>{"Latitude shift (positive north)",
+                                        "Longitude shift (positive west)"}));
+    const std::vector<std::string> lat = TextsOf(layout, TextRole::kLatitudeTick);
+    const std::vector<std::string> lon = TextsOf(layout, TextRole::kLongitudeTick);
+    for (const std::string& t : lat) {
+      EXPECT_TRUE(t == "0" || EndsWith(t, " N") || EndsWith(t, " S")) << t;
+      EXPECT_TRUE(EndsWith(t, c.latitudeLetter)) << t;
+    }
+    for (const std::string& t : lon) {
+      EXPECT_TRUE(t == "0" || EndsWith(t, " E") || EndsWith(t, " W")) << t;
+      EXPECT_TRUE(EndsWith(t, c.longitudeLetter)) << t;
+    }
+    if (std::string(c.latitudeLetter).empty()) {
+      for (const char* letter : {" N", " S"}) {
+        EXPECT_TRUE(std::any_of(lat.begin(), lat.end(), [&](const std::string& t) {
+          return EndsWith(t, letter);
+        })) << letter;
+      }
+    }
+    if (std::string(c.longitudeLetter).empty()) {
+      for (const char* letter : {" E", " W"}) {
+        EXPECT_TRUE(std::any_of(lon.begin(), lon.end(), [&](const std::string& t) {
+          return EndsWith(t, letter);
+        })) << letter;
+      }
+    }
+    for (const std::string& t : c.mustLabel) {
+      EXPECT_TRUE(std::find(lat.begin(), lat.end(), t) != lat.end() ||
+                  std::find(lon.begin(), lon.end(), t) != lon.end())
+          << t;
+    }
+    for (int panel = 0; panel < 2; ++panel) {
+      SCOPED_TRACE(panel);
+      const std::vector<std::string> bar = TextsOf(layout, TextRole::kBarTick, panel);
+      EXPECT_EQ(TextsOf(layout, TextRole::kBarUnit, panel),
+                std::vector<std::string>{"seconds of arc"});
+      if (!c.bars.empty() && !c.bars[static_cast<std::size_t>(panel)].empty()) {
+        EXPECT_EQ(bar, c.bars[static_cast<std::size_t>(panel)]);
+        continue;
+      }
+      // Round values, evenly spaced, rising from the bottom.
+      ASSERT_GE(bar.size(), 2u);
+      std::vector<double> values;
+      for (const std::string& t : bar) {
+        values.push_back(std::stod(t));
+        EXPECT_LE(t.size(), 5u) << t;
+      }
+      const double step = values[1] - values[0];
+      EXPECT_GT(step, 0);
+      for (std::size_t i = 1; i < values.size(); ++i) {
+        EXPECT_NEAR(values[i] - values[i - 1], step, 1e-9);
+      }
+      const double scale = std::pow(10.0, std::floor(std::log10(step)));
+      const double mantissa = step / scale;
+      EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-9 || std::fabs(mantissa - 2) < 1e-9 ||
+                  std::fabs(mantissa - 5) < 1e-9)
+          << step;
+    }
+  }
+}
+
+TEST(Plot, RoundValuesAreWrittenExactly) {
+  struct Case {
+    std::int64_t n;
+    int mantissa;
+    int exponent;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, 5, -3, "0"},           {-21, 5, -2, "-1.05"},   {3, 1, -1, "0.3"},
+      {-48, 2, -2, "-0.96"},     {2, 5, 0, "10"},         {2, 5, -1, "1"},
+      {123, 1, 5, "12300000"},   {1, 2, -7, "0.0000002"}, {1, 2, -9, "2e-09"},
+      {-15, 1, -10, "-1.5e-09"}, {1, 1, 12, "1e+12"},     {123456789, 1, -4, "12345.6789"},
+      {12345678901, 1, -4, ""},  // more digits than a label holds
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RoundValueText(c.n, c.mantissa, c.exponent), c.text)
+        << c.n << " x " << c.mantissa << "e" << c.exponent;
+    EXPECT_LE(RoundValueText(c.n, c.mantissa, c.exponent).size(),
+              static_cast<std::size_t>(kValueTextLength));
+  }
+}
+
+// Below the smallest width of a window the request is refused, saying which is the smallest;
+// at that width the picture is drawn.
+TEST(Plot, TheSmallestWidthIsSaid) {
+  test::TempDir run;
+  test::MakeSample(run.path(), "");
+  const test::ProcessResult refused =
+      test::RunKestovArguments(run.path(), {"plot", "kerno", "-o", "p.png", "--width", "100"});
+  EXPECT_EQ(refused.exitStatus, 2);
+  const std::string said = "the smallest is ";
+  const std::size_t at = refused.standardError.find(said);
+  ASSERT_NE(at, std::string::npos) << refused.standardError;
+  EXPECT_EQ(refused.standardError.rfind("kestov: --width: 100 pixels are too few", 0), 0u)
+      << refused.standardError;
+  const int smallest = std::stoi(refused.standardError.substr(at + said.size()));
+  const std::string below = std::to_string(smallest - 1);
+  EXPECT_EQ(test::RunKestovArguments(run.path(),
+                                     {"plot", "kerno", "-o", "p.png", "--width", below, "--quiet"})
+                .exitStatus,
+            2);
+  EXPECT_FALSE(fs::exists(run / "p.png"));
+  const test::ProcessResult drawn = test::RunKestovArguments(
+      run.path(), {"plot", "kerno", "-o", "p.png", "--width", std::to_string(smallest), "--quiet"});
+  EXPECT_EQ(drawn.exitStatus, 0) << drawn.standardError;
+  EXPECT_EQ(Decode(run / "p.png").width, smallest);
+}
+
+// A file-size limit stops the picture's write: one message with the reason, status 1, and no
+// file left; the run must end (a retry of a failed write would never end).
+TEST(Plot, FileSizeLimitFailsTheWrite) {
+  KESTOV_REQUIRE_TOOL("timeout");
+  test::TempDir run;
+  test::MakeSample(run.path(), "");
+  const std::set<std::string> before = test::NamesIn(run.path());
+  const test::ProcessResult limited =
+      test::RunCommand(run.path(), std::string("ulimit -f 20; exec timeout 30 '") + KESTOV_BINARY +
+                                       "' plot kerno -o out.png");
+  EXPECT_EQ(limited.exitStatus, 1);
+  EXPECT_EQ(limited.standardError, "KESTOV: write failed on file 'out.png': File too large\n");
+  EXPECT_EQ(test::NamesIn(run.path()), before);
 }
 
 TEST(Plot, SvgHoldsTheCellsAsAnEmbeddedRaster) {

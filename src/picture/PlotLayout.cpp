@@ -1,0 +1,505 @@
+#include "picture/PlotLayout.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "window/DegreesText.hpp"
+
+namespace kestov {
+namespace {
+
+// Sizes in units of the tick labels' font size, which grows with the width from a legible
+// least size.
+constexpr double kLeastFontSize = 10;
+constexpr double kWidthPerFontSize = 108;  // 13 pixels at 1400
+constexpr double kTitleSize = 1.4;
+constexpr double kPanelTitleSize = 1.15;
+constexpr double kMargin = 0.8;
+constexpr double kTickLength = 0.45;
+constexpr double kPad = 0.3;
+constexpr double kBarGap = 1.0;     // from the cells to their colour bar
+constexpr double kBarWidth = 1.3;   // the colour bar
+constexpr double kColumnGap = 2.0;  // between the two panels' columns
+constexpr double kLeastPanelWidth = 4.0;
+// Narrower panels side by side would be smaller than they are one above the other.
+constexpr double kLeastSideBySideWidth = 12.0;
+constexpr double kLongitudeLabelGap = 1.5;  // between two labels of an axis below the cells
+// A window this many times as wide as tall, drawn to scale, stacks its panels.
+constexpr double kStackingAspect = 3.0;
+
+struct Sizes {
+  double em;
+  double margin, tickLength, pad, barGap, barWidth, columnGap;
+  double lineWidth;
+};
+
+Sizes SizesFor(int width) {
+  Sizes s{};
+  s.em = std::max(kLeastFontSize, width / kWidthPerFontSize);
+  s.margin = std::ceil(kMargin * s.em);
+  s.tickLength = kTickLength * s.em;
+  s.pad = kPad * s.em;
+  s.barGap = std::round(kBarGap * s.em);
+  s.barWidth = std::round(kBarWidth * s.em);
+  s.columnGap = kColumnGap * s.em;
+  s.lineWidth = std::max(1.0, std::round(s.em / 12));
+  return s;
+}
+
+double PowerOfTen(int exponent) {
+  double p = 1;
+  for (int i = 0; i < std::abs(exponent); ++i) p *= 10;
+  return p;
+}
+
+// n x mantissa x 10^exponent, rounded once.
+double RoundValue(std::int64_t n, int mantissa, int exponent) {
+  const double q = static_cast<double>(n * mantissa);
+  return exponent >= 0 ? q * PowerOfTen(exponent) : q / PowerOfTen(exponent);
+}
+
+PlacedText Place(TextRole role, int panel, std::string text, double fontSize, double x, double y,
+                 const MeasureText& measure) {
+  const TextSize size = measure(text, fontSize);
+  PlacedText placed{role, panel, std::move(text), fontSize, x, y, {}};
+  placed.box = {x + std::min(0.0, size.inkLeft), y - size.ascent,
+                x + std::max(size.advance, size.inkRight), y + size.descent};
+  return placed;
+}
+
+double TextHeight(double fontSize, const MeasureText& measure) {
+  const TextSize size = measure("0", fontSize);
+  return size.ascent + size.descent;
+}
+
+// Lines of at most `width` pixels, broken at blanks (and inside a word only when the word
+// alone is wider), never inside a UTF-8 sequence.
+std::vector<std::string> Wrap(const std::string& text, double width, double fontSize,
+                              const MeasureText& measure) {
+  std::vector<std::string> lines;
+  std::string line;
+  auto fits = [&](const std::string& s) { return measure(s, fontSize).advance <= width; };
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    const std::string joined = line.empty() ? word : line + " " + word;
+    if (fits(joined)) {
+      line = joined;
+      continue;
+    }
+    if (!line.empty()) lines.push_back(line);
+    line.clear();
+    // A word wider than the line is broken where it must be.
+    while (!word.empty() && !fits(word)) {
+      std::size_t cut = word.size();
+      while (cut > 1 && !fits(word.substr(0, cut))) {
+        --cut;
+        while (cut > 1 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
+      }
+      lines.push_back(word.substr(0, cut));
+      word.erase(0, cut);
+    }
+    line = word;
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(line);
+  return lines;
+}
+
+// Stacks the wrapped lines of `text` from `top`; returns the bottom of the last.
+double PlaceLines(std::vector<PlacedText>& texts, TextRole role, int panel, const std::string& text,
+                  double fontSize, double left, double width, double top,
+                  const MeasureText& measure) {
+  for (std::string& line : Wrap(text, width, fontSize, measure)) {
+    const TextSize size = measure(line, fontSize);
+    texts.push_back(
+        Place(role, panel, std::move(line), fontSize, left, top + size.ascent, measure));
+    top += (size.ascent + size.descent) * 1.1;
+  }
+  return top;
+}
+
+// The ticks of one axis or colour bar: round values, as many as fit.
+struct Ticks {
+  std::vector<double> positions;  // pixels along the axis
+  std::vector<PlacedText> labels;
+};
+
+// Where a tick of `value` stands along the axis, and its label placed there.
+using TickAt = std::function<double(double value)>;
+using LabelAt = std::function<std::optional<PlacedText>(std::int64_t n, int mantissa, int exponent,
+                                                        double position)>;
+// Whether the labels of one step fit beside each other and in their room.
+using LabelsFit = std::function<bool(const std::vector<PlacedText>&)>;
+
+Ticks ChooseTicks(double low, double high, double length, double leastSpacing, const TickAt& at,
+                  const LabelAt& label, const LabelsFit& fit) {
+  const double extent = high - low;
+  const double most = std::floor(length / leastSpacing) + 1;
+  const double largest = std::max({std::fabs(low), std::fabs(high), extent});
+  const int firstExponent = static_cast<int>(std::floor(std::log10(extent / most))) - 1;
+  const int lastExponent = static_cast<int>(std::ceil(std::log10(largest))) + 1;
+  Ticks lastNonEmpty;
+  for (int exponent = firstExponent; exponent <= lastExponent; ++exponent) {
+    for (int mantissa : {1, 2, 5}) {
+      const double step = RoundValue(1, mantissa, exponent);
+      // Counts beyond exact 64-bit products are of no use.
+      if (std::fabs(low / step) > 1e15 || std::fabs(high / step) > 1e15) continue;
+      const auto first = static_cast<std::int64_t>(std::ceil(low / step - 1e-9));
+      const auto last = static_cast<std::int64_t>(std::floor(high / step + 1e-9));
+      const std::int64_t count = last - first + 1;
+      if (count > most) continue;
+      if (count < 1) {
+        // No round value this coarse lies in the range: one tick of the finer step.
+        if (lastNonEmpty.labels.empty()) return {};
+        const std::size_t middle = lastNonEmpty.labels.size() / 2;
+        Ticks one;
+        one.positions = {lastNonEmpty.positions[middle]};
+        one.labels = {lastNonEmpty.labels[middle]};
+        return fit(one.labels) ? one : Ticks{};
+      }
+      Ticks ticks;
+      bool written = true;
+      for (std::int64_t n = first; n <= last && written; ++n) {
+        const double position = at(RoundValue(n, mantissa, exponent));
+        std::optional<PlacedText> text = label(n, mantissa, exponent, position);
+        written = text.has_value();
+        if (written) {
+          ticks.positions.push_back(position);
+          ticks.labels.push_back(std::move(*text));
+        }
+      }
+      if (!written) continue;
+      if (fit(ticks.labels)) return ticks;
+      lastNonEmpty = std::move(ticks);
+    }
+  }
+  return {};
+}
+
+bool SpacedAlong(const std::vector<PlacedText>& labels, bool horizontal, double gap) {
+  for (std::size_t i = 1; i < labels.size(); ++i) {
+    const Box& a = labels[i - 1].box;
+    const Box& b = labels[i].box;
+    const double apart = horizontal ? std::max(b.left - a.right, a.left - b.right)
+                                    : std::max(b.top - a.bottom, a.top - b.bottom);
+    if (apart < gap) return false;
+  }
+  return true;
+}
+
+// The widest text a colour-bar label can be: kValueTextLength characters of the widest kind.
+double WidestValueText(double fontSize, const MeasureText& measure) {
+  double widest = 0;
+  for (char digit = '0'; digit <= '9'; ++digit) {
+    const std::string fixed(10, digit);
+    std::string negative(fixed);
+    negative[0] = '-';
+    std::string scientific(13, digit);
+    scientific[0] = '-';
+    scientific[2] = '.';
+    scientific[9] = 'e';
+    scientific[10] = '+';
+    widest = std::max({widest, measure(fixed, fontSize).advance,
+                       measure(negative, fontSize).advance, measure(scientific, fontSize).advance});
+  }
+  return std::ceil(widest);
+}
+
+double WidestLatitudeLabel(double south, double north, double length, double leastSpacing,
+                           double fontSize, const MeasureText& measure) {
+  // Every step the axis may take at this length or less: the finest one that may fit, and each
+  // coarser one.
+  double widest = 0;
+  ChooseTicks(
+      south, north, length, leastSpacing, [](double v) { return v; },
+      [&](std::int64_t n, int mantissa, int exponent, double) -> std::optional<PlacedText> {
+        const std::string text = DegreesText(RoundValue(n, mantissa, exponent), true);
+        widest = std::max(widest, measure(text, fontSize).advance);
+        return PlacedText{TextRole::kLatitudeTick, 0, text, fontSize, 0, 0, {}};
+      },
+      [](const std::vector<PlacedText>& labels) { return labels.size() <= 1; });
+  return std::ceil(widest);
+}
+
+}  // namespace
+
+bool Box::Overlaps(const Box& other) const {
+  return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+}
+
+bool Box::Inside(const Box& other) const {
+  return left >= other.left && right <= other.right && top >= other.top && bottom <= other.bottom;
+}
+
+std::string RoundValueText(std::int64_t n, int mantissa, int exponent) {
+  std::int64_t q = n * mantissa;
+  if (q == 0) return "0";
+  const bool negative = q < 0;
+  std::string digits = std::to_string(negative ? -q : q);
+  // Trailing zeros move into the exponent.
+  while (digits.size() > 1 && digits.back() == '0') {
+    digits.pop_back();
+    ++exponent;
+  }
+  const int length = static_cast<int>(digits.size());
+  std::string fixed(negative ? "-" : "");
+  if (exponent >= 0) {
+    fixed.append(digits).append(static_cast<std::size_t>(exponent), '0');
+  } else if (-exponent < length) {
+    const auto point = static_cast<std::size_t>(length + exponent);
+    fixed.append(digits, 0, point).append(1, '.').append(digits, point);
+  } else {
+    fixed.append("0.").append(static_cast<std::size_t>(-exponent - length), '0').append(digits);
+  }
+  if (fixed.size() <= 10) return fixed;
+  if (length > 7) return {};
+  const int power = exponent + length - 1;
+  std::string scientific(negative ? "-" : "");
+  scientific.append(1, digits[0]);
+  if (length > 1) scientific.append(1, '.').append(digits, 1);
+  scientific.append(power < 0 ? "e-" : "e+");
+  if (std::abs(power) < 10) scientific.append(1, '0');
+  return scientific.append(std::to_string(std::abs(power)));
+}
+
+PlotLayout ComputePlotLayout(const PlotContent& content, int width, const MeasureText& measure) {
+  const Sizes s = SizesFor(width);
+  PlotLayout layout;
+  layout.width = width;
+  layout.lineWidth = s.lineWidth;
+  const double em = s.em;
+  const double lw = s.lineWidth;
+  const double textHeight = TextHeight(em, measure);
+  const double lonExtent = content.east - content.west;
+  const double latExtent = content.north - content.south;
+
+  // The title: the identifications, then the caption, each wrapped to the width.
+  const double textWidth = width - 2 * s.margin;
+  double y = s.margin;
+  for (const std::string& identification : content.identifications) {
+    y = PlaceLines(layout.texts, TextRole::kTitle, -1, identification, kTitleSize * em, s.margin,
+                   textWidth, y, measure);
+  }
+  y = PlaceLines(layout.texts, TextRole::kCaption, -1, content.caption, em, s.margin, textWidth,
+                 y + 0.2 * em, measure);
+  const double columnsTop = y + 0.8 * em;
+
+  // A column: latitude labels and ticks, the cells, the colour bar with its ticks and labels.
+  const bool anyLegend = content.panels[0].anyNotANumber || content.panels[1].anyNotANumber;
+  const std::string legend = "NaN / infinite";
+  const double legendWidth = 1.4 * em + measure(legend, em).advance;
+  const double barColumn =
+      std::max({s.barWidth + lw + s.tickLength + s.pad + WidestValueText(em, measure),
+                measure(content.unit, em).advance, anyLegend ? legendWidth : 0.0});
+  // The cells' width and height in a column of this width: as wide as the column leaves room
+  // for (returned) unless the height limit makes them narrower.
+  auto panelSize = [&](double columnWidth, double latitudeLabels, int& pw, int& ph) {
+    const double room =
+        columnWidth - latitudeLabels - s.pad - s.tickLength - 2 * lw - s.barGap - barColumn;
+    pw = std::max(1, static_cast<int>(std::floor(room)));
+    double height = pw * latExtent / lonExtent;
+    // A very tall window is drawn at most twice as tall as the picture is wide, narrower to
+    // keep its aspect.
+    if (height > 2.0 * width) {
+      height = 2.0 * width;
+      pw = std::max(1, static_cast<int>(std::lround(height * lonExtent / latExtent)));
+    }
+    ph = std::max(1, static_cast<int>(std::lround(height)));
+    return room;
+  };
+  const double sideColumn = (width - 2 * s.margin - s.columnGap) / 2;
+  const double fullColumn = width - 2 * s.margin;
+  // The latitude labels take the room of the widest label of any step that can be chosen at
+  // the height the cells have without them.
+  int pw = 0, ph = 0;
+  auto roomWithLabels = [&](double columnWidth, double& latitudeLabels) {
+    panelSize(columnWidth, 0, pw, ph);
+    latitudeLabels =
+        WidestLatitudeLabel(content.south, content.north, ph, 2 * textHeight, em, measure);
+    return panelSize(columnWidth, latitudeLabels, pw, ph);
+  };
+  const double leastRoom = kLeastPanelWidth * em;
+  double latitudeLabels = 0;
+  double room = roomWithLabels(sideColumn, latitudeLabels);
+  layout.stacked = lonExtent >= kStackingAspect * latExtent || room < kLeastSideBySideWidth * em;
+  if (layout.stacked) room = roomWithLabels(fullColumn, latitudeLabels);
+
+  const double usedColumn =
+      latitudeLabels + s.pad + s.tickLength + 2 * lw + pw + s.barGap + barColumn;
+  const double used = layout.stacked ? usedColumn : 2 * usedColumn + s.columnGap;
+  const double firstLeft = s.margin + std::max(0.0, (width - 2 * s.margin - used) / 2);
+
+  // The panels' titles stand above the cells; both panels of a row start at the same height.
+  const char* titles[2] = {"Latitude shift (positive north)", "Longitude shift (positive west)"};
+  const double panelTitleSize = kPanelTitleSize * em;
+  double columnTop = columnsTop;
+  bool allTicks = true;
+  for (int panel = 0; panel < 2; ++panel) {
+    const int place = layout.stacked ? 0 : panel;
+    const double columnLeft = firstLeft + place * (usedColumn + s.columnGap);
+    const double columnRight = columnLeft + usedColumn;
+    PanelLayout& p = layout.panels[panel];
+    p.width = pw;
+    p.height = ph;
+    p.left = static_cast<int>(std::ceil(columnLeft + latitudeLabels + s.pad + s.tickLength + lw));
+    double headerBottom = columnTop;
+    for (int other = 0; other < 2; ++other) {
+      if (!layout.stacked || other == panel) {
+        std::vector<PlacedText> header;
+        headerBottom = std::max(headerBottom, PlaceLines(header, TextRole::kPanelTitle, other,
+                                                         titles[other], panelTitleSize, p.left,
+                                                         columnRight - p.left, columnTop, measure));
+        if (other == panel) {
+          layout.texts.insert(layout.texts.end(), header.begin(), header.end());
+        }
+      }
+    }
+    p.top = static_cast<int>(std::ceil(headerBottom + 0.5 * textHeight + s.pad + lw));
+    const double cellsBottom = p.top + ph;
+    const double cellsRight = p.left + pw;
+    const double barLeft = std::ceil(cellsRight + lw + s.barGap);
+    p.bar = {barLeft, static_cast<double>(p.top), barLeft + s.barWidth, cellsBottom};
+
+    // Longitudes below the cells, centred on their ticks, from the column's left side to the
+    // colour bar's.
+    const double labelTop = cellsBottom + lw + s.tickLength + s.pad;
+    const TextSize sample = measure("0", em);
+    const double labelBaseline = labelTop + sample.ascent;
+    const Ticks lon = ChooseTicks(
+        content.west, content.east, pw, 2 * em,
+        [&](double v) { return p.left + (v - content.west) * pw / lonExtent; },
+        [&](std::int64_t n, int mantissa, int exponent, double x) {
+          std::string text = DegreesText(RoundValue(n, mantissa, exponent), false);
+          const double advance = measure(text, em).advance;
+          return std::optional<PlacedText>(Place(TextRole::kLongitudeTick, panel, text, em,
+                                                 x - advance / 2, labelBaseline, measure));
+        },
+        [&](const std::vector<PlacedText>& labels) {
+          for (const PlacedText& t : labels) {
+            if (t.box.left < columnLeft || t.box.right > barLeft - s.pad) return false;
+          }
+          return SpacedAlong(labels, true, kLongitudeLabelGap * em);
+        });
+    // Latitudes left of the cells, right-aligned, centred on their ticks.
+    const double labelRight = p.left - lw - s.tickLength - s.pad;
+    auto middleBaseline = [&](double at) { return at + (sample.ascent - sample.descent) / 2; };
+    const Ticks lat = ChooseTicks(
+        content.south, content.north, ph, 2 * textHeight,
+        [&](double v) { return p.top + (content.north - v) * ph / latExtent; },
+        [&](std::int64_t n, int mantissa, int exponent, double at) {
+          std::string text = DegreesText(RoundValue(n, mantissa, exponent), true);
+          const double advance = measure(text, em).advance;
+          return std::optional<PlacedText>(Place(TextRole::kLatitudeTick, panel, text, em,
+                                                 labelRight - advance, middleBaseline(at),
+                                                 measure));
+        },
+        [&](const std::vector<PlacedText>& labels) {
+          return SpacedAlong(labels, false, textHeight);
+        });
+    // The colour bar's values: round ones from the minimum at the bottom to the maximum at the
+    // top; a constant field and a panel without numbers have one label at the middle.
+    const PanelRange& range = content.panels[panel];
+    const double barLabelLeft = p.bar.right + lw + s.tickLength + s.pad;
+    Ticks bar;
+    if (range.anyNumber && range.maximum > range.minimum) {
+      const double low = range.minimum;
+      const double high = range.maximum;
+      bar = ChooseTicks(
+          low, high, ph, 2 * textHeight,
+          [&](double v) { return cellsBottom - (v - low) / (high - low) * ph; },
+          [&](std::int64_t n, int mantissa, int exponent, double at) {
+            std::string text = RoundValueText(n, mantissa, exponent);
+            if (text.empty()) return std::optional<PlacedText>();
+            return std::optional<PlacedText>(Place(TextRole::kBarTick, panel, text, em,
+                                                   barLabelLeft, middleBaseline(at), measure));
+          },
+          [&](const std::vector<PlacedText>& labels) {
+            return SpacedAlong(labels, false, textHeight);
+          });
+    }
+    if (bar.labels.empty()) {
+      // A constant field, a panel without numbers, and a range too narrow for round labels.
+      char text[32] = "-";
+      if (range.anyNumber) {
+        std::snprintf(text, sizeof text, "%.7g",
+                      (static_cast<double>(range.minimum) + range.maximum) / 2);
+      }
+      const double middle = p.top + ph / 2.0;
+      bar.positions = {middle};
+      bar.labels = {Place(TextRole::kBarTick, panel, text, em, barLabelLeft, middleBaseline(middle),
+                          measure)};
+    }
+    allTicks = allTicks && !lon.labels.empty() && !lat.labels.empty() && !bar.labels.empty();
+    for (const double x : lon.positions) {
+      layout.ticks.push_back({x, cellsBottom + lw, x, cellsBottom + lw + s.tickLength});
+    }
+    for (const double at : lat.positions) {
+      layout.ticks.push_back({p.left - lw - s.tickLength, at, p.left - lw, at});
+    }
+    for (const double at : bar.positions) {
+      layout.ticks.push_back({p.bar.right + lw, at, p.bar.right + lw + s.tickLength, at});
+    }
+    for (const Ticks* t : {&lon, &lat, static_cast<const Ticks*>(&bar)}) {
+      layout.texts.insert(layout.texts.end(), t->labels.begin(), t->labels.end());
+    }
+
+    // Below the colour bar its unit, and under that the grey of NaN and infinite nodes.
+    layout.texts.push_back(
+        Place(TextRole::kBarUnit, panel, content.unit, em, barLeft, labelBaseline, measure));
+    double columnBottom = labelTop + textHeight;
+    if (anyLegend) {
+      const double legendTop = columnBottom + s.pad;
+      if (range.anyNotANumber) {
+        p.swatch = {barLeft, legendTop + 0.15 * textHeight, barLeft + em,
+                    legendTop + 0.85 * textHeight};
+        layout.texts.push_back(Place(TextRole::kLegend, panel, legend, em, barLeft + 1.4 * em,
+                                     legendTop + sample.ascent, measure));
+      }
+      columnBottom = legendTop + textHeight;
+    }
+    if (layout.stacked || panel == 1) {
+      layout.height = std::max(layout.height, static_cast<int>(std::ceil(columnBottom + s.margin)));
+    }
+    if (layout.stacked) columnTop = columnBottom + s.columnGap;
+  }
+
+  // Whether the layout holds: every text inside the picture, none over another or over the
+  // cells and bars, the cells wide enough to be seen, and every axis and bar labelled.
+  const Box picture{0, 0, static_cast<double>(layout.width), static_cast<double>(layout.height)};
+  std::vector<Box> boxes;
+  for (const PanelLayout& p : layout.panels) {
+    boxes.push_back({p.left - lw, p.top - lw, p.left + p.width + lw, p.top + p.height + lw});
+    boxes.push_back({p.bar.left - lw, p.bar.top - lw, p.bar.right + lw, p.bar.bottom + lw});
+  }
+  for (const PlacedText& t : layout.texts) boxes.push_back(t.box);
+  bool holds = allTicks && room >= leastRoom;
+  for (std::size_t i = 0; i < boxes.size() && holds; ++i) {
+    holds = boxes[i].Inside(picture);
+    for (std::size_t j = i + 1; j < boxes.size() && holds; ++j) {
+      holds = !boxes[i].Overlaps(boxes[j]);
+    }
+  }
+  layout.holds = holds;
+  return layout;
+}
+
+int SmallestPlotWidth(const PlotContent& content, const MeasureText& measure) {
+  if (!ComputePlotLayout(content, kLargestPlotWidth, measure).holds) return kLargestPlotWidth + 1;
+  int fails = 1;  // below any text
+  int holds = kLargestPlotWidth;
+  while (holds - fails > 1) {
+    const int middle = fails + (holds - fails) / 2;
+    (ComputePlotLayout(content, middle, measure).holds ? holds : fails) = middle;
+  }
+  return holds;
+}
+
+}  // namespace kestov
