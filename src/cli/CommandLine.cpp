@@ -13,6 +13,7 @@
 
 #include "cli/DiffCommand.hpp"
 #include "cli/GridFileCommands.hpp"
+#include "cli/Messages.hpp"
 #include "cli/ProgressBar.hpp"
 #include "cli/Requests.hpp"
 #include "io/Channels.hpp"
@@ -32,6 +33,9 @@ namespace kestov::cli {
 namespace {
 
 constexpr const char* kVersion = "kestov 1.01";
+// The version of the layout of info --json, the "schemaVersion" its schema describes: raised
+// when a key changes meaning or goes; keys added beside the others keep it.
+constexpr int kInfoSchemaVersion = 1;
 
 // Screen records on a plain stream: the carriage-control character dropped, LF after each.
 class PlainSink final : public RecordSink {
@@ -136,15 +140,28 @@ std::string InputText(const NamedPair& input) {
 
 namespace {
 
-double Value(float v) { return static_cast<double>(v); }
-
 nlohmann::json Number(double v) {
   return std::isnan(v) ? nlohmann::json(nullptr) : nlohmann::json(v);
 }
 
+// A 32-bit value as the shortest decimal that reads back as it (a float's 0.1 is 0.1, not
+// 0.10000000149011612); NaN and infinities, which JSON lacks, as null.
+nlohmann::json Number(float v) {
+  if (!std::isfinite(v)) return nullptr;
+  return std::strtod(DecimalText(v).c_str(), nullptr);
+}
+
+// The edges as the text output prints them, longitudes within -180..180 with their letter.
+nlohmann::json PrintedEdges(float south, float north, float west, float east) {
+  return {{"south", DegreesText(south, true)},
+          {"north", DegreesText(north, true)},
+          {"west", DegreesText(west, false)},
+          {"east", DegreesText(east, false)}};
+}
+
 nlohmann::json ComponentJson(float minimum, float maximum, double average, double deviation) {
-  return {{"minimum", Number(Value(minimum))},
-          {"maximum", Number(Value(maximum))},
+  return {{"minimum", Number(minimum)},
+          {"maximum", Number(maximum)},
           {"average", Number(average)},
           {"deviation", Number(deviation)}};
 }
@@ -153,6 +170,7 @@ nlohmann::json InfoJson(const NamedPair& input, const ExtractionWindow& w,
                         const ShiftStatistics& s) {
   const GridGeometry& g = input.pair.geometry;
   nlohmann::json j;
+  j["schemaVersion"] = kInfoSchemaVersion;
   j["form"] = input.pair.form == InputForm::kBinary ? "binary" : "ascii";
   // Names and header texts are bytes; JSON strings are UTF-8.
   j["files"] = {{"latitude", AsUtf8(input.pair.latName)},
@@ -166,13 +184,22 @@ nlohmann::json InfoJson(const NamedPair& input, const ExtractionWindow& w,
   j["east"] = Number(LatticePosition(g.xmin, g.dx, g.nc));
   j["south"] = Number(LatticePosition(g.ymin, g.dy, 1));
   j["north"] = Number(LatticePosition(g.ymin, g.dy, g.nr));
-  j["dx"] = Number(Value(g.dx));
-  j["dy"] = Number(Value(g.dy));
-  j["window"] = {{"south", Number(Value(w.south))}, {"north", Number(Value(w.north))},
-                 {"west", Number(Value(w.west))},   {"east", Number(Value(w.east))},
-                 {"firstRow", w.firstRow},          {"lastRow", w.lastRow},
-                 {"firstColumn", w.firstColumn},    {"lastColumn", w.lastColumn}};
+  j["dx"] = Number(g.dx);
+  j["dy"] = Number(g.dy);
+  j["printed"] = PrintedEdges(g.ymin, g.ymax, g.xmin, g.xmax);
+  j["longitudePositive"] = "west";
+  j["window"] = {{"south", Number(w.south)},
+                 {"north", Number(w.north)},
+                 {"west", Number(w.west)},
+                 {"east", Number(w.east)},
+                 {"printed", PrintedEdges(w.south, w.north, w.west, w.east)},
+                 {"firstRow", w.firstRow},
+                 {"lastRow", w.lastRow},
+                 {"firstColumn", w.firstColumn},
+                 {"lastColumn", w.lastColumn}};
   j["statistics"] = {{"nodes", s.nodeCount},
+                     {"nanNodes", s.nanNodes},
+                     {"infiniteNodes", s.infiniteNodes},
                      {"arcSeconds",
                       {{"latitude", ComponentJson(s.arcSeconds.minLat, s.arcSeconds.maxLat,
                                                   s.averageLat[0], s.deviationLat[0])},
@@ -186,27 +213,39 @@ nlohmann::json InfoJson(const NamedPair& input, const ExtractionWindow& w,
   return j;
 }
 
+// "Not numbers:     2 NaN nodes, 1 infinite node (...)": the nodes the statistics cannot place.
+std::string NotNumbersText(const ShiftStatistics& s) {
+  const auto counted = [](std::int64_t n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? " node" : " nodes");
+  };
+  return "Not numbers:     " + counted(s.nanNodes, "NaN") + ", " +
+         counted(s.infiniteNodes, "infinite") +
+         " (the minimum and maximum skip NaN; the average and deviation take every node)";
+}
+
+// "0.25 degrees", "1 degree".
+std::string SpacingText(float spacing) {
+  return DecimalText(spacing) + (spacing == 1.0f ? " degree" : " degrees");
+}
+
 void WriteInfoText(std::ostream& out, const NamedPair& input, const ExtractionWindow& w,
                    const ShiftStatistics& s) {
   const GridGeometry& g = input.pair.geometry;
-  auto spacing = [](float v) {
-    const std::string text = DegreesText(v, true);
-    return text.substr(0, text.find(' '));
-  };
   out << "Pair:            " << PairText(input.pair.latName, input.pair.lonName) << " ("
       << FormTitle(input.pair.form) << ")\n"
       << "Identification:  " << WithoutTrailingBlanks(View(input.pair.identification)) << "\n"
       << "Software:        " << WithoutTrailingBlanks(View(input.pair.software)) << "\n"
       << "Columns x rows:  " << g.nc << " x " << g.nr << "\n"
       << "Latitudes:       " << DegreesText(g.ymin, true) << ".." << DegreesText(g.ymax, true)
-      << ", spacing " << spacing(g.dy) << " degrees\n"
+      << ", spacing " << SpacingText(g.dy) << "\n"
       << "Longitudes:      " << DegreesText(g.xmin, false) << ".." << DegreesText(g.xmax, false)
-      << ", spacing " << spacing(g.dx) << " degrees\n"
+      << ", spacing " << SpacingText(g.dx) << "\n"
       << "Window:          " << EdgesText(w.south, w.north, w.west, w.east) << " (rows "
       << w.firstRow << "-" << w.lastRow << ", columns " << w.firstColumn << "-" << w.lastColumn
       << ", " << s.nodeCount << " nodes)\n";
+  if (s.nanNodes != 0 || s.infiniteNodes != 0) out << NotNumbersText(s) << "\n";
   PlainSink sink(out);
-  WriteShiftStatisticsTable(sink, s);
+  WriteShiftStatisticsTable(sink, s, true);
 }
 
 // Writes the information report of the whole pair, exactly as output kind I writes it.
@@ -308,14 +347,16 @@ int Convert(const Common& common, const std::string& to, const std::string& base
     if (const char* problem = DatumProblem(*datum)) throw UsageError(option + std::string(problem));
   }
   if (const auto grid = GridFileRequestOf(common)) {
-    return GridFileConvert(*grid, kind, basename, shiftUnits, options, err);
+    return GridFileConvert(*grid, kind,
+                           WithoutOwnExtension(basename, OutputExtensions(kind, shiftUnits)),
+                           shiftUnits, options, err);
   }
   const UnitTable units;
   Channels channels(units);
   const NamedPair input = OpenPairNamed(channels, common.pair, common.from);
   const GridGeometry& g = input.pair.geometry;
   if (g.nc < layout.minColumns) {
-    throw UsageError("--to " + to + ": a " + std::string(layout.title) + " grid needs at least " +
+    throw UsageError("--to " + to + ": " + WithArticle(layout.title) + " grid needs at least " +
                      std::to_string(layout.minColumns) + " columns; this grid has only " +
                      std::to_string(g.nc));
   }
@@ -355,14 +396,23 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   return 0;
 }
 
+// The widths --width takes, pixels, before the picture's own smallest width is known.
+constexpr int kMinPlotWidth = 1;
+constexpr int kMaxPlotWidth = kLargestPlotWidth;
+
+std::string PlotWidthExpected() {
+  return "a whole number of pixels from " + std::to_string(kMinPlotWidth) + " to " +
+         std::to_string(kMaxPlotWidth) + " is expected";
+}
+
 int Plot(const Common& common, const std::string& outputName, const std::string& unitsName,
          int width, std::ostream& err) {
-  if (width < 1 || width > kLargestPlotWidth) {
-    throw UsageError("--width: " + std::to_string(width) + " is not between 1 and " +
-                     std::to_string(kLargestPlotWidth) + " pixels");
+  if (width < kMinPlotWidth || width > kMaxPlotWidth) {
+    throw UsageError("--width: " + PlotWidthExpected());
   }
+  const PictureName picture = PictureNameFor(outputName);
   if (const auto grid = GridFileRequestOf(common)) {
-    return GridFilePlot(*grid, outputName, UnitsNamed(unitsName), width, err);
+    return GridFilePlot(*grid, picture.name, UnitsNamed(unitsName), width, err);
   }
   const UnitTable units;
   Channels channels(units);
@@ -370,9 +420,9 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
   const GridGeometry& g = input.pair.geometry;
   // The window is rounded out to whole degrees and clipped, as for graphics output.
   const ExtractionWindow window = WindowFor(g, OutputKind::kGraphics, LimitsOf(common));
-  if (CheckBasename(outputName, false) != BasenameProblem::kNone ||
-      DenotesInputFile(outputName, input.pair.latName, input.pair.lonName)) {
-    throw UsageError("-o: '" + outputName + "' cannot take the picture");
+  if (CheckBasename(picture.name, false) != BasenameProblem::kNone ||
+      DenotesInputFile(picture.name, input.pair.latName, input.pair.lonName)) {
+    throw UsageError("-o: '" + picture.name + "' cannot take the picture");
   }
   const ShiftUnits shiftUnits = UnitsNamed(unitsName);
   // The texts of the picture need room: the smallest width depends on the window's labels.
@@ -383,13 +433,12 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
                      std::to_string(smallest));
   }
   ProgressBar bar(window.lastRow - window.firstRow + 1, !common.quiet && StderrIsTerminal());
-  const PlotRequest request{input.pair, window, shiftUnits, width, PlotFormatOf(outputName),
-                            outputName};
+  const PlotRequest request{input.pair, window, shiftUnits, width, picture.format, picture.name};
   PlotPair(channels, request, &bar);
   bar.Erase();
   CloseAll(channels);
   if (!common.quiet) {
-    err << InputText(input) << " -> " << outputName << " ("
+    err << InputText(input) << " -> " << picture.name << " ("
         << (request.format == PlotFormat::kSvg ? "SVG" : "PNG") << " picture, "
         << (shiftUnits == ShiftUnits::kMetres ? "metres" : "seconds of arc") << "), window "
         << EdgesText(window.south, window.north, window.west, window.east) << ", "
@@ -419,6 +468,34 @@ std::string OneLine(std::string text) {
   }
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
+}
+
+// Arguments that no option or command takes: an option that is close to a known one is named
+// with it ("--windwo: did you mean --window?"), a word close to a command likewise.
+std::string ExtrasText(const CLI::App& app, const CLI::ExtrasError& error) {
+  const CLI::App* command = &app;
+  for (const CLI::App* sub : app.get_subcommands({})) {
+    if (sub->parsed()) command = sub;
+  }
+  std::vector<std::string> options;
+  for (const CLI::Option* option : command->get_options()) {
+    for (const std::string& name : option->get_lnames()) options.push_back("--" + name);
+    for (const std::string& name : option->get_snames()) options.push_back("-" + name);
+  }
+  std::vector<std::string> commands;
+  if (command == &app) {
+    for (const CLI::App* sub : app.get_subcommands({})) commands.push_back(sub->get_name());
+  }
+  for (const std::string& extra : command->remaining()) {
+    const bool option = extra.size() > 1 && extra[0] == '-';
+    const std::string typed = option ? extra.substr(0, extra.find('=')) : extra;
+    const std::optional<std::string> nearest = NearestName(typed, option ? options : commands);
+    if (nearest) return typed + ": did you mean " + *nearest + "?";
+    if (option)
+      return typed + ": not an option of kestov" +
+             (command == &app ? "" : " " + command->get_name());
+  }
+  return OneLine(error.what());
 }
 
 }  // namespace
@@ -477,7 +554,15 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
   plot->add_option("-o", plotName, "FILE.png or FILE.svg")->required();
   plot->add_option("--units", plotUnits, "seconds or metres")
       ->check(CLI::IsMember({"seconds", "metres"}));
-  plot->add_option("--width", plotWidth, "picture width in pixels (default 1400)");
+  plot->add_option("--width", plotWidth, "picture width in pixels (default 1400)")
+      ->check([](const std::string& value) -> std::string {
+        int pixels = 0;
+        const auto [end, error] =
+            std::from_chars(value.data(), value.data() + value.size(), pixels);
+        const bool whole = error == std::errc() && end == value.data() + value.size();
+        if (whole && pixels >= kMinPlotWidth && pixels <= kMaxPlotWidth) return "";
+        return "'" + value + "': " + PlotWidthExpected();
+      });
 
   DiffOptions diffOptions;
   CLI::App* diff = AddDiffCommand(app, diffOptions);
@@ -495,6 +580,9 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
   } catch (const CLI::CallForAllHelp&) {
     out << app.help();
     return 0;
+  } catch (const CLI::ExtrasError& e) {
+    err << "kestov: " << ExtrasText(app, e) << "\n";
+    return 2;
   } catch (const CLI::ParseError& e) {
     err << "kestov: " << OneLine(e.what()) << "\n";
     return 2;

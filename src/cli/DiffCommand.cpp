@@ -19,6 +19,7 @@
 #include "gridfiles/ShiftGridFile.hpp"
 #include "io/Channels.hpp"
 #include "io/Fatal.hpp"
+#include "textrec/Utf8Text.hpp"
 #include "window/DegreesText.hpp"
 
 namespace kestov::cli {
@@ -192,9 +193,16 @@ nlohmann::json Number(double v) {
 
 nlohmann::json GridJson(const GridRows& grid) {
   const GridLattice& g = grid.lattice();
-  return {{"grid", grid.Description()}, {"columns", g.columns},     {"rows", g.rows},
-          {"west", Number(g.west)},     {"east", Number(g.East())}, {"south", Number(g.south)},
-          {"north", Number(g.North())}, {"dx", Number(g.dx)},       {"dy", Number(g.dy)}};
+  // A description names files, whose names are bytes; JSON strings are UTF-8.
+  return {{"grid", AsUtf8(grid.Description())},
+          {"columns", g.columns},
+          {"rows", g.rows},
+          {"west", Number(g.west)},
+          {"east", Number(g.East())},
+          {"south", Number(g.south)},
+          {"north", Number(g.North())},
+          {"dx", Number(g.dx)},
+          {"dy", Number(g.dy)}};
 }
 
 nlohmann::json AxisJson(const AxisDifferences& axis) {
@@ -248,7 +256,7 @@ nlohmann::json ComparisonJson(const GridRows& a, const GridRows& b, const GridCo
   for (const Finding& f : c.findings) {
     j["findings"].push_back({{"component", f.latitude ? "latitude" : "longitude"},
                              {"factor", f.factor},
-                             {"text", f.text}});
+                             {"text", AsUtf8(f.text)}});
   }
   return j;
 }

@@ -23,6 +23,7 @@
 #include "stats/ShiftStatistics.hpp"
 #include "textrec/Layout.hpp"
 #include "textrec/Records.hpp"
+#include "textrec/Utf8Text.hpp"
 #include "window/ChooseWindow.hpp"
 #include "window/DegreesText.hpp"
 
@@ -289,8 +290,10 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
     }
     const LatticeExtent d = ExtentInDegrees(grid);
     nlohmann::json j;
-    j["name"] = grid.name;
-    j["parent"] = grid.parent.empty() ? nlohmann::json(nullptr) : nlohmann::json(grid.parent);
+    // Names in the file and the file's own name are bytes; JSON strings are UTF-8.
+    j["name"] = AsUtf8(grid.name);
+    j["parent"] =
+        grid.parent.empty() ? nlohmann::json(nullptr) : nlohmann::json(AsUtf8(grid.parent));
     j["columns"] = grid.columns;
     j["rows"] = grid.rows;
     j["west"] = Number(d.west);
@@ -332,7 +335,7 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
   if (json) {
     nlohmann::json j;
     j["form"] = facts.form == GridFileForm::kNtv2 ? "ntv2" : "geotiff";
-    j["file"] = input.name;
+    j["file"] = AsUtf8(input.name);
     j["subGrids"] = std::move(array);
     out << j.dump(2) << "\n";
   } else {

@@ -2,15 +2,20 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "cli/Messages.hpp"
 #include "io/FileNames.hpp"
 #include "output/OutputNames.hpp"
 #include "window/ChooseWindow.hpp"
 #include "window/DegreesText.hpp"
+#include "window/GridLongitudes.hpp"
 #include "window/LimitEntry.hpp"
 
 namespace kestov::cli {
@@ -84,6 +89,42 @@ std::string_view ProblemText(LimitProblem problem) {
 bool Exists(const std::string& name) {
   std::error_code ignored;
   return std::filesystem::exists(name, ignored);
+}
+
+// Why a file cannot be opened for reading; empty when it can.
+std::string OpenProblem(const std::string& name) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(name, error);
+  if (!std::filesystem::exists(status)) return "there is no such file";
+  if (std::filesystem::is_directory(status)) return "it is a folder";
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  if (file == nullptr) return std::strerror(errno);
+  std::fclose(file);
+  return "";
+}
+
+// Names the files of the pair that cannot be opened, each with its reason; when both open, it
+// was a header that could not be read.
+std::string CannotOpenText(const std::string& latName, const std::string& lonName, InputForm form) {
+  std::string text;
+  for (const std::string* name : {&latName, &lonName}) {
+    const std::string problem = OpenProblem(*name);
+    if (problem.empty()) continue;
+    text += (text.empty() ? "'" : "; '") + *name + "' cannot be opened: " + problem;
+  }
+  if (!text.empty()) return text;
+  return "the header of '" + latName + "' or '" + lonName + "' cannot be read as " +
+         WithArticle(FormTitle(form)) + " header";
+}
+
+std::string DifferenceText(const HeaderDifference& d, const std::string& latName,
+                           const std::string& lonName) {
+  const auto value = [&d](double v) {
+    return d.count ? std::to_string(static_cast<std::int64_t>(v))
+                   : DecimalText(static_cast<float>(v));
+  };
+  return std::string(d.field) + " is " + value(d.lat) + " in '" + latName + "' but " +
+         value(d.lon) + " in '" + lonName + "'";
 }
 
 }  // namespace
@@ -160,9 +201,13 @@ NamedPair OpenPairNamed(Channel& lat, Channel& lon, const std::string& pair,
     case PairOpening::kOpened:
       return named;
     case PairOpening::kCannotOpen:
-      throw UsageError("PAIR: '" + latName + "' and '" + lonName + "' cannot be opened");
+      throw UsageError("PAIR: " + CannotOpenText(latName, lonName, *form));
     case PairOpening::kHeaderIncorrect:
       break;
+  }
+  if (named.pair.headerDifference) {
+    throw UsageError("PAIR: the headers of '" + latName + "' and '" + lonName + "' disagree: " +
+                     DifferenceText(*named.pair.headerDifference, latName, lonName));
   }
   throw UsageError("PAIR: the header information in '" + latName + "' and '" + lonName +
                    "' is incorrect: " + named.pair.headerProblem);
@@ -172,7 +217,7 @@ ExtractionWindow WindowFor(const GridGeometry& geometry, OutputKind kind,
                            const std::optional<WindowLimits>& limits) {
   const WindowLimits typed =
       limits.value_or(WindowLimits{geometry.ymin, geometry.ymax, geometry.xmin, geometry.xmax});
-  const std::string shown = EdgesText(typed.south, typed.north, typed.west, typed.east);
+  const std::string shown = LimitsText(typed.south, typed.north, typed.west, typed.east);
   const std::string grid = EdgesText(geometry.ymin, geometry.ymax, geometry.xmin, geometry.xmax);
   const LimitCheck lat = CheckLatitudeLimits(geometry, kind, {typed.south, typed.north});
   if (lat.problem != LimitProblem::kNone) {
@@ -185,14 +230,15 @@ ExtractionWindow WindowFor(const GridGeometry& geometry, OutputKind kind,
     }
     throw UsageError(message + "; the grid covers " + grid);
   }
-  const LimitCheck lon = CheckLongitudeLimits(geometry, kind, {typed.west, typed.east});
+  const LimitCheck lon =
+      CheckLongitudeLimits(geometry, kind, LongitudesOnGrid(geometry, {typed.west, typed.east}));
   if (lon.problem != LimitProblem::kNone) {
     std::string message =
         "--window: the longitudes of " + shown + " " + std::string(ProblemText(lon.problem));
     const OutputLayout& layout = LayoutOf(kind);
     if (lon.problem == LimitProblem::kTooNarrow) {
-      message += " (a " + std::string(layout.title) + " window is at least " +
-                 std::to_string(lon.width) + " degrees wide)";
+      message += " (" + WithArticle(layout.title) + " window is at least " +
+                 DegreesCount(lon.width) + " wide)";
     } else if (lon.problem == LimitProblem::kTooFewColumns) {
       message += " for the " + std::string(layout.title) + " layout (" + std::to_string(lon.count) +
                  ", at least " + std::to_string(layout.minColumns) + ")";
@@ -217,21 +263,49 @@ ExtractionWindow WindowFor(const GridGeometry& geometry, OutputKind kind,
   return window;
 }
 
-OutputFileNames OutputNamesFor(OutputKind kind, ShiftUnits units, const std::string& basename,
+OutputFileNames OutputNamesFor(OutputKind kind, ShiftUnits units, const std::string& given,
                                const NamedPair& input) {
-  if (basename.empty() || CheckBasename(basename, false) != BasenameProblem::kNone) {
-    throw UsageError("-o: '" + basename + "' names a folder, not a basename");
+  if (given.empty() || CheckBasename(given, false) != BasenameProblem::kNone) {
+    throw UsageError("-o: '" + given + "' names a folder, not a basename");
   }
   const PairExtensions extensions = OutputExtensions(kind, units);
+  const std::string basename = WithoutOwnExtension(given, extensions);
+  if (basename.empty() || CheckBasename(basename, false) != BasenameProblem::kNone) {
+    throw UsageError("-o: '" + given + "' names no basename");
+  }
   OutputFileNames names{
       basename + std::string(extensions.lat),
       extensions.lon.empty() ? std::string() : basename + std::string(extensions.lon)};
   if (OutputNamesRefused(kind, input.pair.form, basename == input.basename, names.lat, names.lon,
                          input.pair.latName, input.pair.lonName)) {
-    throw UsageError("-o: '" + basename + "' would replace the input pair '" + input.pair.latName +
+    throw UsageError("-o: '" + given + "' would replace the input pair '" + input.pair.latName +
                      "', '" + input.pair.lonName + "'");
   }
   return names;
+}
+
+std::string WithoutOwnExtension(const std::string& given, PairExtensions extensions) {
+  for (const std::string_view extension : {extensions.lat, extensions.lon}) {
+    if (!extension.empty() && given.size() >= extension.size() &&
+        given.compare(given.size() - extension.size(), extension.size(), extension) == 0) {
+      return given.substr(0, given.size() - extension.size());
+    }
+  }
+  return given;
+}
+
+PictureName PictureNameFor(const std::string& given) {
+  const std::string extension = std::filesystem::path(given).extension().string();
+  std::string lower = extension;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (given.empty() || given.back() == '/') {
+    throw UsageError("-o: '" + given + "' names a folder, not a picture file");
+  }
+  if (extension.empty()) return {given + ".png", PlotFormat::kPng};
+  if (lower == ".png") return {given, PlotFormat::kPng};
+  if (lower == ".svg") return {given, PlotFormat::kSvg};
+  throw UsageError("-o: '" + given + "' ends in '" + extension +
+                   "'; a picture is written as FILE.png or FILE.svg");
 }
 
 }  // namespace kestov::cli

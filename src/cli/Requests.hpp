@@ -11,6 +11,7 @@
 #include "gridfiles/Layouts.hpp"
 #include "input/InputPair.hpp"
 #include "io/Channels.hpp"
+#include "picture/PlotPair.hpp"
 #include "window/ExtractionWindow.hpp"
 
 namespace kestov::cli {
@@ -55,5 +56,17 @@ struct OutputFileNames {
 };
 OutputFileNames OutputNamesFor(OutputKind kind, ShiftUnits units, const std::string& basename,
                                const NamedPair& input);
+
+// -o of convert takes a basename; one that ends in one of the output's own extensions is taken
+// without it ("my.gsb" for NTv2 gives "my", "g.log" for graphics in seconds gives "g").
+std::string WithoutOwnExtension(const std::string& given, PairExtensions extensions);
+
+// -o of plot takes a file name ending in ".png" or ".svg" (either case), which chooses the
+// format; a name without an extension gets ".png". Any other ending is refused.
+struct PictureName {
+  std::string name;
+  PlotFormat format = PlotFormat::kPng;
+};
+PictureName PictureNameFor(const std::string& given);
 
 }  // namespace kestov::cli

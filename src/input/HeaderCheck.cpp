@@ -24,6 +24,26 @@ bool HeadersAgree(const GridHeader& lat, const GridHeader& lon) {
          lon.nz == 1 && lon.angle == 0.0f;
 }
 
+std::optional<HeaderDifference> FirstHeaderDifference(const GridHeader& lat,
+                                                      const GridHeader& lon) {
+  const HeaderDifference fields[] = {
+      {"nc", true, static_cast<double>(lat.nc), static_cast<double>(lon.nc)},
+      {"nr", true, static_cast<double>(lat.nr), static_cast<double>(lon.nr)},
+      {"nz", true, static_cast<double>(lat.nz), static_cast<double>(lon.nz)},
+      {"xmin", false, lat.xmin, lon.xmin},
+      {"ymin", false, lat.ymin, lon.ymin},
+      {"dx", false, lat.dx, lon.dx},
+      {"dy", false, lat.dy, lon.dy},
+      {"angle", false, lat.angle, lon.angle},
+  };
+  for (const HeaderDifference& field : fields) {
+    // Two NaNs disagree for HeadersAgree, but no value tells them apart.
+    const bool bothNaN = std::isnan(field.lat) && std::isnan(field.lon);
+    if (!(field.lat == field.lon) && !bothNaN) return field;
+  }
+  return std::nullopt;
+}
+
 bool FarEdge(std::int32_t count, float spacing, float firstEdge, float& edge) {
   const long double far =
       static_cast<long double>(count - std::int64_t{1}) * static_cast<long double>(spacing) +

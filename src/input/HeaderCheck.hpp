@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "gridfiles/GridHeader.hpp"
@@ -14,6 +15,17 @@ namespace kestov {
 // ymin, dx, dy and angle (exact equality of the stored 32-bit values, no tolerance), and the
 // longitude file's z count is 1 and its angle 0.0. Identification and software take no part.
 bool HeadersAgree(const GridHeader& lat, const GridHeader& lon);
+
+// The first field, in the order nc, nr, nz, xmin, ymin, dx, dy, angle, whose stored values
+// differ between the two headers (compared as HeadersAgree compares them), with both values;
+// none when every one of them agrees.
+struct HeaderDifference {
+  const char* field = "";  // "nc", "nr", "nz", "xmin", "ymin", "dx", "dy" or "angle"
+  bool count = false;      // nc, nr and nz are whole numbers, the others 32-bit reals
+  double lat = 0;          // the latitude file's value
+  double lon = 0;          // the longitude file's value
+};
+std::optional<HeaderDifference> FirstHeaderDifference(const GridHeader& lat, const GridHeader& lon);
 
 // The edge of the last column or row: (count - 1) x spacing + first edge, evaluated in extended
 // precision and stored as a 32-bit real in `edge`. False (and `edge` untouched) when the result

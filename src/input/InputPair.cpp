@@ -75,7 +75,10 @@ PairOpening OpenInputPair(Channel& lat, Channel& lon, InputForm form, std::strin
   // Besides agreeing, the headers must describe a grid whose rows can be read and placed: a
   // hostile header would otherwise make later reads loop, overflow or allocate without bound.
   pair.headerProblem = HeaderProblem(latHeader, lonHeader, form);
-  if (!pair.headerProblem.empty()) return PairOpening::kHeaderIncorrect;
+  if (!pair.headerProblem.empty()) {
+    pair.headerDifference = FirstHeaderDifference(latHeader, lonHeader);
+    return PairOpening::kHeaderIncorrect;
+  }
   if (form == InputForm::kBinary) ReopenBinaryPair(lat, lon, latName, lonName, geometry.nc);
 
   // A usable header has finite far edges, so both calls succeed.

@@ -2,11 +2,13 @@
 // dialogue and the command line decide whether a pair can be read.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "gridfiles/Layouts.hpp"
 #include "input/GridGeometry.hpp"
+#include "input/HeaderCheck.hpp"
 #include "io/Channels.hpp"
 #include "io/FixedText.hpp"
 
@@ -28,6 +30,9 @@ struct InputPair {
   Software software;
   GridGeometry geometry;
   std::string headerProblem;  // after kHeaderIncorrect: why (HeaderProblem)
+  // After kHeaderIncorrect: the first field in which the two headers disagree; none when they
+  // agree but describe no grid that can be read.
+  std::optional<HeaderDifference> headerDifference;
 };
 
 // Opens `latName` and `lonName` on the two channels in the given form and reads both headers

@@ -48,6 +48,9 @@ void AccumulateRow(ShiftStatistics& statistics, const GridGeometry& geometry, st
   for (std::int32_t k = firstColumn; k <= lastColumn; ++k) {
     const float a = latRow[static_cast<std::size_t>(k - 1)];
     const float b = lonRow[static_cast<std::size_t>(k - 1)];
+    if (!std::isfinite(a) || !std::isfinite(b)) {
+      ++(std::isnan(a) || std::isnan(b) ? statistics.nanNodes : statistics.infiniteNodes);
+    }
     Take(a, seconds.minLat, seconds.maxLat, seconds.sumLat, seconds.sumSqLat);
     Take(b, seconds.minLon, seconds.maxLon, seconds.sumLon, seconds.sumSqLon);
     float north = 0;
@@ -66,10 +69,15 @@ void FinishShiftStatistics(ShiftStatistics& statistics, std::int64_t nodes) {
          statistics.deviationLat[1], statistics.deviationLon[1]);
 }
 
-void WriteShiftStatisticsTable(RecordSink& sink, const ShiftStatistics& statistics) {
+void WriteShiftStatisticsTable(RecordSink& sink, const ShiftStatistics& statistics,
+                               bool signsSaid) {
   static const Layout heading(
       "(/, 32X, \"SHIFT STATISTICS\", /, 1X, 71(\"-\"), /, 18X, "
       "2(5X, \"Latitude\", 5X, \"Longitude\"), /, 27X, \"(seconds of arc)\", 13X, \"(meters)\")");
+  static const Layout headingWithSigns(
+      "(/, 32X, \"SHIFT STATISTICS\", /, 1X, 71(\"-\"), /, 18X, "
+      "2(5X, \"Latitude\", 5X, \"Longitude\"), /, 18X, 2(5X, \"(+north)\", 7X, \"(+west)\"), "
+      "/, 27X, \"(seconds of arc)\", 13X, \"(meters)\")");
   static const Layout minimum("(\" Minimum\", 14X, F9.3, 5X, F9.3, 4X, F9.3, 5X, F9.3)");
   static const Layout maximum("(\" Maximum\", 14X, F9.3, 5X, F9.3, 4X, F9.3, 5X, F9.3)");
   static const Layout average("(/, \" Average\", 14X, F9.3, 5X, F9.3, 4X, F9.3, 5X, F9.3)");
@@ -77,7 +85,7 @@ void WriteShiftStatisticsTable(RecordSink& sink, const ShiftStatistics& statisti
       "(\" Standard Deviation\", 3X, F9.3, 5X, F9.3, 4X, F9.3, 5X, F9.3)");
   const ShiftSums& seconds = statistics.arcSeconds;
   const ShiftSums& metres = statistics.metres;
-  WriteRecords(sink, heading, {});
+  WriteRecords(sink, signsSaid ? headingWithSigns : heading, {});
   WriteRecords(sink, minimum, {seconds.minLat, seconds.minLon, metres.minLat, metres.minLon});
   WriteRecords(sink, maximum, {seconds.maxLat, seconds.maxLon, metres.maxLat, metres.maxLon});
   WriteRecords(sink, average,

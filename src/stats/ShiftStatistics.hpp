@@ -27,6 +27,11 @@ struct ShiftStatistics {
   ShiftSums arcSeconds;  // the shifts as stored, seconds of arc
   ShiftSums metres;      // north (latitude) and along-parallel (longitude) metres
   std::int32_t nodeCount = 0;
+  // Nodes of the window that are not numbers, from the shifts as stored: a node counts as NaN
+  // when either shift is NaN, as infinite when neither is NaN and either is infinite. The
+  // extremes skip NaN values; the sums, and so the averages and deviations, take every node.
+  std::int64_t nanNodes = 0;
+  std::int64_t infiniteNodes = 0;
   double averageLat[2] = {0, 0};  // [0] seconds of arc, [1] metres
   double averageLon[2] = {0, 0};
   double deviationLat[2] = {0, 0};
@@ -46,8 +51,11 @@ void AccumulateRow(ShiftStatistics& statistics, const GridGeometry& geometry, st
 // deviation of 0.
 void FinishShiftStatistics(ShiftStatistics& statistics, std::int64_t nodes);
 
-// The five writes of the statistics table.
-void WriteShiftStatisticsTable(RecordSink& sink, const ShiftStatistics& statistics);
+// The five writes of the statistics table. With `signsSaid` (the command line's table) the
+// heading has one more line, under the column names, saying which way each shift is positive:
+// "(+north)" and "(+west)".
+void WriteShiftStatisticsTable(RecordSink& sink, const ShiftStatistics& statistics,
+                               bool signsSaid = false);
 
 // The statistics pass without a console: reads the window's rows (first/last column and row,
 // 1-based, within the grid) from the input pair on inLat and inLon and returns their

@@ -1,22 +1,55 @@
 #include "window/DegreesText.hpp"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <system_error>
 
 namespace kestov {
 
-std::string DegreesText(double value, bool latitude) {
-  if (std::fabs(value) < 1e-9) return "0";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6g", std::fabs(value));
-  std::string shown = text;
+std::string DecimalText(float value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+  if (value == 0.0f) return "0";  // also -0
+  // Fixed notation of the smallest float needs 47 digits after the point.
+  char text[64];
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  if (result.ec != std::errc()) return "NaN";
+  return std::string(text, result.ptr);
+}
+
+float LongitudeWithinHalfTurn(float value) {
+  if (!(std::fabs(value) > 180.0f)) return value;
+  // fmod and the one turn added or taken are exact; the result holds no more bits than value.
+  double turned = std::fmod(static_cast<double>(value), 360.0);
+  if (turned > 180.0) turned -= 360.0;
+  if (turned < -180.0) turned += 360.0;
+  return static_cast<float>(turned);
+}
+
+namespace {
+
+std::string WithLetter(float value, bool latitude) {
+  if (value == 0.0f) return "0";
+  std::string shown = DecimalText(std::fabs(value));
+  if (std::isnan(value)) return shown;
   shown += latitude ? (value > 0 ? " N" : " S") : (value > 0 ? " E" : " W");
   return shown;
 }
 
-std::string EdgesText(double south, double north, double west, double east) {
+}  // namespace
+
+std::string DegreesText(float value, bool latitude) {
+  return WithLetter(latitude ? value : LongitudeWithinHalfTurn(value), latitude);
+}
+
+std::string EdgesText(float south, float north, float west, float east) {
   return DegreesText(south, true) + ".." + DegreesText(north, true) + ", " +
          DegreesText(west, false) + ".." + DegreesText(east, false);
+}
+
+std::string LimitsText(float south, float north, float west, float east) {
+  return WithLetter(south, true) + ".." + WithLetter(north, true) + ", " + WithLetter(west, false) +
+         ".." + WithLetter(east, false);
 }
 
 }  // namespace kestov

@@ -1,4 +1,4 @@
-// Header texts and file names are bytes, whatever they hold: info --json carries them as valid
+// Header texts and file names are bytes, whatever they hold: JSON carries them as valid
 // UTF-8 (bytes that are not UTF-8 read as Latin-1), the picture's title is drawn from the same
 // text, and an exception that no code handles (memory exhausted) takes the one failure path.
 #include <cairo.h>
@@ -80,7 +80,34 @@ TEST(AnyBytes, InfoJsonCarriesHeaderTextsAndNamesAsUtf8) {
     std::set<std::string> expected = before;
     expected.insert("r.inf");
     EXPECT_EQ(NamesIn(run.path()), expected);
+    // diff --json names the grids by their files.
+    const ProcessResult diff =
+        RunKestovArguments(run.path(), {"diff", c.basename, c.basename, "--json"});
+    ASSERT_EQ(diff.exitStatus, 0) << diff.standardError;
+    ASSERT_NO_THROW(json = nlohmann::json::parse(diff.standardOutput)) << diff.standardOutput;
+    EXPECT_NE(json["a"]["grid"].get<std::string>().find(c.jsonName), std::string::npos)
+        << json["a"]["grid"];
   }
+}
+
+// An NTv2 file whose sub-grid name is not UTF-8, under a name that is not either.
+TEST(AnyBytes, GridFileJsonCarriesNamesAsUtf8) {
+  TempDir run;
+  MakeSample(run.path(), "--columns 30 --rows 9");
+  ASSERT_EQ(
+      RunKestovArguments(run.path(), {"convert", "kerno", "--to", "ntv2", "-o", "\xe9"}).exitStatus,
+      0);
+  std::string bytes = ReadFileBytes(run / "\xe9.gsb");
+  // SUB_NAME: the value of the first record after the 11 of the overview.
+  ASSERT_EQ(bytes.substr(11 * 16, 8), "SUB_NAME");
+  bytes.replace(11 * 16 + 8, 8, "\xc9T\xc9 \xe2\x82  ");
+  WriteFileBytes(run / "\xe9.gsb", bytes);
+  const ProcessResult result = RunKestovArguments(run.path(), {"info", "\xe9.gsb", "--json"});
+  ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+  nlohmann::json json;
+  ASSERT_NO_THROW(json = nlohmann::json::parse(result.standardOutput)) << result.standardOutput;
+  EXPECT_EQ(json["file"], "\xc3\xa9.gsb");
+  EXPECT_EQ(json["subGrids"][0]["name"], "\xc3\x89T\xc3\x89 \xc3\xa2\xc2\x82");
 }
 
 // The picture's pixels, or none when the file is not a PNG.

@@ -166,7 +166,7 @@ TEST(CommandLine, RefusedRequestsSayWhyOnOneLineAndWriteNothing) {
       {{"convert", "kerno", "--to", "ascii", "-o", "out", "--from", "ascii"}, "PAIR"},
       // Half a pair is a pair that cannot be opened, and counts when both forms are looked for.
       {{"convert", "half", "--to", "ascii", "-o", "out"},
-       "PAIR: 'half.las' and 'half.los' cannot be opened"},
+       "PAIR: 'half.los' cannot be opened: there is no such file"},
       {{"convert", "halfbinary", "--to", "ascii", "-o", "out"},
        "--from: both a binary and an ASCII transfer pair are named 'halfbinary'"},
       {{"convert", "halfascii", "--to", "binary", "-o", "out"},

@@ -230,8 +230,8 @@ TEST(DiffCommand, SubGridsAreChosenByName) {
       {{"--subgrid", "CHILD1", "a", "a"}, 2, "--subgrid: neither A nor B"},
       {{"a", "child.gsb"},
        2,
-       "B: B, 50.0167 N..50.0333 N, 10.0167 E..10.0333 E, covers none of A's nodes (A: 30 "
-       "N..35 N, 105 W..99 W)"},
+       "B: B, 50.016666 N..50.033333 N, 10.016666 E..10.033334 E, covers none of A's nodes (A: "
+       "30 N..35 N, 105 W..99 W)"},
       {{"a", "a.txt"}, 1, "KESTOV: read failed on file 'a.txt': neither an NTv2 file"},
   };
   WriteInputPair(InputForm::kBinary, run / "a", kHeaderA, ShiftsA);

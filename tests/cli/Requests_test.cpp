@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "input/HeaderCheck.hpp"
+#include "window/DegreesText.hpp"
+#include "window/GridLongitudes.hpp"
+
 namespace kestov::cli {
 namespace {
 
@@ -54,6 +61,99 @@ TEST(WindowText, RefusalsQuoteTheLimitAndSayWhy) {
   }
 }
 
+// Every edge the command line prints, typed back as a window limit, is that same 32-bit edge:
+// far edges of many lattices, north and south, east and west, and beyond 180 degrees.
+TEST(WindowText, PrintedEdgesTypedBackAreTheSameEdges) {
+  struct FirstEdge {
+    float value;
+    bool latitude;
+  };
+  const float spacings[] = {0.005f, 0.01f, 0.1f, 1.0f / 12.0f, 1.0f / 60.0f, 0.0125f};
+  const FirstEdge firstEdges[] = {{-40.0f, true},  {-30.0f, true},  {10.0f, true},
+                                  {-89.9f, true},  {-30.0f, false}, {100.0375f, false},
+                                  {165.0f, false}, {-195.0f, false}};
+  for (const float spacing : spacings) {
+    for (const FirstEdge first : firstEdges) {
+      for (std::int32_t count = 1; count <= 2000; count += 7) {
+        float edge = 0;
+        ASSERT_TRUE(FarEdge(count, spacing, first.value, edge));
+        if (first.latitude && edge > 90.0f) break;
+        const std::string text = DegreesText(edge, first.latitude);
+        SCOPED_TRACE(text);
+        if (first.latitude) {
+          EXPECT_EQ(ParseWindow(text + "," + text + ",0,0").north, edge);
+          continue;
+        }
+        GridGeometry grid;  // the grid that ends at this edge
+        grid.xmin = first.value;
+        grid.xmax = edge;
+        const WindowLimits typed = ParseWindow("0,0," + text + "," + text);
+        EXPECT_EQ(LongitudesOnGrid(grid, {typed.west, typed.east}).high, edge);
+      }
+    }
+  }
+}
+
+TEST(OutputNaming, ConvertTakesABasenameWithOrWithoutItsOwnExtension) {
+  struct Case {
+    const char* given;
+    OutputKind kind;
+    ShiftUnits units;
+    const char* basename;
+  };
+  const Case cases[] = {
+      {"my.gsb", OutputKind::kNtv2, ShiftUnits::kArcSeconds, "my"},
+      {"my", OutputKind::kNtv2, ShiftUnits::kArcSeconds, "my"},
+      {"g.lag", OutputKind::kGraphics, ShiftUnits::kArcSeconds, "g"},
+      {"g.log", OutputKind::kGraphics, ShiftUnits::kArcSeconds, "g"},
+      {"g.lag", OutputKind::kGraphics, ShiftUnits::kMetres, "g.lag"},  // not the metres' own
+      {"g.lom", OutputKind::kGraphics, ShiftUnits::kMetres, "g"},
+      {"t.tif", OutputKind::kGeoTiff, ShiftUnits::kArcSeconds, "t"},
+      {"t.tiff", OutputKind::kGeoTiff, ShiftUnits::kArcSeconds, "t.tiff"},
+      {"out.las", OutputKind::kBinary, ShiftUnits::kArcSeconds, "out"},
+      {"out.loa", OutputKind::kAscii, ShiftUnits::kArcSeconds, "out"},
+      {"out.las", OutputKind::kAscii, ShiftUnits::kArcSeconds, "out.las"},
+      {"r.inf", OutputKind::kReport, ShiftUnits::kArcSeconds, "r"},
+      {"dir.gsb/my.gsb", OutputKind::kNtv2, ShiftUnits::kArcSeconds, "dir.gsb/my"},
+      {"my.gsb.gsb", OutputKind::kNtv2, ShiftUnits::kArcSeconds, "my.gsb"},  // once
+      {"v1.2", OutputKind::kNtv2, ShiftUnits::kArcSeconds, "v1.2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    EXPECT_EQ(WithoutOwnExtension(c.given, OutputExtensions(c.kind, c.units)), c.basename);
+  }
+}
+
+TEST(OutputNaming, PlotTakesAPngOrSvgName) {
+  struct Case {
+    const char* given;
+    const char* name;  // empty: refused
+    PlotFormat format;
+  };
+  const Case cases[] = {
+      {"p.png", "p.png", PlotFormat::kPng},
+      {"p.svg", "p.svg", PlotFormat::kSvg},
+      {"P.SVG", "P.SVG", PlotFormat::kSvg},
+      {"pic", "pic.png", PlotFormat::kPng},
+      {"out.d/pic", "out.d/pic.png", PlotFormat::kPng},
+      {".hidden", ".hidden.png", PlotFormat::kPng},
+      {"p.jpg", "", PlotFormat::kPng},
+      {"p.png.jpg", "", PlotFormat::kPng},
+      {"pic.", "", PlotFormat::kPng},
+      {"folder/", "", PlotFormat::kPng},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    if (*c.name == 0) {
+      EXPECT_THROW(PictureNameFor(c.given), UsageError);
+      continue;
+    }
+    const PictureName picture = PictureNameFor(c.given);
+    EXPECT_EQ(picture.name, c.name);
+    EXPECT_EQ(picture.format, c.format);
+  }
+}
+
 GridGeometry Lattice(float west, float dx, std::int32_t nc, float south, float dy,
                      std::int32_t nr) {
   return {west,  west + dx * static_cast<float>(nc - 1),
@@ -100,7 +200,7 @@ TEST(WindowFor, RefusalsNameTheProblemTheLayoutAndTheGrid) {
       {sample,
        OutputKind::kAscii,
        {30, 40, -100, -99},
-       "--window: the longitudes of 30 N..40 N, 100 W..99 W are too close together (a ASCII "
+       "--window: the longitudes of 30 N..40 N, 100 W..99 W are too close together (an ASCII "
        "transfer window is at least 6 degrees wide); the grid covers 20 N..50 N, 131 W..63 W"},
       {narrow,
        OutputKind::kBinary,

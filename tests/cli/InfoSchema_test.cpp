@@ -1,0 +1,128 @@
+// The JSON of info against its schema in doc/, checked by an independent validator (Python's
+// jsonschema), so that the program's output and the schema scripts rely on cannot drift apart.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "stats/GridPairFixture.hpp"
+#include "support/TestSupport.hpp"
+
+namespace kestov::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path SchemaFile() {
+  return fs::path(KESTOV_GOLDEN_DIR).parent_path().parent_path() / "doc" /
+         "kestov-info.schema.json";
+}
+
+// Validates every FILE.json of the folder against the schema; prints "FILE: ok" or
+// "FILE: invalid: reason", one line each.
+ProcessResult Validate(const fs::path& folder) {
+  const std::string script =
+      "import json, pathlib, sys\n"
+      "import jsonschema\n"
+      "schema = json.loads(pathlib.Path(sys.argv[1]).read_text())\n"
+      "jsonschema.Draft202012Validator.check_schema(schema)\n"
+      "validator = jsonschema.Draft202012Validator(schema)\n"
+      "for path in sorted(pathlib.Path('.').glob('*.json')):\n"
+      "    errors = list(validator.iter_errors(json.loads(path.read_text())))\n"
+      "    print(path.name + ': ' + ('invalid: ' + errors[0].message if errors else 'ok'))\n";
+  WriteFileBytes(folder / "validate.py", script);
+  return RunCommand(folder, "python3 validate.py '" + SchemaFile().string() + "'");
+}
+
+#define REQUIRE_JSONSCHEMA()                                                                       \
+  do {                                                                                             \
+    KESTOV_REQUIRE_TOOL("python3");                                                                \
+    if (RunCommand(fs::temp_directory_path(), "python3 -c 'import jsonschema'").exitStatus != 0) { \
+      if (std::getenv("CI") != nullptr) FAIL() << "python3-jsonschema is not installed";           \
+      GTEST_SKIP() << "python3-jsonschema is not installed";                                       \
+    }                                                                                              \
+  } while (false)
+
+TEST(InfoSchema, EveryKindOfOutputIsValid) {
+  REQUIRE_JSONSCHEMA();
+  TempDir run;
+  MakeSample(run.path(), "");
+  MakeSample(run.path(), "--basename text --form ascii");
+  MakeSample(run.path(), "--basename pacific --west 165 --columns 81 --south -50 --rows 41");
+  MakeSample(run.path(), "--basename pole --west -180 --dx 1 --columns 361 --south -90 --rows 9");
+  MakeSample(run.path(), "--basename one --form ascii --columns 1 --rows 1");
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  WriteInputPair(InputForm::kBinary, run / "holes", InputHeader(25, 5, -100.0375f, 0.5f, 40, 1),
+                 [&](std::int32_t k, std::int32_t i) {
+                   return k == 3 ? std::pair(nan, 1.0f)
+                                 : std::pair(k == 4 ? inf : 0.1f * k, i == 2 ? -inf : -0.5f);
+                 });
+  const std::vector<std::vector<std::string>> requests = {
+      {"info", "kerno"}, {"info", "kerno", "--window", "30.5N,40.5N,90.75W,80.25W"},
+      {"info", "text"},  {"info", "pacific", "--window", "45S,40S,175E,175W"},
+      {"info", "pole"},  {"info", "one"},
+      {"info", "holes"},
+  };
+  std::vector<std::string> names;
+  for (std::size_t n = 0; n < requests.size(); ++n) {
+    std::vector<std::string> arguments = requests[n];
+    arguments.insert(arguments.end(), {"--json", "--quiet"});
+    const ProcessResult info = RunKestovArguments(run.path(), arguments);
+    ASSERT_EQ(info.exitStatus, 0) << info.standardError;
+    names.push_back("output" + std::to_string(n) + ".json");
+    WriteFileBytes(run / names.back(), info.standardOutput);
+  }
+  const ProcessResult checked = Validate(run.path());
+  ASSERT_EQ(checked.exitStatus, 0) << checked.standardError;
+  std::string expected;
+  for (const std::string& name : names) expected += name + ": ok\n";
+  EXPECT_EQ(checked.standardOutput, expected);
+}
+
+// The schema is strict enough to notice a key that goes, a key that is not in it, and a value
+// of the wrong kind.
+TEST(InfoSchema, DriftIsNoticed) {
+  REQUIRE_JSONSCHEMA();
+  TempDir run;
+  MakeSample(run.path(), "");
+  const ProcessResult info = RunKestovArguments(run.path(), {"info", "kerno", "--json"});
+  ASSERT_EQ(info.exitStatus, 0) << info.standardError;
+  const nlohmann::json valid = nlohmann::json::parse(info.standardOutput);
+  struct Change {
+    const char* name;
+    void (*apply)(nlohmann::json&);
+  };
+  const Change changes[] = {
+      {"a-no-version", [](nlohmann::json& j) { j.erase("schemaVersion"); }},
+      {"b-new-version", [](nlohmann::json& j) { j["schemaVersion"] = 2; }},
+      {"c-unknown-key", [](nlohmann::json& j) { j["subGrids"] = 1; }},
+      {"d-nan-count-text", [](nlohmann::json& j) { j["statistics"]["nanNodes"] = "0"; }},
+      {"e-no-infinite-count", [](nlohmann::json& j) { j["statistics"].erase("infiniteNodes"); }},
+      {"f-printed-with-sign", [](nlohmann::json& j) { j["printed"]["east"] = "-63"; }},
+      {"g-sign-east", [](nlohmann::json& j) { j["longitudePositive"] = "east"; }},
+      {"h-window-row-zero", [](nlohmann::json& j) { j["window"]["firstRow"] = 0; }},
+      {"i-minimum-text",
+       [](nlohmann::json& j) { j["statistics"]["metres"]["latitude"]["minimum"] = "NaN"; }},
+  };
+  for (const Change& c : changes) {
+    nlohmann::json changed = valid;
+    c.apply(changed);
+    WriteFileBytes(run / (std::string(c.name) + ".json"), changed.dump(2));
+  }
+  const ProcessResult checked = Validate(run.path());
+  ASSERT_EQ(checked.exitStatus, 0) << checked.standardError;
+  for (const Change& c : changes) {
+    EXPECT_NE(checked.standardOutput.find(std::string(c.name) + ".json: invalid: "),
+              std::string::npos)
+        << c.name << "\n"
+        << checked.standardOutput;
+  }
+}
+
+}  // namespace
+}  // namespace kestov::test
