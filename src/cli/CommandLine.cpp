@@ -33,9 +33,6 @@ namespace kestov::cli {
 namespace {
 
 constexpr const char* kVersion = "kestov 1.01";
-// The version of the layout of info --json, the "schemaVersion" its schema describes: raised
-// when a key changes meaning or goes; keys added beside the others keep it.
-constexpr int kInfoSchemaVersion = 1;
 
 // Screen records on a plain stream: the carriage-control character dropped, LF after each.
 class PlainSink final : public RecordSink {
@@ -213,16 +210,6 @@ nlohmann::json InfoJson(const NamedPair& input, const ExtractionWindow& w,
   return j;
 }
 
-// "Not numbers:     2 NaN nodes, 1 infinite node (...)": the nodes the statistics cannot place.
-std::string NotNumbersText(const ShiftStatistics& s) {
-  const auto counted = [](std::int64_t n, const char* what) {
-    return std::to_string(n) + " " + what + (n == 1 ? " node" : " nodes");
-  };
-  return "Not numbers:     " + counted(s.nanNodes, "NaN") + ", " +
-         counted(s.infiniteNodes, "infinite") +
-         " (the minimum and maximum skip NaN; the average and deviation take every node)";
-}
-
 // "0.25 degrees", "1 degree".
 std::string SpacingText(float spacing) {
   return DecimalText(spacing) + (spacing == 1.0f ? " degree" : " degrees");
@@ -243,7 +230,8 @@ void WriteInfoText(std::ostream& out, const NamedPair& input, const ExtractionWi
       << "Window:          " << EdgesText(w.south, w.north, w.west, w.east) << " (rows "
       << w.firstRow << "-" << w.lastRow << ", columns " << w.firstColumn << "-" << w.lastColumn
       << ", " << s.nodeCount << " nodes)\n";
-  if (s.nanNodes != 0 || s.infiniteNodes != 0) out << NotNumbersText(s) << "\n";
+  if (s.nanNodes != 0 || s.infiniteNodes != 0)
+    out << NotNumbersText(s.nanNodes, s.infiniteNodes) << "\n";
   PlainSink sink(out);
   WriteShiftStatisticsTable(sink, s, true);
 }

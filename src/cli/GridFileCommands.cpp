@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "cli/Messages.hpp"
 #include "cli/ProgressBar.hpp"
 #include "gridfiles/GridFileRows.hpp"
 #include "gridfiles/ShiftGridFile.hpp"
@@ -184,6 +185,8 @@ nlohmann::json ComponentJson(float minimum, float maximum, double average, doubl
 
 nlohmann::json StatisticsJson(const ShiftStatistics& s) {
   return {{"nodes", s.nodeCount},
+          {"nanNodes", s.nanNodes},
+          {"infiniteNodes", s.infiniteNodes},
           {"arcSeconds",
            {{"latitude", ComponentJson(s.arcSeconds.minLat, s.arcSeconds.maxLat, s.averageLat[0],
                                        s.deviationLat[0])},
@@ -328,14 +331,19 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
            << w.firstRow << "-" << w.lastRow << ", columns " << w.firstColumn << "-" << w.lastColumn
            << ", " << statistics.nodeCount << " nodes)\n";
     }
+    if (statistics.nanNodes != 0 || statistics.infiniteNodes != 0) {
+      text << NotNumbersText(statistics.nanNodes, statistics.infiniteNodes) << "\n";
+    }
     PlainSink sink(text);
-    WriteShiftStatisticsTable(sink, statistics);
+    WriteShiftStatisticsTable(sink, statistics, true);
   }
   bar.Erase();
   if (json) {
     nlohmann::json j;
+    j["schemaVersion"] = kInfoSchemaVersion;
     j["form"] = facts.form == GridFileForm::kNtv2 ? "ntv2" : "geotiff";
     j["file"] = AsUtf8(input.name);
+    j["longitudePositive"] = "west";
     j["subGrids"] = std::move(array);
     out << j.dump(2) << "\n";
   } else {
