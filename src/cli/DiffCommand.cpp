@@ -19,6 +19,9 @@
 #include "gridfiles/ShiftGridFile.hpp"
 #include "io/Channels.hpp"
 #include "io/Fatal.hpp"
+#include "io/FileNames.hpp"
+#include "output/OutputNames.hpp"
+#include "picture/PlotDifferences.hpp"
 #include "textrec/Utf8Text.hpp"
 #include "window/DegreesText.hpp"
 
@@ -95,6 +98,7 @@ std::size_t ChooseSubGrid(const GridFileFacts& facts, const std::string& wanted,
 // One input of the comparison: a TERVAL pair on channels of its own, or a grid file.
 struct DiffInput {
   Channel lat, lon;
+  std::string files[2];  // the files read (a grid file: one)
   std::unique_ptr<ShiftGridFile> file;
   std::unique_ptr<GridRows> rows;
 };
@@ -106,6 +110,8 @@ bool OpenInput(DiffInput& input, const std::string& name, const char* which,
                const std::string& subGrid) {
   if (!NamesGridFile(name)) {
     const NamedPair pair = OpenNamedPair(input.lat, input.lon, name, which);
+    input.files[0] = pair.pair.latName;
+    input.files[1] = pair.pair.lonName;
     input.rows = std::make_unique<PairGridRows>(input.lat, input.lon, pair.pair, InputText(pair));
     return false;
   }
@@ -114,6 +120,7 @@ bool OpenInput(DiffInput& input, const std::string& name, const char* which,
   OpenedGridFile opened = OpenShiftGridFile(std::move(bytes));
   if (!opened.file) FatalIoError("read", FileLabel(name), opened.error);
   input.file = std::move(opened.file);
+  input.files[0] = name;
   const GridFileFacts& facts = input.file->facts();
   const std::size_t chosen = ChooseSubGrid(facts, subGrid, name, which);
   const SubGridFacts& g = facts.subGrids[chosen];
@@ -274,6 +281,8 @@ CLI::App* AddDiffCommand(CLI::App& app, DiffOptions& options) {
                    "the sub-grid of an NTv2 or GeoTIFF input (needed where it has several)");
   diff->add_option("--tolerance", options.tolerance,
                    "seconds of arc a difference may reach (default 0: any difference counts)");
+  diff->add_option("--plot", options.plot,
+                   "also draw the differences as a picture, FILE.png or FILE.svg");
   diff->add_flag("--json", options.json, "print one JSON object instead of text");
   diff->add_flag("--quiet", options.quiet, "no messages on stderr but errors");
   return diff;
@@ -325,8 +334,36 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
                      " (A: " + EdgesText(ga.south, ga.North(), ga.west, ga.East()) + ")");
   }
 
+  if (!options.plot.empty()) {
+    bool input = false;
+    for (const DiffInput* in : {&inputA, &inputB}) {
+      input = input || DenotesInputFile(options.plot, in->files[0], in->files[1]);
+    }
+    if (CheckBasename(options.plot, false) != BasenameProblem::kNone || input) {
+      throw UsageError("--plot: '" + options.plot + "' cannot take the picture");
+    }
+  }
+
   ProgressBar bar(request.nodes.Rows(), !options.quiet && isatty(STDERR_FILENO) == 1);
-  const GridComparison comparison = CompareGrids(a, b, request, &bar);
+  std::optional<DifferencePlot> plot;
+  DifferenceRowSink sink;
+  if (!options.plot.empty()) {
+    const GridLattice& g = a.lattice();
+    const NodeRange& n = request.nodes;
+    plot.emplace(DifferencePlotRequest{
+        a.Description(), b.Description(), g.Longitude(n.firstColumn), g.Longitude(n.lastColumn),
+        g.Latitude(n.firstRow), g.Latitude(n.lastRow), g.dx, g.dy, n.Rows(), n.Columns(),
+        options.tolerance, 1400, PlotFormatOf(options.plot), options.plot});
+    sink = [&plot, lastRow = n.lastRow](const DifferenceRow& row) {
+      plot->AddRow(lastRow - row.row, row.lat, row.lon);
+    };
+  }
+  const GridComparison comparison = CompareGrids(a, b, request, &bar, sink);
+  Channel picture;
+  if (plot) {
+    plot->Write(picture);
+    picture.Close();
+  }
   bar.Erase();
   if (options.json) {
     out << ComparisonJson(a, b, comparison, options.tolerance).dump(2) << "\n";
@@ -339,7 +376,9 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
     err << a.Description() << " vs " << b.Description() << ": " << comparison.compared
         << " nodes compared, " << comparison.outside << " outside B; "
         << (comparison.beyond == 0 ? std::string("none") : std::to_string(comparison.beyond))
-        << " beyond the tolerance of " << Short(options.tolerance) << " seconds of arc\n";
+        << " beyond the tolerance of " << Short(options.tolerance) << " seconds of arc";
+    if (!options.plot.empty()) err << "; picture " << options.plot;
+    err << "\n";
   }
   return comparison.beyond == 0 ? 0 : kExitDifferent;
 }
