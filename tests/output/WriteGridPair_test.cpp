@@ -334,7 +334,7 @@ TEST_F(WriteGridPairTest, AWriteThatFailsAnywhereEndsTheRunBeforeSuccessIsShown)
   for (const Case& c : cases) {
     int failures = 0;
     bool succeeded = false;
-    for (std::int64_t n = 1; n <= 16 && !succeeded; ++n) {
+    for (std::int64_t n = 1; n <= 16; ++n) {
       SCOPED_TRACE(std::string(c.lat) + ", write " + std::to_string(n) + " fails");
       std::istringstream keys;
       std::ostringstream screen;
