@@ -8,11 +8,14 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <vector>
 
 #include "cli/CommandLine.hpp"
 #include "cli/GridFileCommands.hpp"
+#include "cli/Messages.hpp"
 #include "cli/ProgressBar.hpp"
 #include "cli/Requests.hpp"
+#include "cli/Tables.hpp"
 #include "compare/CompareGrids.hpp"
 #include "compare/PairGridRows.hpp"
 #include "compare/SubGridRows.hpp"
@@ -33,12 +36,12 @@ bool Exists(const std::string& name) {
   return std::filesystem::exists(name, ignored);
 }
 
-// True when `name` ends in one of the extensions of a TERVAL pair.
+// True when `name` ends in one of the extensions of a pair form.
 bool HasPairExtension(const std::string& name) {
-  for (const InputForm form : {InputForm::kBinary, InputForm::kAscii}) {
-    const PairExtensions e = InputExtensions(form);
-    for (const std::string_view x : {e.lat, e.lon}) {
-      if (name.size() > x.size() && name.compare(name.size() - x.size(), x.size(), x) == 0) {
+  for (const InputFormRow& form : CommandLineForms()) {
+    for (const std::string_view x : {form.extensions.lat, form.extensions.lon}) {
+      if (!x.empty() && name.size() > x.size() &&
+          name.compare(name.size() - x.size(), x.size(), x) == 0) {
         return true;
       }
     }
@@ -49,14 +52,27 @@ bool HasPairExtension(const std::string& name) {
 // Opens the pair named by `name` on the two channels; refusals name the argument (A or B).
 NamedPair OpenNamedPair(Channel& lat, Channel& lon, const std::string& name, const char* which) {
   if (!HasPairExtension(name)) {
-    auto present = [&](InputForm form) {
-      const PairExtensions e = InputExtensions(form);
-      return Exists(name + std::string(e.lat)) || Exists(name + std::string(e.lon));
-    };
-    if (present(InputForm::kBinary) && present(InputForm::kAscii)) {
-      throw UsageError(std::string(which) +
-                       ": both a binary and an ASCII transfer pair are named '" + name +
-                       "'; name one of its files (" + name + ".las or " + name + ".laa)");
+    std::vector<const InputFormRow*> present;
+    for (const InputFormRow& form : CommandLineForms()) {
+      const PairExtensions& e = form.extensions;
+      if (Exists(name + std::string(e.lat)) ||
+          (!e.lon.empty() && Exists(name + std::string(e.lon)))) {
+        present.push_back(&form);
+      }
+    }
+    if (present.size() > 1) {
+      std::string named = WithArticle(present[0]->title);
+      std::string files = name;
+      files.append(present[0]->extensions.lat);
+      for (std::size_t i = 1; i < present.size(); ++i) {
+        named.append(i + 1 == present.size() ? " and " : ", ");
+        named.append(WithArticle(present[i]->title));
+        files.append(" or ");
+        files.append(name);
+        files.append(present[i]->extensions.lat);
+      }
+      throw UsageError(std::string(which) + ": both " + named + " pair are named '" + name +
+                       "'; name one of its files (" + files + ")");
     }
   }
   try {
@@ -112,7 +128,7 @@ bool OpenInput(DiffInput& input, const std::string& name, const char* which,
     const NamedPair pair = OpenNamedPair(input.lat, input.lon, name, which);
     input.files[0] = pair.pair.latName;
     input.files[1] = pair.pair.lonName;
-    input.rows = std::make_unique<PairGridRows>(input.lat, input.lon, pair.pair, InputText(pair));
+    input.rows = std::make_unique<PairGridRows>(pair.pair, InputText(pair));
     return false;
   }
   std::unique_ptr<ByteSource> bytes = OpenFileBytes(name);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "geodesy/ShiftToMetres.hpp"
-#include "gridfiles/PairRows.hpp"
+#include "gridfiles/GridInput.hpp"
 #include "io/Fatal.hpp"
 #include "textrec/FieldReaders.hpp"
 #include "textrec/Utf8Text.hpp"
@@ -330,18 +330,13 @@ PlotLayout PlotPair(Channels& channels, const PlotRequest& request, RowProgress*
 
   const bool inMetres = request.units == ShiftUnits::kMetres;
   const UnitTable& units = channels.units();
-  PairRowReader reader(channels[units.inLat], channels[units.inLon], request.pair.form, g.nc);
-  reader.Begin(w.firstRow);
-  const auto first = static_cast<std::size_t>(w.firstColumn - 1);
-  const auto count = static_cast<std::size_t>(columns);
-  for (std::int64_t r = w.firstRow; r <= w.lastRow; ++r) {
-    reader.ReadNext();
-    std::span<float> lat = reader.lat().subspan(first, count);
-    std::span<float> lon = reader.lon().subspan(first, count);
-    if (inMetres) RowToMetres(g.ymin, g.dy, reader.row(), lat, lon);
-    sampler.AddRow(w.lastRow - r, lat, lon);
-    if (progress != nullptr) progress->RowDone();
-  }
+  ForEachWindowRow(
+      request.pair.rows(), RowsOf(w, g),
+      [&](std::int64_t r, std::span<float> lat, std::span<float> lon) {
+        if (inMetres) RowToMetres(g.ymin, g.dy, static_cast<std::int32_t>(r), lat, lon);
+        sampler.AddRow(w.lastRow - r, lat, lon);
+      },
+      progress);
   sampler.Finish();
   for (int panel = 0; panel < 2; ++panel) content.panels[panel] = sampler.panels[panel].range;
   const PlotLayout layout = ComputePlotLayout(content, request.width);
