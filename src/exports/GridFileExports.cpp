@@ -67,13 +67,14 @@ struct NonFiniteShifts {
   void RefuseAny(const GridFileFacts& facts, std::string_view title, std::string_view outName) {
     if (count == 0) return;
     const std::string& name = facts.subGrids[first.index].name;
-    FatalIoError(
-        "write", FileLabel(outName),
-        "the " + std::string(title) + " file cannot hold shifts that are NaN or infinite (" +
-            std::to_string(count) + (count == 1 ? " node" : " nodes") + ", the first at column " +
-            std::to_string(first.column + 1) + ", row " + std::to_string(first.row + 1) +
-            " of sub-grid " + (name.empty() ? std::to_string(first.index + 1) : "'" + name + "'") +
-            "); PROJ would interpolate them into its results");
+    FatalIoError("write", FileLabel(outName),
+                 std::string(title == "NTv2" ? "an " : "a ") + std::string(title) +
+                     " file cannot hold shifts that are NaN or infinite (" + std::to_string(count) +
+                     (count == 1 ? " node" : " nodes") + ", the first at column " +
+                     std::to_string(first.column + 1) + ", row " + std::to_string(first.row + 1) +
+                     " of sub-grid " +
+                     (name.empty() ? std::to_string(first.index + 1) : "'" + name + "'") +
+                     "); PROJ would interpolate them into its results");
   }
   std::int64_t count = 0;
   struct {

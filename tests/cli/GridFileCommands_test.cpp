@@ -108,13 +108,19 @@ std::vector<Made> MadeFiles() {
   west.pixelIsArea = true;
   west.tiled = true;
   west.separate = false;
-  return {
+  std::vector<Made> made = {
       {"NTv2 little-endian, parent and child", "le.gsb",
        test::MakeNtv2(test::ParentAndChild(), false)},
       {"NTv2 big-endian, parent and child", "be.gsb", test::MakeNtv2(test::ParentAndChild(), true)},
       {"GeoTIFF, parent and child", "pc.tif", test::MakeGeoTiff({parent, child})},
       {"GeoTIFF positive west, PixelIsArea, tiled", "west.tif", test::MakeGeoTiff({west}, true)},
   };
+  // A real grid of PROJ's data folder, where its package is installed.
+  const std::filesystem::path real = "/usr/share/proj/ntf_r93.gsb";
+  if (std::filesystem::exists(real)) {
+    made.push_back({"PROJ's ntf_r93.gsb", "ntf_r93.gsb", test::ReadFileBytes(real)});
+  }
+  return made;
 }
 
 TEST(GridFileExports, EveryExportKeepsTheSubGridsAndShiftsAndCctAgrees) {
@@ -139,9 +145,13 @@ TEST(GridFileExports, EveryExportKeepsTheSubGridsAndShiftsAndCctAgrees) {
       ASSERT_TRUE(exported);
       ExpectSameGrids(*input, *exported);
     }
-    // NTv2 to NTv2: every byte, the header fields included (the input's byte order kept).
+    // NTv2 to NTv2: every byte, the header fields included (the input's byte order kept), up to
+    // the value of the END record, which KESTOV writes as zeros.
     if (input->facts().form == GridFileForm::kNtv2) {
-      EXPECT_EQ(test::ReadFileBytes(dir / "a.gsb"), made.bytes);
+      const std::string written = test::ReadFileBytes(dir / "a.gsb");
+      ASSERT_EQ(written.size(), made.bytes.size());
+      EXPECT_TRUE(written.compare(0, written.size() - 8, made.bytes, 0, made.bytes.size() - 8) ==
+                  0);
     }
 
     // cct applies each export as it applies the input, at random points of every sub-grid.
@@ -258,6 +268,10 @@ TEST(GridFileCommands, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
   };
   std::string badCount = test::MakeNtv2(test::ParentAndChild(), false);
   test::PatchNtv2Integer(badCount, 11 + 11 + 30 + 10, 7, false);
+  // The child's first grid record (its south-east node) with a NaN latitude shift.
+  std::string withNan = test::MakeNtv2(test::ParentAndChild(), false);
+  const float nan = std::nanf("");
+  std::memcpy(&withNan[16 * (11 + 11 + 30 + 11)], &nan, 4);
   const Case cases[] = {
       {{"convert", "le.gsb", "--to", "ascii", "-o", "x"},
        2,
@@ -283,9 +297,14 @@ TEST(GridFileCommands, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
        1,
        "read failed on file 'count.gsb': GS_COUNT of sub-grid 'CHILD1' is 7, not 5 rows x 5 "
        "columns = 25"},
+      {{"convert", "nan.gsb", "--to", "geotiff", "-o", "x"},
+       1,
+       "write failed on file 'x.tif': a GeoTIFF file cannot hold shifts that are NaN or "
+       "infinite (1 node, the first at column 5, row 1 of sub-grid 'CHILD1')"},
   };
   for (const Case& c : cases) {
     test::TempDir dir;
+    test::WriteFileBytes(dir / "nan.gsb", withNan);
     test::WriteFileBytes(dir / "le.gsb", test::MakeNtv2(test::ParentAndChild(), false));
     test::WriteFileBytes(dir / "text.gsb", "DSAA\r\n1 2\r\n");
     test::WriteFileBytes(dir / "count.gsb", badCount);
@@ -294,7 +313,8 @@ TEST(GridFileCommands, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
     EXPECT_NE(r.standardError.find(c.message), std::string::npos) << r.standardError;
     EXPECT_EQ(std::count(r.standardError.begin(), r.standardError.end(), '\n'), 1)
         << r.standardError;
-    EXPECT_EQ(test::NamesIn(dir.path()), (std::set<std::string>{"le.gsb", "text.gsb", "count.gsb"}))
+    EXPECT_EQ(test::NamesIn(dir.path()),
+              (std::set<std::string>{"le.gsb", "text.gsb", "count.gsb", "nan.gsb"}))
         << c.args[1];
   }
 }
