@@ -474,8 +474,12 @@ TEST(CommandLineUse, MessagesSayWhatIsWrong) {
     const ProcessResult result = RunKestovArguments(run.path(), c.arguments);
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_NE(result.standardError.find(c.said), std::string::npos) << result.standardError;
-    EXPECT_EQ(result.standardError.find('\n'), result.standardError.size() - 1)
-        << result.standardError;
+    // A sanitizer build may add its report of suppressed leaks (of the font library) after the
+    // program's own output; the program's part is one line.
+    const std::string own = result.standardError.substr(
+        0, result.standardError.find("-----------------------------------------------------\n"
+                                     "Suppressions used:"));
+    EXPECT_EQ(own.find('\n'), own.size() - 1) << result.standardError;
   }
 }
 
