@@ -3,6 +3,7 @@
 // checks them, and for an accepted pair a few rows are read.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -30,15 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kestov::Console console(keys, screen);
     kestov::UnitTable units;
     kestov::Channels channels(units);
-    kestov::InputForm inputKind = kestov::kBinaryKind;
-    bool abandon = false;
-    kestov::Basename basename{};
-    kestov::Identification identification{};
-    kestov::Software software{};
-    kestov::GridGeometry geometry;
-    kestov::SelectInputPair(console, channels, inputKind, abandon, basename, identification,
-                            software, geometry);
-    if (abandon || geometry.nc > 4096) return;
+    const std::optional<kestov::SelectedInput> selected =
+        kestov::SelectInputPair(console, channels);
+    if (!selected || selected->pair.geometry.nc > 4096) return;
+    const kestov::GridGeometry& geometry = selected->pair.geometry;
     std::vector<float> row(static_cast<std::size_t>(geometry.nc));
     kestov::BinaryRowReader reader(geometry.nc);
     for (std::int32_t r = 1; r <= geometry.nr && r <= 4; ++r) {

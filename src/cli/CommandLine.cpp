@@ -16,6 +16,7 @@
 #include "cli/Messages.hpp"
 #include "cli/ProgressBar.hpp"
 #include "cli/Requests.hpp"
+#include "cli/Tables.hpp"
 #include "io/Channels.hpp"
 #include "io/Fatal.hpp"
 #include "io/FileNames.hpp"
@@ -33,9 +34,6 @@ namespace kestov::cli {
 namespace {
 
 constexpr const char* kVersion = "kestov 1.01";
-// The version of the layout of info --json, the "schemaVersion" its schema describes: raised
-// when a key changes meaning or goes; keys added beside the others keep it.
-constexpr int kInfoSchemaVersion = 1;
 
 // Screen records on a plain stream: the carriage-control character dropped, LF after each.
 class PlainSink final : public RecordSink {
@@ -134,7 +132,7 @@ std::string PairText(std::string_view lat, std::string_view lon) {
 std::string InputText(const NamedPair& input) {
   const GridGeometry& g = input.pair.geometry;
   return PairText(input.pair.latName, input.pair.lonName) + " (" +
-         std::string(FormTitle(input.pair.form)) + ", " + std::to_string(g.nc) + " x " +
+         std::string(input.pair.form->title) + ", " + std::to_string(g.nc) + " x " +
          std::to_string(g.nr) + ")";
 }
 
@@ -171,7 +169,7 @@ nlohmann::json InfoJson(const NamedPair& input, const ExtractionWindow& w,
   const GridGeometry& g = input.pair.geometry;
   nlohmann::json j;
   j["schemaVersion"] = kInfoSchemaVersion;
-  j["form"] = input.pair.form == InputForm::kBinary ? "binary" : "ascii";
+  j["form"] = input.pair.form->word;
   // Names and header texts are bytes; JSON strings are UTF-8.
   j["files"] = {{"latitude", AsUtf8(input.pair.latName)},
                 {"longitude", AsUtf8(input.pair.lonName)}};
@@ -213,16 +211,6 @@ nlohmann::json InfoJson(const NamedPair& input, const ExtractionWindow& w,
   return j;
 }
 
-// "Not numbers:     2 NaN nodes, 1 infinite node (...)": the nodes the statistics cannot place.
-std::string NotNumbersText(const ShiftStatistics& s) {
-  const auto counted = [](std::int64_t n, const char* what) {
-    return std::to_string(n) + " " + what + (n == 1 ? " node" : " nodes");
-  };
-  return "Not numbers:     " + counted(s.nanNodes, "NaN") + ", " +
-         counted(s.infiniteNodes, "infinite") +
-         " (the minimum and maximum skip NaN; the average and deviation take every node)";
-}
-
 // "0.25 degrees", "1 degree".
 std::string SpacingText(float spacing) {
   return DecimalText(spacing) + (spacing == 1.0f ? " degree" : " degrees");
@@ -232,7 +220,7 @@ void WriteInfoText(std::ostream& out, const NamedPair& input, const ExtractionWi
                    const ShiftStatistics& s) {
   const GridGeometry& g = input.pair.geometry;
   out << "Pair:            " << PairText(input.pair.latName, input.pair.lonName) << " ("
-      << FormTitle(input.pair.form) << ")\n"
+      << input.pair.form->title << ")\n"
       << "Identification:  " << WithoutTrailingBlanks(View(input.pair.identification)) << "\n"
       << "Software:        " << WithoutTrailingBlanks(View(input.pair.software)) << "\n"
       << "Columns x rows:  " << g.nc << " x " << g.nr << "\n"
@@ -243,7 +231,8 @@ void WriteInfoText(std::ostream& out, const NamedPair& input, const ExtractionWi
       << "Window:          " << EdgesText(w.south, w.north, w.west, w.east) << " (rows "
       << w.firstRow << "-" << w.lastRow << ", columns " << w.firstColumn << "-" << w.lastColumn
       << ", " << s.nodeCount << " nodes)\n";
-  if (s.nanNodes != 0 || s.infiniteNodes != 0) out << NotNumbersText(s) << "\n";
+  if (s.nanNodes != 0 || s.infiniteNodes != 0)
+    out << NotNumbersText(s.nanNodes, s.infiniteNodes) << "\n";
   PlainSink sink(out);
   WriteShiftStatisticsTable(sink, s, true);
 }
@@ -252,15 +241,14 @@ void WriteInfoText(std::ostream& out, const NamedPair& input, const ExtractionWi
 void WriteReport(Channels& channels, const NamedPair& input, const std::string& name,
                  const ShiftStatistics& whole) {
   TextOutputFile& report = channels[channels.units().outLat].CreateTextOutput(name);
-  WriteReportOpening(report, input.pair.geometry, input.pair.form, input.pair.latName,
+  WriteReportOpening(report, input.pair.geometry, *input.pair.form, input.pair.latName,
                      input.pair.lonName, input.pair.identification, input.pair.software);
   WriteShiftStatisticsTable(report, whole);
 }
 
-ShiftStatistics Statistics(Channels& channels, const NamedPair& input, const ExtractionWindow& w,
+ShiftStatistics Statistics(const NamedPair& input, const ExtractionWindow& w,
                            RowProgress* progress) {
-  return GatherShiftStatistics(channels, input.pair.geometry, input.pair.form, w.firstColumn,
-                               w.lastColumn, w.firstRow, w.lastRow, progress);
+  return GatherShiftStatistics(input.pair.rows(), input.pair.geometry, w, progress);
 }
 
 // Closes the inputs, then the outputs (which take their final names), as the dialogue does.
@@ -271,8 +259,18 @@ void CloseAll(Channels& channels) {
   CloseOutputsTogether(channels, {units.outLat, units.outLon});
 }
 
+// A name that cannot take a file: empty, or naming a folder.
+void RefuseFolderName(const std::string& option, const std::string& name, const char* what) {
+  if (name.empty() || CheckBasename(name, false) != BasenameProblem::kNone) {
+    throw UsageError(option + ": '" + name + "' names a folder, not " + what);
+  }
+}
+
 int Info(const Common& common, const std::string& reportName, bool json, std::ostream& out,
          std::ostream& err) {
+  // Every option is checked before a file is opened.
+  const std::optional<WindowLimits> limits = LimitsOf(common);
+  if (!reportName.empty()) RefuseFolderName("--report", reportName, "a file");
   if (const auto grid = GridFileRequestOf(common)) {
     return GridFileInfo(*grid, reportName, json, out, err);
   }
@@ -281,28 +279,20 @@ int Info(const Common& common, const std::string& reportName, bool json, std::os
   const NamedPair input = OpenPairNamed(channels, common.pair, common.from);
   const GridGeometry& g = input.pair.geometry;
   // The window of an information request is rounded out to whole degrees, as for graphics.
-  const std::optional<WindowLimits> limits = LimitsOf(common);
   const ExtractionWindow window =
-      limits ? WindowFor(g, OutputKind::kGraphics, limits) : WholeGridWindow(g);
+      limits ? WindowFor(g, CommandLineOutput(OutputKind::kGraphics), limits) : WholeGridWindow(g);
   const ExtractionWindow whole = WholeGridWindow(g);
-  if (!reportName.empty()) {
-    if (CheckBasename(reportName, false) != BasenameProblem::kNone) {
-      throw UsageError("--report: '" + reportName + "' names a folder, not a file");
-    }
-    if (DenotesInputFile(reportName, input.pair.latName, input.pair.lonName)) {
-      throw UsageError("--report: '" + reportName + "' would replace the input pair");
-    }
+  if (!reportName.empty() && DenotesInputFile(reportName, input.pair.latName, input.pair.lonName)) {
+    throw UsageError("--report: '" + reportName + "' would replace the input pair");
   }
-  const bool sameWindow = window.firstRow == whole.firstRow && window.lastRow == whole.lastRow &&
-                          window.firstColumn == whole.firstColumn &&
-                          window.lastColumn == whole.lastColumn;
-  const std::int64_t rows =
-      (window.lastRow - window.firstRow + 1) + (!reportName.empty() && !sameWindow ? g.nr : 0);
+  const bool sameWindow = window == whole;
+  const std::int64_t rows = std::int64_t{window.lastRow} - window.firstRow + 1 +
+                            (!reportName.empty() && !sameWindow ? g.nr : 0);
   ProgressBar bar(rows, !common.quiet && StderrIsTerminal());
-  const ShiftStatistics statistics = Statistics(channels, input, window, &bar);
+  const ShiftStatistics statistics = Statistics(input, window, &bar);
   if (!reportName.empty()) {
     WriteReport(channels, input, reportName,
-                sameWindow ? statistics : Statistics(channels, input, whole, &bar));
+                sameWindow ? statistics : Statistics(input, whole, &bar));
   }
   bar.Erase();
   if (json) {
@@ -323,72 +313,82 @@ int Info(const Common& common, const std::string& reportName, bool json, std::os
   return 0;
 }
 
-int Convert(const Common& common, const std::string& to, const std::string& basename,
-            const std::string& unitsName, const ExportOptions& options, std::ostream& err) {
-  const OutputKind kind = *OutputKindNamed(to);
-  const OutputLayout& layout = LayoutOf(kind);
-  const ShiftUnits shiftUnits = UnitsNamed(unitsName);
-  if (!unitsName.empty() && kind != OutputKind::kGraphics) {
-    throw UsageError("--units: only a graphics output has units");
-  }
-  if (kind == OutputKind::kReport && !common.window.empty()) {
-    throw UsageError("--window: a report covers the whole grid");
-  }
-  if (kind != OutputKind::kNtv2 && !(options.sourceDatum.empty() && options.targetDatum.empty())) {
-    throw UsageError(
-        std::string(options.sourceDatum.empty() ? "--target-datum" : "--source-datum") +
-        ": only an NTv2 output names its datums");
-  }
-  if (kind != OutputKind::kGeoTiff && options.sourceCrs != 0) {
-    throw UsageError("--source-crs: only a GeoTIFF output names its CRS");
+// The options of convert that only some outputs take, and what is said to a user who gives one
+// to an output whose row does not take it.
+struct OptionRule {
+  OutputOption option;
+  bool given;
+  const char* refusal;
+};
+
+void CheckConvertOptions(const OutputKindRow& kind, const Common& common,
+                         const std::string& basename, const std::string& unitsName,
+                         const ExportOptions& options) {
+  const OptionRule rules[] = {
+      {kUnitsOption, !unitsName.empty(), "--units: only a graphics output has units"},
+      {kWindowOption, !common.window.empty(), "--window: a report covers the whole grid"},
+      {kDatumsOption, !options.sourceDatum.empty() || !options.targetDatum.empty(),
+       options.sourceDatum.empty() ? "--target-datum: only an NTv2 output names its datums"
+                                   : "--source-datum: only an NTv2 output names its datums"},
+      {kCrsOption, options.sourceCrs != 0, "--source-crs: only a GeoTIFF output names its CRS"},
+  };
+  for (const OptionRule& rule : rules) {
+    if (rule.given && (kind.options & rule.option) == 0) throw UsageError(rule.refusal);
   }
   for (const auto& [option, datum] : {std::pair{"--source-datum", &options.sourceDatum},
                                       std::pair{"--target-datum", &options.targetDatum}}) {
     if (const char* problem = DatumProblem(*datum)) throw UsageError(option + std::string(problem));
   }
+  LimitsOf(common);
+  RefuseFolderName("-o", basename, "a basename");
+}
+
+int Convert(const Common& common, const std::string& to, const std::string& basename,
+            const std::string& unitsName, const ExportOptions& options, std::ostream& err) {
+  const OutputKindRow& kind = *OutputNamed(CommandLineOutputs(), to);
+  const ShiftUnits shiftUnits = UnitsNamed(unitsName);
+  CheckConvertOptions(kind, common, basename, unitsName, options);
   if (const auto grid = GridFileRequestOf(common)) {
     return GridFileConvert(*grid, kind,
-                           WithoutOwnExtension(basename, OutputExtensions(kind, shiftUnits)),
+                           WithoutOwnExtension(basename, ExtensionsIn(kind, shiftUnits)),
                            shiftUnits, options, err);
   }
   const UnitTable units;
   Channels channels(units);
   const NamedPair input = OpenPairNamed(channels, common.pair, common.from);
   const GridGeometry& g = input.pair.geometry;
-  if (g.nc < layout.minColumns) {
-    throw UsageError("--to " + to + ": " + WithArticle(layout.title) + " grid needs at least " +
-                     std::to_string(layout.minColumns) + " columns; this grid has only " +
+  if (g.nc < kind.minColumns) {
+    throw UsageError("--to " + to + ": " + WithArticle(kind.title) + " grid needs at least " +
+                     std::to_string(kind.minColumns) + " columns; this grid has only " +
                      std::to_string(g.nc));
   }
   const ExtractionWindow window =
-      kind == OutputKind::kReport ? WholeGridWindow(g) : WindowFor(g, kind, LimitsOf(common));
+      kind.describesInput ? WholeGridWindow(g) : WindowFor(g, kind, LimitsOf(common));
   const OutputFileNames names = OutputNamesFor(kind, shiftUnits, basename, input);
 
-  // The statistics pass is needed only where the output holds its results or must be known to
-  // hold every value: the report, and the text layouts. The other outputs read the rows once.
-  const bool needsStatistics =
-      kind == OutputKind::kReport || kind == OutputKind::kAscii || kind == OutputKind::kGraphics;
-  const std::int64_t windowRows = window.lastRow - window.firstRow + 1;
-  const std::int64_t passes = (needsStatistics ? 1 : 0) + (kind == OutputKind::kReport ? 0 : 1);
+  // The statistics pass is made only where the output holds its results or must be known to
+  // hold every value; the other outputs read the rows once.
+  const std::int64_t windowRows = std::int64_t{window.lastRow} - window.firstRow + 1;
+  const std::int64_t passes = (kind.needsStatistics ? 1 : 0) + (kind.writer != nullptr ? 1 : 0);
   ProgressBar bar(passes * windowRows, !common.quiet && StderrIsTerminal());
   const ShiftStatistics statistics =
-      needsStatistics ? Statistics(channels, input, window, &bar) : ShiftStatistics{};
-  if (kind == OutputKind::kReport) {
+      kind.needsStatistics ? Statistics(input, window, &bar) : ShiftStatistics{};
+  if (kind.describesInput) {
     WriteReport(channels, input, names.lat, statistics);
   } else {
     const WindowOutput output{g,         window,    statistics, shiftUnits,
                               names.lat, names.lon, &options,   common.threads};
-    WriteWindow(kind, input.pair.form, channels, output, {}, {}, &bar);
+    WriteWindow(kind, input.pair.rows(), channels, output, {}, {}, &bar);
   }
   bar.Erase();
   CloseAll(channels);
   if (!common.quiet) {
-    err << InputText(input) << " -> " << PairText(names.lat, names.lon) << " (" << layout.title
-        << (kind == OutputKind::kGraphics
+    err << InputText(input) << " -> " << PairText(names.lat, names.lon) << " (" << kind.title
+        << ((kind.options & kUnitsOption) != 0
                 ? (shiftUnits == ShiftUnits::kMetres ? ", metres" : ", seconds of arc")
                 : "")
         << "), "
-        << (kind == OutputKind::kReport
+        << (kind.describesInput
                 ? std::string("whole grid")
                 : "window " + EdgesText(window.south, window.north, window.west, window.east))
         << ", " << NodesText(window) << "\n";
@@ -410,6 +410,7 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
   if (width < kMinPlotWidth || width > kMaxPlotWidth) {
     throw UsageError("--width: " + PlotWidthExpected());
   }
+  const std::optional<WindowLimits> limits = LimitsOf(common);
   const PictureName picture = PictureNameFor(outputName);
   if (const auto grid = GridFileRequestOf(common)) {
     return GridFilePlot(*grid, picture.name, UnitsNamed(unitsName), width, err);
@@ -419,7 +420,7 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
   const NamedPair input = OpenPairNamed(channels, common.pair, common.from);
   const GridGeometry& g = input.pair.geometry;
   // The window is rounded out to whole degrees and clipped, as for graphics output.
-  const ExtractionWindow window = WindowFor(g, OutputKind::kGraphics, LimitsOf(common));
+  const ExtractionWindow window = WindowFor(g, CommandLineOutput(OutputKind::kGraphics), limits);
   if (CheckBasename(picture.name, false) != BasenameProblem::kNone ||
       DenotesInputFile(picture.name, input.pair.latName, input.pair.lonName)) {
     throw UsageError("-o: '" + picture.name + "' cannot take the picture");
@@ -452,8 +453,10 @@ void AddCommon(CLI::App& command, Common& common) {
       .add_option("PAIR", common.pair,
                   "basename of the pair, a path with its extension, or an NTv2 or GeoTIFF file")
       ->required();
+  std::vector<std::string> forms;
+  for (const InputFormRow& form : CommandLineForms()) forms.emplace_back(form.word);
   command.add_option("--from", common.from, "form of the pair when both forms are present")
-      ->check(CLI::IsMember({"binary", "ascii"}));
+      ->check(CLI::IsMember(forms));
   command.add_option("--window", common.window,
                      "S,N,W,E in decimal degrees, east-positive or with N/S/E/W letters");
   command.add_option("--subgrid", common.subgrid,
@@ -527,7 +530,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
   CLI::App* convert = app.add_subcommand("convert", "write a pair, a window of it or a report");
   AddCommon(*convert, convertCommon);
   std::vector<std::string> kinds;
-  for (const OutputLayout& layout : OutputLayouts()) kinds.emplace_back(layout.name);
+  for (const OutputKindRow& kind : CommandLineOutputs()) kinds.emplace_back(kind.word);
   convert->add_option("--to", to, "output kind")->required()->check(CLI::IsMember(kinds));
   convert->add_option("-o", outputBase, "output basename (extensions are added)")->required();
   convert->add_option("--units", unitsName, "graphics units")

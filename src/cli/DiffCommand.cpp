@@ -8,17 +8,23 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <vector>
 
 #include "cli/CommandLine.hpp"
 #include "cli/GridFileCommands.hpp"
+#include "cli/Messages.hpp"
 #include "cli/ProgressBar.hpp"
 #include "cli/Requests.hpp"
+#include "cli/Tables.hpp"
 #include "compare/CompareGrids.hpp"
 #include "compare/PairGridRows.hpp"
 #include "compare/SubGridRows.hpp"
 #include "gridfiles/ShiftGridFile.hpp"
 #include "io/Channels.hpp"
 #include "io/Fatal.hpp"
+#include "io/FileNames.hpp"
+#include "output/OutputNames.hpp"
+#include "picture/PlotDifferences.hpp"
 #include "textrec/Utf8Text.hpp"
 #include "window/DegreesText.hpp"
 
@@ -30,12 +36,12 @@ bool Exists(const std::string& name) {
   return std::filesystem::exists(name, ignored);
 }
 
-// True when `name` ends in one of the extensions of a TERVAL pair.
+// True when `name` ends in one of the extensions of a pair form.
 bool HasPairExtension(const std::string& name) {
-  for (const InputForm form : {InputForm::kBinary, InputForm::kAscii}) {
-    const PairExtensions e = InputExtensions(form);
-    for (const std::string_view x : {e.lat, e.lon}) {
-      if (name.size() > x.size() && name.compare(name.size() - x.size(), x.size(), x) == 0) {
+  for (const InputFormRow& form : CommandLineForms()) {
+    for (const std::string_view x : {form.extensions.lat, form.extensions.lon}) {
+      if (!x.empty() && name.size() > x.size() &&
+          name.compare(name.size() - x.size(), x.size(), x) == 0) {
         return true;
       }
     }
@@ -46,14 +52,27 @@ bool HasPairExtension(const std::string& name) {
 // Opens the pair named by `name` on the two channels; refusals name the argument (A or B).
 NamedPair OpenNamedPair(Channel& lat, Channel& lon, const std::string& name, const char* which) {
   if (!HasPairExtension(name)) {
-    auto present = [&](InputForm form) {
-      const PairExtensions e = InputExtensions(form);
-      return Exists(name + std::string(e.lat)) || Exists(name + std::string(e.lon));
-    };
-    if (present(InputForm::kBinary) && present(InputForm::kAscii)) {
-      throw UsageError(std::string(which) +
-                       ": both a binary and an ASCII transfer pair are named '" + name +
-                       "'; name one of its files (" + name + ".las or " + name + ".laa)");
+    std::vector<const InputFormRow*> present;
+    for (const InputFormRow& form : CommandLineForms()) {
+      const PairExtensions& e = form.extensions;
+      if (Exists(name + std::string(e.lat)) ||
+          (!e.lon.empty() && Exists(name + std::string(e.lon)))) {
+        present.push_back(&form);
+      }
+    }
+    if (present.size() > 1) {
+      std::string named = WithArticle(present[0]->title);
+      std::string files = name;
+      files.append(present[0]->extensions.lat);
+      for (std::size_t i = 1; i < present.size(); ++i) {
+        named.append(i + 1 == present.size() ? " and " : ", ");
+        named.append(WithArticle(present[i]->title));
+        files.append(" or ");
+        files.append(name);
+        files.append(present[i]->extensions.lat);
+      }
+      throw UsageError(std::string(which) + ": both " + named + " pair are named '" + name +
+                       "'; name one of its files (" + files + ")");
     }
   }
   try {
@@ -95,6 +114,7 @@ std::size_t ChooseSubGrid(const GridFileFacts& facts, const std::string& wanted,
 // One input of the comparison: a TERVAL pair on channels of its own, or a grid file.
 struct DiffInput {
   Channel lat, lon;
+  std::string files[2];  // the files read (a grid file: one)
   std::unique_ptr<ShiftGridFile> file;
   std::unique_ptr<GridRows> rows;
 };
@@ -106,7 +126,9 @@ bool OpenInput(DiffInput& input, const std::string& name, const char* which,
                const std::string& subGrid) {
   if (!NamesGridFile(name)) {
     const NamedPair pair = OpenNamedPair(input.lat, input.lon, name, which);
-    input.rows = std::make_unique<PairGridRows>(input.lat, input.lon, pair.pair, InputText(pair));
+    input.files[0] = pair.pair.latName;
+    input.files[1] = pair.pair.lonName;
+    input.rows = std::make_unique<PairGridRows>(pair.pair, InputText(pair));
     return false;
   }
   std::unique_ptr<ByteSource> bytes = OpenFileBytes(name);
@@ -114,6 +136,7 @@ bool OpenInput(DiffInput& input, const std::string& name, const char* which,
   OpenedGridFile opened = OpenShiftGridFile(std::move(bytes));
   if (!opened.file) FatalIoError("read", FileLabel(name), opened.error);
   input.file = std::move(opened.file);
+  input.files[0] = name;
   const GridFileFacts& facts = input.file->facts();
   const std::size_t chosen = ChooseSubGrid(facts, subGrid, name, which);
   const SubGridFacts& g = facts.subGrids[chosen];
@@ -274,6 +297,8 @@ CLI::App* AddDiffCommand(CLI::App& app, DiffOptions& options) {
                    "the sub-grid of an NTv2 or GeoTIFF input (needed where it has several)");
   diff->add_option("--tolerance", options.tolerance,
                    "seconds of arc a difference may reach (default 0: any difference counts)");
+  diff->add_option("--plot", options.plot,
+                   "also draw the differences as a picture, FILE.png or FILE.svg");
   diff->add_flag("--json", options.json, "print one JSON object instead of text");
   diff->add_flag("--quiet", options.quiet, "no messages on stderr but errors");
   return diff;
@@ -325,8 +350,36 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
                      " (A: " + EdgesText(ga.south, ga.North(), ga.west, ga.East()) + ")");
   }
 
+  if (!options.plot.empty()) {
+    bool input = false;
+    for (const DiffInput* in : {&inputA, &inputB}) {
+      input = input || DenotesInputFile(options.plot, in->files[0], in->files[1]);
+    }
+    if (CheckBasename(options.plot, false) != BasenameProblem::kNone || input) {
+      throw UsageError("--plot: '" + options.plot + "' cannot take the picture");
+    }
+  }
+
   ProgressBar bar(request.nodes.Rows(), !options.quiet && isatty(STDERR_FILENO) == 1);
-  const GridComparison comparison = CompareGrids(a, b, request, &bar);
+  std::optional<DifferencePlot> plot;
+  DifferenceRowSink sink;
+  if (!options.plot.empty()) {
+    const GridLattice& g = a.lattice();
+    const NodeRange& n = request.nodes;
+    plot.emplace(DifferencePlotRequest{
+        a.Description(), b.Description(), g.Longitude(n.firstColumn), g.Longitude(n.lastColumn),
+        g.Latitude(n.firstRow), g.Latitude(n.lastRow), g.dx, g.dy, n.Rows(), n.Columns(),
+        options.tolerance, 1400, PlotFormatOf(options.plot), options.plot});
+    sink = [&plot, lastRow = n.lastRow](const DifferenceRow& row) {
+      plot->AddRow(lastRow - row.row, row.lat, row.lon);
+    };
+  }
+  const GridComparison comparison = CompareGrids(a, b, request, &bar, sink);
+  Channel picture;
+  if (plot) {
+    plot->Write(picture);
+    picture.Close();
+  }
   bar.Erase();
   if (options.json) {
     out << ComparisonJson(a, b, comparison, options.tolerance).dump(2) << "\n";
@@ -339,7 +392,9 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
     err << a.Description() << " vs " << b.Description() << ": " << comparison.compared
         << " nodes compared, " << comparison.outside << " outside B; "
         << (comparison.beyond == 0 ? std::string("none") : std::to_string(comparison.beyond))
-        << " beyond the tolerance of " << Short(options.tolerance) << " seconds of arc\n";
+        << " beyond the tolerance of " << Short(options.tolerance) << " seconds of arc";
+    if (!options.plot.empty()) err << "; picture " << options.plot;
+    err << "\n";
   }
   return comparison.beyond == 0 ? 0 : kExitDifferent;
 }

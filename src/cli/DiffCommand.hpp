@@ -21,6 +21,7 @@ struct DiffOptions {
   std::string window;
   std::string subGrid;   // NTv2 SUB_NAME or GeoTIFF grid_name of the sub-grid compared
   double tolerance = 0;  // seconds of arc
+  std::string plot;      // FILE.png or FILE.svg: the picture of the differences
   bool json = false;
   bool quiet = false;
 };

@@ -10,14 +10,16 @@
 #include <sstream>
 #include <vector>
 
+#include "cli/Messages.hpp"
 #include "cli/ProgressBar.hpp"
+#include "cli/Tables.hpp"
+#include "exports/GridFileExports.hpp"
 #include "gridfiles/GridFileRows.hpp"
 #include "gridfiles/ShiftGridFile.hpp"
 #include "input/HeaderCheck.hpp"
 #include "io/Channels.hpp"
 #include "io/Fatal.hpp"
 #include "io/FileNames.hpp"
-#include "output/GridFileExports.hpp"
 #include "output/OutputNames.hpp"
 #include "picture/PlotPair.hpp"
 #include "stats/ShiftStatistics.hpp"
@@ -184,6 +186,8 @@ nlohmann::json ComponentJson(float minimum, float maximum, double average, doubl
 
 nlohmann::json StatisticsJson(const ShiftStatistics& s) {
   return {{"nodes", s.nodeCount},
+          {"nanNodes", s.nanNodes},
+          {"infiniteNodes", s.infiniteNodes},
           {"arcSeconds",
            {{"latitude", ComponentJson(s.arcSeconds.minLat, s.arcSeconds.maxLat, s.averageLat[0],
                                        s.deviationLat[0])},
@@ -262,7 +266,8 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
   for (std::size_t index : chosen) {
     const GridGeometry g = Geometry32(input, index);
     const ExtractionWindow window =
-        request.limits ? WindowFor(g, OutputKind::kGraphics, request.limits) : WholeGridWindow(g);
+        request.limits ? WindowFor(g, CommandLineOutput(OutputKind::kGraphics), request.limits)
+                       : WholeGridWindow(g);
     listed.push_back({index, g, window});
     rows += window.lastRow - window.firstRow + 1;
   }
@@ -274,18 +279,14 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
   double rounding = 0;
   for (const Listed& l : listed) {
     const SubGridFacts& grid = facts.subGrids[l.index];
-    const GridFileAttachment attached(channels[units.inLat],
-                                      {input.file.get(), l.index, input.name});
+    GridFileRows rows(*input.file, l.index, input.name);
     const ExtractionWindow& w = l.window;
-    const ShiftStatistics statistics =
-        GatherShiftStatistics(channels, l.geometry, InputForm::kBinary, w.firstColumn, w.lastColumn,
-                              w.firstRow, w.lastRow, &bar);
+    const ShiftStatistics statistics = GatherShiftStatistics(rows, l.geometry, w, &bar);
     if (!reportName.empty()) {
       const ExtractionWindow whole = WholeGridWindow(l.geometry);
-      WriteReport(channels, input, l.index, l.geometry, reportName,
-                  request.limits ? GatherShiftStatistics(channels, l.geometry, InputForm::kBinary,
-                                                         1, l.geometry.nc, 1, l.geometry.nr, &bar)
-                                 : statistics);
+      WriteReport(
+          channels, input, l.index, l.geometry, reportName,
+          request.limits ? GatherShiftStatistics(rows, l.geometry, whole, &bar) : statistics);
       rounding = std::max(rounding, RoundingShift(input, l.index, l.geometry, whole));
     }
     const LatticeExtent d = ExtentInDegrees(grid);
@@ -328,14 +329,19 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
            << w.firstRow << "-" << w.lastRow << ", columns " << w.firstColumn << "-" << w.lastColumn
            << ", " << statistics.nodeCount << " nodes)\n";
     }
+    if (statistics.nanNodes != 0 || statistics.infiniteNodes != 0) {
+      text << NotNumbersText(statistics.nanNodes, statistics.infiniteNodes) << "\n";
+    }
     PlainSink sink(text);
-    WriteShiftStatisticsTable(sink, statistics);
+    WriteShiftStatisticsTable(sink, statistics, true);
   }
   bar.Erase();
   if (json) {
     nlohmann::json j;
+    j["schemaVersion"] = kInfoSchemaVersion;
     j["form"] = facts.form == GridFileForm::kNtv2 ? "ntv2" : "geotiff";
     j["file"] = AsUtf8(input.name);
+    j["longitudePositive"] = "west";
     j["subGrids"] = std::move(array);
     out << j.dump(2) << "\n";
   } else {
@@ -357,9 +363,10 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
   return 0;
 }
 
-int GridFileConvert(const GridFileRequest& request, OutputKind kind, const std::string& basename,
-                    ShiftUnits units, const ExportOptions& options, std::ostream& err) {
-  const OutputLayout& layout = LayoutOf(kind);
+int GridFileConvert(const GridFileRequest& request, const OutputKindRow& layout,
+                    const std::string& basename, ShiftUnits units, const ExportOptions& options,
+                    std::ostream& err) {
+  const OutputKind kind = layout.kind;
   const UnitTable unitTable;
   Channels channels(unitTable);
   const OpenedInput input = OpenInput(request.file);
@@ -367,7 +374,7 @@ int GridFileConvert(const GridFileRequest& request, OutputKind kind, const std::
   if (basename.empty() || CheckBasename(basename, false) != BasenameProblem::kNone) {
     throw UsageError("-o: '" + basename + "' names a folder, not a basename");
   }
-  const PairExtensions extensions = OutputExtensions(kind, units);
+  const PairExtensions& extensions = ExtensionsIn(layout, units);
   const std::string latName = basename + std::string(extensions.lat);
   const std::string lonName =
       extensions.lon.empty() ? std::string() : basename + std::string(extensions.lon);
@@ -398,17 +405,16 @@ int GridFileConvert(const GridFileRequest& request, OutputKind kind, const std::
     return 0;
   }
 
-  const std::size_t index = OneSubGrid(input, request.subgrid, "--to " + std::string(layout.name));
+  const std::size_t index = OneSubGrid(input, request.subgrid, "--to " + std::string(layout.word));
   const GridGeometry g = Geometry32(input, index);
   if (g.nc < layout.minColumns) {
-    throw UsageError("--to " + std::string(layout.name) + ": a " + std::string(layout.title) +
+    throw UsageError("--to " + std::string(layout.word) + ": a " + std::string(layout.title) +
                      " grid needs at least " + std::to_string(layout.minColumns) +
                      " columns; this grid has only " + std::to_string(g.nc));
   }
   const ExtractionWindow window =
-      kind == OutputKind::kReport ? WholeGridWindow(g) : WindowFor(g, kind, request.limits);
-  const GridFileAttachment attached(channels[unitTable.inLat],
-                                    {input.file.get(), index, input.name});
+      layout.describesInput ? WholeGridWindow(g) : WindowFor(g, layout, request.limits);
+  GridFileRows rows(*input.file, index, input.name);
   const std::int64_t windowRows = window.lastRow - window.firstRow + 1;
   std::string note;
   if (isExport) {
@@ -424,20 +430,16 @@ int GridFileConvert(const GridFileRequest& request, OutputKind kind, const std::
                    &bar);
     bar.Erase();
   } else {
-    const bool needsStatistics =
-        kind == OutputKind::kReport || kind == OutputKind::kAscii || kind == OutputKind::kGraphics;
-    const std::int64_t passes = (needsStatistics ? 1 : 0) + (kind == OutputKind::kReport ? 0 : 1);
+    const std::int64_t passes =
+        (layout.needsStatistics ? 1 : 0) + (layout.writer != nullptr ? 1 : 0);
     ProgressBar bar(passes * windowRows, !request.quiet && StderrIsTerminal());
     const ShiftStatistics statistics =
-        needsStatistics
-            ? GatherShiftStatistics(channels, g, InputForm::kBinary, window.firstColumn,
-                                    window.lastColumn, window.firstRow, window.lastRow, &bar)
-            : ShiftStatistics{};
-    if (kind == OutputKind::kReport) {
+        layout.needsStatistics ? GatherShiftStatistics(rows, g, window, &bar) : ShiftStatistics{};
+    if (layout.describesInput) {
       WriteReport(channels, input, index, g, latName, statistics);
     } else {
       const WindowOutput output{g, window, statistics, units, latName, lonName, &options};
-      WriteWindow(kind, InputForm::kBinary, channels, output, {}, {}, &bar);
+      WriteWindow(layout, rows, channels, output, {}, {}, &bar);
     }
     bar.Erase();
     note = RoundingNote(RoundingShift(input, index, g, window));
@@ -445,11 +447,11 @@ int GridFileConvert(const GridFileRequest& request, OutputKind kind, const std::
   CloseAll(channels);
   if (!request.quiet) {
     err << InputText(input, index, g) << " -> " << outText << " (" << layout.title
-        << (kind == OutputKind::kGraphics
+        << ((layout.options & kUnitsOption) != 0
                 ? (units == ShiftUnits::kMetres ? ", metres" : ", seconds of arc")
                 : "")
         << "), "
-        << (kind == OutputKind::kReport
+        << (layout.describesInput
                 ? std::string("whole grid")
                 : "window " + EdgesText(window.south, window.north, window.west, window.east))
         << ", " << NodesText(window) << note << "\n";
@@ -467,13 +469,13 @@ int GridFilePlot(const GridFileRequest& request, const std::string& outputName, 
   pair.latName = input.name;
   pair.geometry = Geometry32(input, index);
   const GridGeometry& g = pair.geometry;
-  const ExtractionWindow window = WindowFor(g, OutputKind::kGraphics, request.limits);
+  pair.input = SubGridInput(*input.file, index, input.name);
+  const ExtractionWindow window =
+      WindowFor(g, CommandLineOutput(OutputKind::kGraphics), request.limits);
   if (CheckBasename(outputName, false) != BasenameProblem::kNone ||
       DenotesInputFile(outputName, input.name, "")) {
     throw UsageError("-o: '" + outputName + "' cannot take the picture");
   }
-  const GridFileAttachment attached(channels[unitTable.inLat],
-                                    {input.file.get(), index, input.name});
   ProgressBar bar(window.lastRow - window.firstRow + 1, !request.quiet && StderrIsTerminal());
   const PlotRequest plot{pair, window, units, width, PlotFormatOf(outputName), outputName};
   PlotPair(channels, plot, &bar);

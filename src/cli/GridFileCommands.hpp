@@ -27,8 +27,9 @@ struct GridFileRequest {
 
 int GridFileInfo(const GridFileRequest& request, const std::string& reportName, bool json,
                  std::ostream& out, std::ostream& err);
-int GridFileConvert(const GridFileRequest& request, OutputKind kind, const std::string& basename,
-                    ShiftUnits units, const ExportOptions& options, std::ostream& err);
+int GridFileConvert(const GridFileRequest& request, const OutputKindRow& kind,
+                    const std::string& basename, ShiftUnits units, const ExportOptions& options,
+                    std::ostream& err);
 int GridFilePlot(const GridFileRequest& request, const std::string& outputName, ShiftUnits units,
                  int width, std::ostream& err);
 

@@ -50,6 +50,15 @@ std::string WithArticle(std::string_view phrase) {
   return std::string(vowel || spokenVowel ? "an " : "a ") + std::string(phrase);
 }
 
+std::string NotNumbersText(std::int64_t nanNodes, std::int64_t infiniteNodes) {
+  const auto counted = [](std::int64_t n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? " node" : " nodes");
+  };
+  return "Not numbers:     " + counted(nanNodes, "NaN") + ", " +
+         counted(infiniteNodes, "infinite") +
+         " (the minimum and maximum skip NaN; the average and deviation take every node)";
+}
+
 std::string DegreesCount(std::int64_t count) {
   return std::to_string(count) + (count == 1 ? " degree" : " degrees");
 }

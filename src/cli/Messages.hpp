@@ -14,6 +14,14 @@ namespace kestov::cli {
 // "an NTv2", "a GeoTIFF", "an information report".
 std::string WithArticle(std::string_view phrase);
 
+// The version of the layout of info --json, the "schemaVersion" its schema describes: raised
+// when a key changes meaning or goes; keys added beside the others keep it.
+inline constexpr int kInfoSchemaVersion = 1;
+
+// "Not numbers:     2 NaN nodes, 1 infinite node (...)": info's line on the nodes of a window
+// that are not numbers.
+std::string NotNumbersText(std::int64_t nanNodes, std::int64_t infiniteNodes);
+
 // "1 degree", "6 degrees", "0 degrees".
 std::string DegreesCount(std::int64_t count);
 

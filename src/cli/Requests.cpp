@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/Messages.hpp"
+#include "cli/Tables.hpp"
 #include "io/FileNames.hpp"
 #include "output/OutputNames.hpp"
 #include "window/ChooseWindow.hpp"
@@ -105,7 +106,8 @@ std::string OpenProblem(const std::string& name) {
 
 // Names the files of the pair that cannot be opened, each with its reason; when both open, it
 // was a header that could not be read.
-std::string CannotOpenText(const std::string& latName, const std::string& lonName, InputForm form) {
+std::string CannotOpenText(const std::string& latName, const std::string& lonName,
+                           const InputFormRow& form) {
   std::string text;
   for (const std::string* name : {&latName, &lonName}) {
     const std::string problem = OpenProblem(*name);
@@ -114,7 +116,7 @@ std::string CannotOpenText(const std::string& latName, const std::string& lonNam
   }
   if (!text.empty()) return text;
   return "the header of '" + latName + "' or '" + lonName + "' cannot be read as " +
-         WithArticle(FormTitle(form)) + " header";
+         WithArticle(form.title) + " header";
 }
 
 std::string DifferenceText(const HeaderDifference& d, const std::string& latName,
@@ -146,6 +148,33 @@ WindowLimits ParseWindow(std::string_view text) {
           ParseLimit(parts[2], false, "west limit"), ParseLimit(parts[3], false, "east limit")};
 }
 
+namespace {
+
+bool EndsWith(const std::string& text, std::string_view ending) {
+  return !ending.empty() && text.size() > ending.size() &&
+         text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+// Whether the files of a form are there for `basename`: a pair by either of its files, a form
+// told by its content by a file of that content.
+bool FormPresent(const InputFormRow& form, const std::string& basename) {
+  const std::string lat = basename + std::string(form.extensions.lat);
+  if (form.detect != nullptr) return Exists(lat) && form.detect(lat);
+  return Exists(lat) ||
+         (!form.extensions.lon.empty() && Exists(basename + std::string(form.extensions.lon)));
+}
+
+std::string ExtensionsText(const InputFormRow& form) {
+  std::string text(form.extensions.lat);
+  if (!form.extensions.lon.empty()) {
+    text.push_back('/');
+    text.append(form.extensions.lon);
+  }
+  return text;
+}
+
+}  // namespace
+
 NamedPair OpenPairNamed(Channels& channels, const std::string& pair, const std::string& from) {
   const UnitTable& units = channels.units();
   return OpenPairNamed(channels[units.inLat], channels[units.inLon], pair, from);
@@ -153,21 +182,20 @@ NamedPair OpenPairNamed(Channels& channels, const std::string& pair, const std::
 
 NamedPair OpenPairNamed(Channel& lat, Channel& lon, const std::string& pair,
                         const std::string& from) {
+  const std::span<const InputFormRow> forms = CommandLineForms();
   std::string basename = pair;
-  std::optional<InputForm> form;
-  for (const InputForm f : {InputForm::kBinary, InputForm::kAscii}) {
-    const PairExtensions extensions = InputExtensions(f);
-    for (const std::string_view extension : {extensions.lat, extensions.lon}) {
-      if (pair.size() > extension.size() &&
-          pair.compare(pair.size() - extension.size(), extension.size(), extension) == 0) {
+  const InputFormRow* form = nullptr;
+  for (const InputFormRow& f : forms) {
+    for (const std::string_view extension : {f.extensions.lat, f.extensions.lon}) {
+      if (EndsWith(pair, extension)) {
         basename = pair.substr(0, pair.size() - extension.size());
-        form = f;
+        form = &f;
       }
     }
   }
   if (!from.empty()) {
-    const InputForm asked = from == "binary" ? InputForm::kBinary : InputForm::kAscii;
-    if (form && *form != asked) {
+    const InputFormRow* asked = FormNamed(forms, from);
+    if (form != nullptr && form != asked) {
       throw UsageError("--from: " + from + " does not match the extension of '" + pair + "'");
     }
     form = asked;
@@ -175,45 +203,57 @@ NamedPair OpenPairNamed(Channel& lat, Channel& lon, const std::string& pair,
   if (CheckBasename(basename, false) != BasenameProblem::kNone) {
     throw UsageError("PAIR: '" + pair + "' names a folder, not a pair");
   }
-  if (!form) {
-    auto present = [&](InputForm f) {
-      const PairExtensions e = InputExtensions(f);
-      return Exists(basename + std::string(e.lat)) || Exists(basename + std::string(e.lon));
-    };
-    const bool binary = present(InputForm::kBinary);
-    const bool ascii = present(InputForm::kAscii);
-    if (binary && ascii) {
-      throw UsageError("--from: both a binary and an ASCII transfer pair are named '" + basename +
-                       "'; say which with --from binary or --from ascii");
+  if (form == nullptr) {
+    std::vector<const InputFormRow*> present;
+    for (const InputFormRow& f : forms) {
+      if (FormPresent(f, basename)) present.push_back(&f);
     }
-    if (!binary && !ascii) {
-      throw UsageError("PAIR: no pair named '" + basename +
-                       "' (neither .las/.los nor .laa/.loa files are there)");
+    if (present.size() > 1) {
+      std::string named = WithArticle(present[0]->title);
+      std::string which = "--from ";
+      which.append(present[0]->word);
+      for (std::size_t i = 1; i < present.size(); ++i) {
+        named.append(i + 1 == present.size() ? " and " : ", ");
+        named.append(WithArticle(present[i]->title));
+        which.append(" or --from ");
+        which.append(present[i]->word);
+      }
+      throw UsageError("--from: both " + named + " pair are named '" + basename +
+                       "'; say which with " + which);
     }
-    form = binary ? InputForm::kBinary : InputForm::kAscii;
+    if (present.empty()) {
+      std::string neither;
+      for (std::size_t i = 0; i < forms.size(); ++i) {
+        neither.append(i == 0 ? "neither " : " nor ");
+        neither.append(ExtensionsText(forms[i]));
+      }
+      throw UsageError("PAIR: no pair named '" + basename + "' (" + neither + " files are there)");
+    }
+    form = present.front();
   }
-  const PairExtensions extensions = InputExtensions(*form);
-  const std::string latName = basename + std::string(extensions.lat);
-  const std::string lonName = basename + std::string(extensions.lon);
-  NamedPair named;
-  named.basename = basename;
-  switch (OpenInputPair(lat, lon, *form, latName, lonName, named.pair)) {
+  const std::string latName = basename + std::string(form->extensions.lat);
+  const std::string lonName =
+      form->extensions.lon.empty() ? std::string() : basename + std::string(form->extensions.lon);
+  InputOpening opening = form->open(lat, lon, {latName, lonName});
+  const std::string names =
+      lonName.empty() ? "'" + latName + "'" : "'" + latName + "' and '" + lonName + "'";
+  switch (opening.status) {
     case PairOpening::kOpened:
-      return named;
+      return {std::move(opening.pair), basename};
     case PairOpening::kCannotOpen:
       throw UsageError("PAIR: " + CannotOpenText(latName, lonName, *form));
     case PairOpening::kHeaderIncorrect:
       break;
   }
-  if (named.pair.headerDifference) {
+  if (opening.pair.headerDifference) {
     throw UsageError("PAIR: the headers of '" + latName + "' and '" + lonName + "' disagree: " +
-                     DifferenceText(*named.pair.headerDifference, latName, lonName));
+                     DifferenceText(*opening.pair.headerDifference, latName, lonName));
   }
   throw UsageError("PAIR: the header information in '" + latName + "' and '" + lonName +
-                   "' is incorrect: " + named.pair.headerProblem);
+                   "' is incorrect: " + opening.pair.headerProblem);
 }
 
-ExtractionWindow WindowFor(const GridGeometry& geometry, OutputKind kind,
+ExtractionWindow WindowFor(const GridGeometry& geometry, const OutputKindRow& kind,
                            const std::optional<WindowLimits>& limits) {
   const WindowLimits typed =
       limits.value_or(WindowLimits{geometry.ymin, geometry.ymax, geometry.xmin, geometry.xmax});
@@ -224,9 +264,8 @@ ExtractionWindow WindowFor(const GridGeometry& geometry, OutputKind kind,
     std::string message =
         "--window: the latitudes of " + shown + " " + std::string(ProblemText(lat.problem));
     if (lat.problem == LimitProblem::kTooManyRows) {
-      message += " for the " + std::string(LayoutOf(kind).title) + " layout (" +
-                 std::to_string(lat.count) + ", at most " +
-                 std::to_string(LayoutOf(kind).maxCount) + ")";
+      message += " for the " + std::string(kind.title) + " layout (" + std::to_string(lat.count) +
+                 ", at most " + std::to_string(kind.maxCount) + ")";
     }
     throw UsageError(message + "; the grid covers " + grid);
   }
@@ -235,7 +274,7 @@ ExtractionWindow WindowFor(const GridGeometry& geometry, OutputKind kind,
   if (lon.problem != LimitProblem::kNone) {
     std::string message =
         "--window: the longitudes of " + shown + " " + std::string(ProblemText(lon.problem));
-    const OutputLayout& layout = LayoutOf(kind);
+    const OutputKindRow& layout = kind;
     if (lon.problem == LimitProblem::kTooNarrow) {
       message += " (" + WithArticle(layout.title) + " window is at least " +
                  DegreesCount(lon.width) + " wide)";
@@ -252,7 +291,7 @@ ExtractionWindow WindowFor(const GridGeometry& geometry, OutputKind kind,
   // A reader that interpolates between nodes finds no cell in a single row or column.
   const std::int32_t columns = window.lastColumn - window.firstColumn + 1;
   const std::int32_t rows = window.lastRow - window.firstRow + 1;
-  const OutputLayout& layout = LayoutOf(kind);
+  const OutputKindRow& layout = kind;
   if (columns < layout.minNodes || rows < layout.minNodes) {
     throw UsageError(std::string(limits ? "--window: the window " + shown : "PAIR: the grid") +
                      " gives " + std::to_string(columns) + " x " + std::to_string(rows) +
@@ -263,12 +302,12 @@ ExtractionWindow WindowFor(const GridGeometry& geometry, OutputKind kind,
   return window;
 }
 
-OutputFileNames OutputNamesFor(OutputKind kind, ShiftUnits units, const std::string& given,
-                               const NamedPair& input) {
+OutputFileNames OutputNamesFor(const OutputKindRow& kind, ShiftUnits units,
+                               const std::string& given, const NamedPair& input) {
   if (given.empty() || CheckBasename(given, false) != BasenameProblem::kNone) {
     throw UsageError("-o: '" + given + "' names a folder, not a basename");
   }
-  const PairExtensions extensions = OutputExtensions(kind, units);
+  const PairExtensions& extensions = ExtensionsIn(kind, units);
   const std::string basename = WithoutOwnExtension(given, extensions);
   if (basename.empty() || CheckBasename(basename, false) != BasenameProblem::kNone) {
     throw UsageError("-o: '" + given + "' names no basename");
@@ -276,8 +315,8 @@ OutputFileNames OutputNamesFor(OutputKind kind, ShiftUnits units, const std::str
   OutputFileNames names{
       basename + std::string(extensions.lat),
       extensions.lon.empty() ? std::string() : basename + std::string(extensions.lon)};
-  if (OutputNamesRefused(kind, input.pair.form, basename == input.basename, names.lat, names.lon,
-                         input.pair.latName, input.pair.lonName)) {
+  if (OutputNamesRefused(kind, input.pair.form->form, basename == input.basename, names.lat,
+                         names.lon, input.pair.latName, input.pair.lonName)) {
     throw UsageError("-o: '" + given + "' would replace the input pair '" + input.pair.latName +
                      "', '" + input.pair.lonName + "'");
   }

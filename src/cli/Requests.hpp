@@ -35,9 +35,9 @@ struct NamedPair {
   std::string basename;  // PAIR without its extension
 };
 
-// The pair named by PAIR (a basename, or a path ending in one of the four extensions) in the
-// form given by --from ("binary", "ascii" or empty: the form whose files are present), opened
-// on inLat and inLon and checked.
+// The input named by PAIR (a basename, or a path ending in one of the extensions of a form) in
+// the form whose word --from gives (empty: the form whose files are present), opened and
+// checked by its row's reader.
 NamedPair OpenPairNamed(Channels& channels, const std::string& pair, const std::string& from);
 // The same on two channels of the caller's.
 NamedPair OpenPairNamed(Channel& lat, Channel& lon, const std::string& pair,
@@ -45,7 +45,7 @@ NamedPair OpenPairNamed(Channel& lat, Channel& lon, const std::string& pair,
 
 // The window of the output kind: the limits checked, moved out and clipped as the dialogue does
 // (all of the grid when `limits` is empty).
-ExtractionWindow WindowFor(const GridGeometry& geometry, OutputKind kind,
+ExtractionWindow WindowFor(const GridGeometry& geometry, const OutputKindRow& kind,
                            const std::optional<WindowLimits>& limits);
 
 // The output files of -o BASENAME; refuses a basename ending in "/" and names that would
@@ -54,8 +54,8 @@ struct OutputFileNames {
   std::string lat;
   std::string lon;  // empty for an output of one file
 };
-OutputFileNames OutputNamesFor(OutputKind kind, ShiftUnits units, const std::string& basename,
-                               const NamedPair& input);
+OutputFileNames OutputNamesFor(const OutputKindRow& kind, ShiftUnits units,
+                               const std::string& basename, const NamedPair& input);
 
 // -o of convert takes a basename; one that ends in one of the output's own extensions is taken
 // without it ("my.gsb" for NTv2 gives "my", "g.log" for graphics in seconds gives "g").

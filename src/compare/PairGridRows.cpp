@@ -1,5 +1,6 @@
 #include "compare/PairGridRows.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace kestov {
@@ -15,14 +16,19 @@ GridLattice LatticeOf(const GridGeometry& geometry) {
   return lattice;
 }
 
-PairGridRows::PairGridRows(Channel& lat, Channel& lon, const InputPair& pair,
-                           std::string description)
-    : reader_(lat, lon, pair.form, pair.geometry.nc),
+PairGridRows::PairGridRows(const InputPair& pair, std::string description)
+    : input_(pair.input),
+      rows_(pair.rows()),
       lattice_(LatticeOf(pair.geometry)),
       description_(std::move(description)) {}
 
+// The buffers are taken after the source has found its first row (a binary pair claiming huge
+// rows in a small file fails there, before any allocation).
 void PairGridRows::Begin(std::int64_t first) {
-  reader_.Begin(static_cast<std::int32_t>(first + 1));
+  rows_.Begin(first + 1);
+  const auto width = static_cast<std::size_t>(std::max<std::int64_t>(lattice_.columns, 0));
+  lat_.resize(width);
+  lon_.resize(width);
 }
 
 }  // namespace kestov

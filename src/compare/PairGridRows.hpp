@@ -2,28 +2,33 @@
 // grid. Its values are already seconds of arc with longitude shifts positive west.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "compare/GridRows.hpp"
-#include "gridfiles/PairRows.hpp"
+#include "gridfiles/GridInput.hpp"
 #include "input/InputPair.hpp"
 
 namespace kestov {
 
 class PairGridRows final : public GridRows {
  public:
-  // `lat` and `lon` hold the files of `pair` as OpenInputPair left them.
-  PairGridRows(Channel& lat, Channel& lon, const InputPair& pair, std::string description);
+  // `pair` as its form's reader opened it.
+  PairGridRows(const InputPair& pair, std::string description);
 
   const GridLattice& lattice() const override { return lattice_; }
   std::string Description() const override { return description_; }
   void Begin(std::int64_t first) override;
-  void ReadNext() override { reader_.ReadNext(); }
-  std::span<const float> lat() const override { return reader_.lat(); }
-  std::span<const float> lon() const override { return reader_.lon(); }
+  void ReadNext() override { rows_.ReadNext(lat_, lon_); }
+  std::span<const float> lat() const override { return lat_; }
+  std::span<const float> lon() const override { return lon_; }
 
  private:
-  mutable PairRowReader reader_;
+  std::shared_ptr<GridInput> input_;  // kept alive as long as its rows are read
+  RowSource& rows_;
+  std::vector<float> lat_;
+  std::vector<float> lon_;
   GridLattice lattice_;
   std::string description_;
 };

@@ -1,40 +1,37 @@
-// A sub-grid of an NTv2 or GeoTIFF file read through the pair row reader: the grid file is
-// attached to the channel that holds a pair's latitude file (inLat), and every reader of the
-// input's rows (the statistics pass, the writers, the picture) then takes that sub-grid's rows,
-// in the same convention, from it. Detached when the command is done with it.
+// A sub-grid of an NTv2 or GeoTIFF file behind the one interface of inputs (GridInput.hpp):
+// its facts in degrees and its rows, in the same convention as a pair's, so that every reader
+// of an input's rows (the statistics pass, the writers, the picture) takes them alike.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
+#include "gridfiles/GridInput.hpp"
 #include "gridfiles/ShiftGridFile.hpp"
-#include "io/Channels.hpp"
 
 namespace kestov {
 
-struct AttachedGridFile {
-  ShiftGridFile* file = nullptr;
-  std::size_t subGrid = 0;
-  std::string name;  // the file's name, for messages
-};
-
-// Attaches (or with a null file detaches) a grid file's sub-grid to a channel.
-void AttachGridFile(const Channel& lat, const AttachedGridFile& attached);
-// The grid file attached to the channel, or null.
-const AttachedGridFile* AttachedTo(const Channel& lat);
-
-// Attaches for the life of the object.
-class GridFileAttachment {
+// The rows of sub-grid `subGrid` of `file` (which must outlive it); `name` names the file in
+// the message of a row the file does not give (the run ends, exit status 1).
+class GridFileRows final : public RowSource {
  public:
-  GridFileAttachment(const Channel& lat, const AttachedGridFile& attached) : lat_(lat) {
-    AttachGridFile(lat, attached);
-  }
-  ~GridFileAttachment() { AttachGridFile(lat_, {}); }
-  GridFileAttachment(const GridFileAttachment&) = delete;
-  GridFileAttachment& operator=(const GridFileAttachment&) = delete;
+  GridFileRows(ShiftGridFile& file, std::size_t subGrid, std::string name)
+      : file_(file), subGrid_(subGrid), name_(std::move(name)) {}
+  void Begin(std::int64_t firstRow) override { row_ = firstRow - 1; }
+  void ReadNext(std::span<float> lat, std::span<float> lon) override;
 
  private:
-  const Channel& lat_;
+  ShiftGridFile& file_;
+  std::size_t subGrid_;
+  std::string name_;
+  std::int64_t row_ = 0;  // the row last read, 1-based
 };
+
+// The facts of sub-grid `index` as the interface of inputs states them (degrees).
+SubGrid SubGridOf(const GridFileFacts& facts, std::size_t index);
+
+// One sub-grid of the file as an input: its facts and rows.
+std::shared_ptr<GridInput> SubGridInput(ShiftGridFile& file, std::size_t subGrid, std::string name);
 
 }  // namespace kestov

@@ -1,78 +1,48 @@
 #include "gridfiles/Layouts.hpp"
 
-#include <array>
-#include <cstdlib>
-
 namespace kestov {
 namespace {
 
-constexpr std::int32_t kUnlimited = std::numeric_limits<std::int32_t>::max();
+char Upper(char letter) {
+  return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+}
 
-constexpr std::array<OutputLayout, 6> kLayouts = {{
-    // An ASCII transfer pair keeps the binary width: its files convert back to binary.
-    {OutputKind::kAscii, 'A', "ascii", "ASCII transfer", true, true, true, 1, 1, kMaxAsciiCount},
-    {OutputKind::kBinary, 'B', "binary", "binary", true, true, true, kMinBinaryColumns, 1,
-     kUnlimited},
-    {OutputKind::kGraphics, 'G', "graphics", "graphics", true, false, false, 1, 1, kUnlimited},
-    {OutputKind::kReport, 'I', "report", "information report", false, false, false, 1, 1,
-     kUnlimited},
-    {OutputKind::kNtv2, 0, "ntv2", "NTv2", false, true, false, 1, 2, kUnlimited},
-    {OutputKind::kGeoTiff, 0, "geotiff", "GeoTIFF", false, true, false, 1, 2, kUnlimited},
-}};
+template <typename Row, typename Match>
+const Row* Find(std::span<const Row> rows, Match match) {
+  for (const Row& row : rows) {
+    if (match(row)) return &row;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
-std::span<const OutputLayout> OutputLayouts() { return kLayouts; }
-
-const OutputLayout& LayoutOf(OutputKind kind) {
-  for (const OutputLayout& layout : kLayouts) {
-    if (layout.kind == kind) return layout;
-  }
-  std::abort();  // every kind has its row
+const InputFormRow* FormOfLetter(std::span<const InputFormRow> forms, char letter) {
+  return Find(forms, [&](const InputFormRow& row) {
+    return row.letter != 0 && row.letter == Upper(letter);
+  });
 }
 
-std::optional<OutputKind> OutputKindOfLetter(char letter) {
-  const char upper =
-      letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
-  for (const OutputLayout& layout : kLayouts) {
-    if (layout.letter != 0 && layout.letter == upper) return layout.kind;
-  }
-  return std::nullopt;
+const InputFormRow* FormNamed(std::span<const InputFormRow> forms, std::string_view word) {
+  return Find(forms, [&](const InputFormRow& row) { return row.word == word; });
 }
 
-std::optional<OutputKind> OutputKindNamed(std::string_view name) {
-  for (const OutputLayout& layout : kLayouts) {
-    if (layout.name == name) return layout.kind;
-  }
-  return std::nullopt;
+const OutputKindRow* OutputOfLetter(std::span<const OutputKindRow> outputs, char letter) {
+  return Find(outputs, [&](const OutputKindRow& row) {
+    return row.letter != 0 && row.letter == Upper(letter);
+  });
 }
 
-PairExtensions InputExtensions(InputForm form) {
-  return form == InputForm::kBinary ? PairExtensions{".las", ".los"}
-                                    : PairExtensions{".laa", ".loa"};
+const OutputKindRow* OutputNamed(std::span<const OutputKindRow> outputs, std::string_view word) {
+  return Find(outputs, [&](const OutputKindRow& row) { return row.word == word; });
 }
 
-PairExtensions OutputExtensions(OutputKind kind, ShiftUnits units) {
-  switch (kind) {
-    case OutputKind::kBinary:
-      return {".las", ".los"};
-    case OutputKind::kAscii:
-      return {".laa", ".loa"};
-    case OutputKind::kGraphics:
-      return units == ShiftUnits::kMetres ? PairExtensions{".lam", ".lom"}
-                                          : PairExtensions{".lag", ".log"};
-    case OutputKind::kReport:
-      return {".inf", ""};
-    case OutputKind::kNtv2:
-      return {".gsb", ""};
-    case OutputKind::kGeoTiff:
-      return {".tif", ""};
-  }
-  std::abort();
+const InputFormRow* FormRow(std::span<const InputFormRow> forms, InputForm form) {
+  return Find(forms, [&](const InputFormRow& row) { return row.form == form; });
 }
 
-std::string_view FormTitle(InputForm form) {
-  return form == InputForm::kBinary ? "binary" : "ASCII transfer";
+const OutputKindRow* OutputRow(std::span<const OutputKindRow> outputs, OutputKind kind) {
+  return Find(outputs, [&](const OutputKindRow& row) { return row.kind == kind; });
 }
 
 }  // namespace kestov

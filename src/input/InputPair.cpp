@@ -2,7 +2,9 @@
 
 #include "gridfiles/AsciiTransferGrid.hpp"
 #include "gridfiles/BinaryGrid.hpp"
+#include "gridfiles/PairRows.hpp"
 #include "input/HeaderCheck.hpp"
+#include "input/InputForms.hpp"
 #include "io/Fatal.hpp"
 
 namespace kestov {
@@ -11,29 +13,13 @@ namespace {
 // Record length for the first opening of a binary file: enough for its 96-byte header.
 constexpr std::int64_t kProvisionalRecordLength = 256;
 
-bool OpenBinaryPair(Channel& lat, Channel& lon, std::string_view latName, std::string_view lonName,
-                    GridHeader& latHeader, GridHeader& lonHeader) {
-  if (!lat.OpenRecordInput(latName, kProvisionalRecordLength)) return false;
-  if (!lon.OpenRecordInput(lonName, kProvisionalRecordLength)) return false;
-  latHeader = ReadBinaryHeader(lat.records());
-  lonHeader = ReadBinaryHeader(lon.records());
-  return true;
-}
-
-bool OpenAsciiPair(Channel& lat, Channel& lon, std::string_view latName, std::string_view lonName,
-                   GridHeader& latHeader, GridHeader& lonHeader) {
-  if (!lat.OpenTextInput(latName)) return false;
-  if (!lon.OpenTextInput(lonName)) return false;
-  ReadAsciiHeaderLine1(lat.textInput(), latHeader.identification, latHeader.software);
-  ReadAsciiHeaderLine1(lon.textInput(), lonHeader.identification, lonHeader.software);
-  if (!ReadAsciiHeaderLine2(lat.textInput(), latHeader)) return false;
-  if (!ReadAsciiHeaderLine2(lon.textInput(), lonHeader)) return false;
-  return true;
-}
+struct PairHeaders {
+  GridHeader lat;
+  GridHeader lon;
+};
 
 // Binary pair: opens both files again with the row record length of the grid.
-void ReopenBinaryPair(Channel& lat, Channel& lon, std::string_view latName,
-                      std::string_view lonName, std::int32_t nc) {
+void ReopenBinaryPair(Channel& lat, Channel& lon, const InputFiles& files, std::int32_t nc) {
   lat.Close();
   lon.Close();
   const std::int64_t length = BinaryRecordLength(nc);
@@ -43,48 +29,67 @@ void ReopenBinaryPair(Channel& lat, Channel& lon, std::string_view latName,
                    "the file can no longer be opened");
     }
   };
-  reopen(lat, latName);
-  reopen(lon, lonName);
+  reopen(lat, files.lat);
+  reopen(lon, files.lon);
+}
+
+// The pair's facts from its headers; kOpened when they agree and describe a grid whose rows can
+// be read and placed (a hostile header would otherwise make later reads loop, overflow or
+// allocate without bound).
+InputOpening CheckPair(InputForm form, const InputFiles& files, const PairHeaders& headers) {
+  InputOpening opening;
+  InputPair& pair = opening.pair;
+  pair.form = FormRow(PairForms(), form);
+  pair.latName.assign(files.lat);
+  pair.lonName.assign(files.lon);
+  pair.identification = headers.lon.identification;
+  pair.latIdentification = headers.lat.identification;
+  pair.software = headers.lon.software;
+  GridGeometry& geometry = pair.geometry;
+  geometry.nc = headers.lon.nc;
+  geometry.nr = headers.lon.nr;
+  geometry.xmin = headers.lon.xmin;
+  geometry.dx = headers.lon.dx;
+  geometry.ymin = headers.lon.ymin;
+  geometry.dy = headers.lon.dy;
+  pair.headerProblem = HeaderProblem(headers.lat, headers.lon, form);
+  if (!pair.headerProblem.empty()) {
+    pair.headerDifference = FirstHeaderDifference(headers.lat, headers.lon);
+    opening.status = PairOpening::kHeaderIncorrect;
+    return opening;
+  }
+  // A usable header has finite far edges, so both calls succeed.
+  FarEdge(geometry.nc, geometry.dx, geometry.xmin, geometry.xmax);
+  FarEdge(geometry.nr, geometry.dy, geometry.ymin, geometry.ymax);
+  opening.status = PairOpening::kOpened;
+  return opening;
 }
 
 }  // namespace
 
-PairOpening OpenInputPair(Channel& lat, Channel& lon, InputForm form, std::string_view latName,
-                          std::string_view lonName, InputPair& pair) {
-  GridHeader latHeader;
-  GridHeader lonHeader;
-  const bool opened = form == InputForm::kBinary
-                          ? OpenBinaryPair(lat, lon, latName, lonName, latHeader, lonHeader)
-                          : OpenAsciiPair(lat, lon, latName, lonName, latHeader, lonHeader);
-  if (!opened) return PairOpening::kCannotOpen;
+InputOpening OpenBinaryPair(Channel& lat, Channel& lon, const InputFiles& files) {
+  if (!lat.OpenRecordInput(files.lat, kProvisionalRecordLength)) return {};
+  if (!lon.OpenRecordInput(files.lon, kProvisionalRecordLength)) return {};
+  const PairHeaders headers{ReadBinaryHeader(lat.records()), ReadBinaryHeader(lon.records())};
+  InputOpening opening = CheckPair(InputForm::kBinary, files, headers);
+  if (opening.status != PairOpening::kOpened) return opening;
+  ReopenBinaryPair(lat, lon, files, headers.lon.nc);
+  opening.pair.input = BinaryPairInput(lat, lon, headers.lon);
+  return opening;
+}
 
-  pair.form = form;
-  pair.latName.assign(latName);
-  pair.lonName.assign(lonName);
-  pair.identification = lonHeader.identification;
-  pair.latIdentification = latHeader.identification;
-  pair.software = lonHeader.software;
-  GridGeometry& geometry = pair.geometry;
-  geometry.nc = lonHeader.nc;
-  geometry.nr = lonHeader.nr;
-  geometry.xmin = lonHeader.xmin;
-  geometry.dx = lonHeader.dx;
-  geometry.ymin = lonHeader.ymin;
-  geometry.dy = lonHeader.dy;
-
-  // Besides agreeing, the headers must describe a grid whose rows can be read and placed: a
-  // hostile header would otherwise make later reads loop, overflow or allocate without bound.
-  pair.headerProblem = HeaderProblem(latHeader, lonHeader, form);
-  if (!pair.headerProblem.empty()) {
-    pair.headerDifference = FirstHeaderDifference(latHeader, lonHeader);
-    return PairOpening::kHeaderIncorrect;
-  }
-  if (form == InputForm::kBinary) ReopenBinaryPair(lat, lon, latName, lonName, geometry.nc);
-
-  // A usable header has finite far edges, so both calls succeed.
-  FarEdge(geometry.nc, geometry.dx, geometry.xmin, geometry.xmax);
-  FarEdge(geometry.nr, geometry.dy, geometry.ymin, geometry.ymax);
-  return PairOpening::kOpened;
+InputOpening OpenAsciiPair(Channel& lat, Channel& lon, const InputFiles& files) {
+  if (!lat.OpenTextInput(files.lat)) return {};
+  if (!lon.OpenTextInput(files.lon)) return {};
+  PairHeaders headers;
+  ReadAsciiHeaderLine1(lat.textInput(), headers.lat.identification, headers.lat.software);
+  ReadAsciiHeaderLine1(lon.textInput(), headers.lon.identification, headers.lon.software);
+  if (!ReadAsciiHeaderLine2(lat.textInput(), headers.lat)) return {};
+  if (!ReadAsciiHeaderLine2(lon.textInput(), headers.lon)) return {};
+  InputOpening opening = CheckPair(InputForm::kAscii, files, headers);
+  if (opening.status != PairOpening::kOpened) return opening;
+  opening.pair.input = AsciiPairInput(lat, lon, headers.lon);
+  return opening;
 }
 
 }  // namespace kestov

@@ -8,6 +8,7 @@
 #include "gridfiles/BinaryGrid.hpp"
 #include "gridfiles/GridHeader.hpp"
 #include "input/HeaderCheck.hpp"
+#include "input/InputForms.hpp"
 #include "input/InputPair.hpp"
 #include "io/BasenameAnswer.hpp"
 #include "io/Console.hpp"
@@ -32,24 +33,19 @@ const Layout& IllegalAnswer() {
   return layout;
 }
 
-const Layout& BasenamePrompt(InputForm inputKind) {
-  static const Layout binary(
+// The prompt and the message of a form, with its extensions and its word.
+Layout BasenamePrompt(const InputFormRow& form) {
+  return Layout(
       "(\" Enter the basename for the pair of input TERVAL\", \" grid files from which the\","
-      " /, \" new grids will be extracted.  The '.las'\", \" and '.los' extensions will be\","
+      " /, \" new grids will be extracted.  The '" +
+      std::string(form.extensions.lat) + "'\", \" and '" + std::string(form.extensions.lon) +
+      "' extensions will be\","
       " /, \" added to the basename by KESTOV.  The default\", \" basename is 'kerno'.\")");
-  static const Layout ascii(
-      "(\" Enter the basename for the pair of input TERVAL\", \" grid files from which the\","
-      " /, \" new grids will be extracted.  The '.laa'\", \" and '.loa' extensions will be\","
-      " /, \" added to the basename by KESTOV.  The default\", \" basename is 'kerno'.\")");
-  return inputKind == kBinaryKind ? binary : ascii;
 }
 
-const Layout& FilesOpened(InputForm inputKind) {
-  static const Layout binary(
-      "(/, \" Binary files '\", A, \"' and '\", A, \"' have\", \" been opened.\")");
-  static const Layout ascii(
-      "(/, \" ASCII files '\", A, \"' and '\", A, \"' have\", \" been opened.\")");
-  return inputKind == kBinaryKind ? binary : ascii;
+Layout FilesOpened(const InputFormRow& form) {
+  return Layout("(/, \" " + std::string(form.opened) +
+                " files '\", A, \"' and '\", A, \"' have\", \" been opened.\")");
 }
 
 const Layout& Extents() {
@@ -92,68 +88,62 @@ struct PairNames {
   std::string_view lonName() const { return lon.text(); }
 };
 
-PairNames ComposeNames(Basename& basename, InputForm inputKind) {
+PairNames ComposeNames(Basename& basename, const InputFormRow& form) {
   if (NonBlankPosition(View(basename), 2) == 0) basename = MakeFixedText<28>("kerno");
-  const bool binary = inputKind == kBinaryKind;
-  return {ComposeFileName(basename, binary ? ".las" : ".laa"),
-          ComposeFileName(basename, binary ? ".los" : ".loa")};
+  return {ComposeFileName(basename, form.extensions.lat),
+          ComposeFileName(basename, form.extensions.lon)};
 }
 
-// Asks the kind question until the answer is blank, A, a, B or b.
-InputForm AskInputKind(Console& console) {
+// Asks the form question until the answer is blank (the first form) or a form's letter.
+const InputFormRow& AskInputForm(Console& console) {
   for (;;) {
     console.Write(KindQuestion());
     const char answer = console.ReadAnswer();
-    if (answer == ' ' || answer == 'B' || answer == 'b') return kBinaryKind;
-    if (answer == 'A' || answer == 'a') return kAsciiKind;
+    if (answer == ' ') return PairForms().front();
+    if (const InputFormRow* form = FormOfLetter(PairForms(), answer)) return *form;
     console.Write(IllegalAnswer(), {std::string_view(&answer, 1)});
   }
 }
 
 }  // namespace
 
-void SelectInputPair(Console& console, Channels& channels, InputForm& inputKind, bool& abandon,
-                     Basename& basename, Identification& identification, Software& software,
-                     GridGeometry& geometry) {
-  const UnitTable& units = channels.units();
-  Channel& lat = channels[units.inLat];
-  Channel& lon = channels[units.inLon];
-
+std::optional<SelectedInput> SelectInputPair(Console& console, Channels& channels) {
   WriteFormFeed(console);
+  SelectedInput selected;
+  selected.basename = MakeFixedText<28>("");
   PairNames names;
-  InputPair pair;
   for (;;) {
-    inputKind = AskInputKind(console);
+    const InputFormRow& form = AskInputForm(console);
+    const Layout prompt = BasenamePrompt(form);
     do {
-      console.Write(BasenamePrompt(inputKind));
-    } while (!ReadBasenameAnswer(console, basename));
-    names = ComposeNames(basename, inputKind);
+      console.Write(prompt);
+    } while (!ReadBasenameAnswer(console, selected.basename));
+    names = ComposeNames(selected.basename, form);
 
-    const PairOpening opening =
-        OpenInputPair(lat, lon, inputKind, names.latName(), names.lonName(), pair);
-    if (opening == PairOpening::kHeaderIncorrect) {
+    InputOpening opening =
+        form.open(channels[channels.units().inLat], channels[channels.units().inLon],
+                  {names.latName(), names.lonName()});
+    if (opening.status == PairOpening::kHeaderIncorrect) {
       console.Write(HeaderIncorrect(), {names.latName(), names.lonName()});
-      abandon = true;
-      return;
+      return std::nullopt;
     }
-    if (opening == PairOpening::kOpened) break;
+    if (opening.status == PairOpening::kOpened) {
+      selected.pair = std::move(opening.pair);
+      break;
+    }
 
     console.Write(CannotBeOpened(), {names.latName(), names.lonName()});
     const char answer = console.ReadAnswer();
-    if (answer == 'N' || answer == 'n') {
-      abandon = true;
-      return;
-    }
+    if (answer == 'N' || answer == 'n') return std::nullopt;
   }
 
-  identification = pair.identification;
-  software = pair.software;
-  geometry = pair.geometry;
-  console.Write(FilesOpened(inputKind), {names.latName(), names.lonName()});
+  const GridGeometry& geometry = selected.pair.geometry;
+  console.Write(FilesOpened(*selected.pair.form), {names.latName(), names.lonName()});
   console.Write(Extents(), {geometry.ymin, geometry.ymax, -geometry.xmax, -geometry.xmin});
   console.Write(Pause());
   console.ReadAnswer();
   WriteFormFeed(console);
+  return selected;
 }
 
 }  // namespace kestov

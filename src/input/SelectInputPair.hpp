@@ -1,22 +1,23 @@
 // The input pair dialogue: asks the form and basename of the input pair, opens both files on
-// inLat and inLon, reads and checks their headers, fills the GridGeometry and shows the extents.
+// inLat and inLon, reads and checks their headers and shows the extents.
 #pragma once
 
-#include <cstdint>
+#include <optional>
 
-#include "input/GridGeometry.hpp"
+#include "input/InputPair.hpp"
 #include "io/Channels.hpp"
 #include "io/Console.hpp"
 #include "io/FixedText.hpp"
 
 namespace kestov {
 
-// On success: inputKind is 1 (binary) or -1 (ASCII transfer), both files are open (binary with
-// the row record length, ASCII after their header lines), `geometry` is filled and `abandon`
-// is left as it was. When the user declines a retry or the headers are unusable, `abandon`
-// becomes true. identification and software hold the longitude-shift file's header texts.
-void SelectInputPair(Console& console, Channels& channels, InputForm& inputKind, bool& abandon,
-                     Basename& basename, Identification& identification, Software& software,
-                     GridGeometry& geometry);
+struct SelectedInput {
+  InputPair pair;     // open: binary with the row record length, ASCII after its header lines
+  Basename basename;  // as answered ("kerno" for a blank answer)
+};
+
+// The pair the user chose, or nothing when the user declines a retry or the headers are
+// unusable (the run is abandoned).
+std::optional<SelectedInput> SelectInputPair(Console& console, Channels& channels);
 
 }  // namespace kestov

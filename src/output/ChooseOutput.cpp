@@ -13,17 +13,19 @@
 #include "gridfiles/Layouts.hpp"
 #include "io/BasenameAnswer.hpp"
 #include "io/FileNames.hpp"
+#include "output/OutputKinds.hpp"
 #include "output/OutputNames.hpp"
 #include "output/ReportOpening.hpp"
 #include "textrec/FieldReaders.hpp"
 
 namespace kestov {
 
-void ChooseOutput(Console& console, Channels& channels, const GridGeometry& geometry,
-                  InputForm inputKind, OutputKind& outputKind, FileName& outLatName,
-                  FileName& outLonName, const Basename& basename,
-                  const Identification& identification, const Software& software,
-                  ShiftUnits& shiftUnits) {
+OutputChoice ChooseOutput(Console& console, Channels& channels, const InputPair& input,
+                          const Basename& basename) {
+  const GridGeometry& geometry = input.geometry;
+  OutputChoice choice;
+  choice.outLatName = MakeFixedText<32>("");
+  choice.outLonName = MakeFixedText<32>("");
   static const Layout menu(
       "(\" For the output files enter:\","
       " /, \"     'A' for ASCII transfer format.\","
@@ -59,16 +61,15 @@ void ChooseOutput(Console& console, Channels& channels, const GridGeometry& geom
   for (;;) {
     console.Write(menu);
     const char answer = console.ReadAnswer();
-    const std::optional<OutputKind> chosen =
-        answer == ' ' ? std::optional(kOutputBinary) : OutputKindOfLetter(answer);
-    // The menu offers the kinds of the transfer layouts and the report only.
-    if (!chosen || !(LayoutOf(*chosen).gridPair || *chosen == kOutputReport)) {
+    const OutputKindRow* chosen = answer == ' ' ? OutputOfLetter(DialogueOutputs(), 'B')
+                                                : OutputOfLetter(DialogueOutputs(), answer);
+    if (chosen == nullptr) {
       console.Write(illegal, {std::string_view(&answer, 1)});
       continue;
     }
-    outputKind = *chosen;
+    choice.kind = chosen;
     // No window of a grid this narrow can be stored in binary form.
-    if (geometry.nc < LayoutOf(outputKind).minColumns) {
+    if (geometry.nc < chosen->minColumns) {
       std::array<char, 16> digits{};
       const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), geometry.nc).ptr;
       console.Write(
@@ -80,29 +81,27 @@ void ChooseOutput(Console& console, Channels& channels, const GridGeometry& geom
   }
 
   // The default basename: "kestov" for an output in the input's own form.
+  const OutputKindRow& output = *choice.kind;
   const Basename defaultName =
-      IsInputsOwnForm(outputKind, inputKind) ? MakeFixedText<28>("kestov") : basename;
+      IsInputsOwnForm(output, input.form->form) ? MakeFixedText<28>("kestov") : basename;
   const std::string_view defaultShown = WithoutTrailingBlanks(View(defaultName));
 
   // The units, for graphics only; any answer but M means seconds of arc.
-  if (outputKind == kOutputGraphics) {
+  if ((output.options & kUnitsOption) != 0) {
     console.Write(unitsQuestion);
     const char answer = console.ReadAnswer();
-    shiftUnits = answer == 'M' || answer == 'm' ? kMetres : kArcSeconds;
+    choice.units = answer == 'M' || answer == 'm' ? ShiftUnits::kMetres : ShiftUnits::kArcSeconds;
   }
 
-  const PairExtensions extensions = OutputExtensions(outputKind, shiftUnits);
+  const PairExtensions& extensions = ExtensionsIn(output, choice.units);
   const std::string_view latExtension = extensions.lat;
   const std::string_view lonExtension = extensions.lon;
-  const PairExtensions inputExtensions = InputExtensions(inputKind);
-  const ComposedName inLatName = ComposeFileName(basename, inputExtensions.lat);
-  const ComposedName inLonName = ComposeFileName(basename, inputExtensions.lon);
 
   // The basename, asked again while it would name the input pair.
   ComposedName latName;
   ComposedName lonName;
   for (;;) {
-    if (outputKind == kOutputReport) {
+    if (!output.gridPair) {
       console.Write(reportNameQuestion, {defaultShown});
     } else {
       console.Write(gridNameQuestion, {latExtension, lonExtension, defaultShown});
@@ -113,25 +112,26 @@ void ChooseOutput(Console& console, Channels& channels, const GridGeometry& geom
       answer = defaultName;
     }
     latName = ComposeFileName(answer, latExtension);
-    if (outputKind == kOutputReport) break;
+    if (!output.gridPair) break;
     lonName = ComposeFileName(answer, lonExtension);
     // Other spellings of the input pair's names are refused too: writing the output would
     // replace the input files.
-    if (!OutputNamesRefused(outputKind, inputKind, answer == basename, latName.text(),
-                            lonName.text(), inLatName.text(), inLonName.text())) {
+    if (!OutputNamesRefused(output, input.form->form, answer == basename, latName.text(),
+                            lonName.text(), input.latName, input.lonName)) {
       break;
     }
     console.Write(inputName, {View(answer)});
   }
 
-  outLatName = latName.field;
-  if (outputKind != kOutputReport) {
-    outLonName = lonName.field;
-    return;
+  choice.outLatName = latName.field;
+  if (output.gridPair) {
+    choice.outLonName = lonName.field;
+    return choice;
   }
   TextOutputFile& report = channels[channels.units().outLat].CreateTextOutput(latName.text());
-  WriteReportOpening(report, geometry, inputKind, inLatName.text(), inLonName.text(),
-                     identification, software);
+  WriteReportOpening(report, geometry, *input.form, input.latName, input.lonName,
+                     input.identification, input.software);
+  return choice;
 }
 
 }  // namespace kestov

@@ -2,19 +2,24 @@
 // for the information report it opens the report on outLat and writes its opening part.
 #pragma once
 
-#include <cstdint>
-
-#include "input/GridGeometry.hpp"
+#include "gridfiles/Layouts.hpp"
+#include "input/InputPair.hpp"
 #include "io/Channels.hpp"
 #include "io/Console.hpp"
 #include "io/FixedText.hpp"
 
 namespace kestov {
 
-void ChooseOutput(Console& console, Channels& channels, const GridGeometry& geometry,
-                  InputForm inputKind, OutputKind& outputKind, FileName& outLatName,
-                  FileName& outLonName, const Basename& basename,
-                  const Identification& identification, const Software& software,
-                  ShiftUnits& shiftUnits);
+struct OutputChoice {
+  const OutputKindRow* kind = nullptr;  // a row of DialogueOutputs()
+  FileName outLatName;                  // the output latitude-shift file, or the report
+  FileName outLonName;                  // the output longitude-shift file (blank for the report)
+  ShiftUnits units = ShiftUnits::kArcSeconds;
+};
+
+// `basename` is the input's, as answered; it is offered as the output's default unless the
+// output is a pair in the input's own form.
+OutputChoice ChooseOutput(Console& console, Channels& channels, const InputPair& input,
+                          const Basename& basename);
 
 }  // namespace kestov

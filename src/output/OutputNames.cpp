@@ -20,9 +20,10 @@ bool DenotesInputFile(std::string_view output, std::string_view inLat, std::stri
   return SameExistingFile(output, inLat) || SameExistingFile(output, inLon);
 }
 
-bool OutputNamesRefused(OutputKind kind, InputForm form, bool sameBasename, std::string_view outLat,
-                        std::string_view outLon, std::string_view inLat, std::string_view inLon) {
-  if (IsInputsOwnForm(kind, form) && sameBasename) return true;
+bool OutputNamesRefused(const OutputKindRow& output, InputForm form, bool sameBasename,
+                        std::string_view outLat, std::string_view outLon, std::string_view inLat,
+                        std::string_view inLon) {
+  if (IsInputsOwnForm(output, form) && sameBasename) return true;
   if (DenotesInputFile(outLat, inLat, inLon)) return true;
   return !outLon.empty() && DenotesInputFile(outLon, inLat, inLon);
 }

@@ -15,7 +15,8 @@ bool DenotesInputFile(std::string_view output, std::string_view inLat, std::stri
 // True when an output may not take these names: an output in the input's own form that reuses
 // the input's basename (`sameBasename`), or any output file (`outLon` may be empty) that denotes
 // an input file.
-bool OutputNamesRefused(OutputKind kind, InputForm form, bool sameBasename, std::string_view outLat,
-                        std::string_view outLon, std::string_view inLat, std::string_view inLon);
+bool OutputNamesRefused(const OutputKindRow& output, InputForm form, bool sameBasename,
+                        std::string_view outLat, std::string_view outLon, std::string_view inLat,
+                        std::string_view inLon);
 
 }  // namespace kestov

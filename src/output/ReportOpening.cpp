@@ -2,7 +2,7 @@
 
 namespace kestov {
 
-void WriteReportOpening(RecordSink& report, const GridGeometry& geometry, InputForm inputKind,
+void WriteReportOpening(RecordSink& report, const GridGeometry& geometry, const InputFormRow& form,
                         std::string_view latName, std::string_view lonName,
                         const Identification& identification, const Software& software) {
   static const Layout opening(
@@ -13,11 +13,10 @@ void WriteReportOpening(RecordSink& report, const GridGeometry& geometry, InputF
       " /, /, \" Number of columns =\", I5, \"    Number of rows =\", I5,"
       " /, /, \" Latitude:   minimum =\", F8.0, \"   maximum =\", F8.0, \"  increment =\", F9.5,"
       " /, \" Longitude:  minimum =\", F8.0, \"   maximum =\", F8.0, \"  increment =\", F9.5)");
-  const bool binary = inputKind == kBinaryKind;
   WriteRecords(report, opening,
-               {latName, lonName, binary ? " binary." : " ASCII.", View(identification),
-                View(software), geometry.nc, geometry.nr, geometry.ymin, geometry.ymax, geometry.dy,
-                -geometry.xmax, -geometry.xmin, geometry.dx});
+               {latName, lonName, form.reported, View(identification), View(software), geometry.nc,
+                geometry.nr, geometry.ymin, geometry.ymax, geometry.dy, -geometry.xmax,
+                -geometry.xmin, geometry.dx});
 }
 
 }  // namespace kestov

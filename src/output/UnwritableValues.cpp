@@ -24,12 +24,13 @@ std::string Shown(float value) {
 }  // namespace
 
 std::optional<UnwritableValue> FindUnwritableValue(const ShiftStatistics& statistics,
-                                                   OutputKind outputKind, ShiftUnits shiftUnits) {
-  if (outputKind != kOutputAscii && outputKind != kOutputGraphics) return std::nullopt;
-  const bool inMetres = outputKind == kOutputGraphics && shiftUnits == kMetres;
+                                                   const OutputKindRow& output,
+                                                   ShiftUnits shiftUnits) {
+  if (output.held == ValuesHeld::kEvery) return std::nullopt;
+  const bool inMetres = (output.options & kUnitsOption) != 0 && shiftUnits == ShiftUnits::kMetres;
   const ShiftSums& sums = inMetres ? statistics.metres : statistics.arcSeconds;
   const char* unit = inMetres ? " metres" : " seconds of arc";
-  const bool textOnly = outputKind == kOutputAscii;  // its reader takes only numbers
+  const bool textOnly = output.held == ValuesHeld::kNumbersInFixedField;
   struct Component {
     const char* name;
     float minimum, maximum;

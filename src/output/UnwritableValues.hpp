@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "gridfiles/Layouts.hpp"
 #include "stats/ShiftStatistics.hpp"
 
 namespace kestov {
@@ -16,11 +17,12 @@ struct UnwritableValue {
   std::string why;   // "it does not fit the 12 columns of its field"
 };
 
-// The first value of the window that the output kind cannot write, if any. ASCII transfer
-// output (-1) holds finite values that F12.6 shows without asterisks (-9999.999999 to
-// 99999.999999); graphics output (-2) the same range in its units (seconds of arc 1, metres -1),
-// but NaN and infinities are written as text. Binary output and the report hold every value.
+// The first value of the window that the output cannot write, if any, by the values its row
+// holds: ValuesHeld::kNumbersInFixedField (ASCII transfer) finite values that F12.6 shows
+// without asterisks (-9999.999999 to 99999.999999); kFixedField (graphics) the same range in
+// the output's units, with NaN and infinities written as text; kEvery every value.
 std::optional<UnwritableValue> FindUnwritableValue(const ShiftStatistics& statistics,
-                                                   OutputKind outputKind, ShiftUnits shiftUnits);
+                                                   const OutputKindRow& output,
+                                                   ShiftUnits shiftUnits);
 
 }  // namespace kestov

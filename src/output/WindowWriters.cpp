@@ -7,10 +7,8 @@
 #include "gridfiles/BinaryGrid.hpp"
 #include "gridfiles/GraphicsGrid.hpp"
 #include "gridfiles/GridHeader.hpp"
-#include "gridfiles/PairRows.hpp"
 #include "io/Fatal.hpp"
 #include "io/WorkerPool.hpp"
-#include "output/ExportWriters.hpp"
 #include "output/TextRowBatches.hpp"
 #include "output/UnwritableValues.hpp"
 
@@ -146,52 +144,48 @@ unsigned WritingThreads(const WindowOutput& output) {
   return output.threads > 0 ? output.threads : AvailableProcessors();
 }
 
-std::unique_ptr<WindowWriter> CreateWindowWriter(OutputKind kind, Channels& channels,
-                                                 const WindowOutput& output) {
-  switch (kind) {
-    case OutputKind::kBinary:
-      return std::make_unique<BinaryWindowWriter>(channels, output);
-    case OutputKind::kAscii:
-      return std::make_unique<AsciiWindowWriter>(channels, output);
-    case OutputKind::kGraphics:
-      return std::make_unique<GraphicsWindowWriter>(channels, output);
-    case OutputKind::kNtv2:
-    case OutputKind::kGeoTiff:
-      return CreateExportWriter(kind, channels, output);
-    case OutputKind::kReport:
-      break;
-  }
-  return nullptr;  // the report has no window to write
+std::unique_ptr<WindowWriter> CreateBinaryWriter(Channels& channels, const WindowOutput& output) {
+  return std::make_unique<BinaryWindowWriter>(channels, output);
 }
 
-void WriteWindow(OutputKind kind, InputForm inputKind, Channels& channels,
+std::unique_ptr<WindowWriter> CreateAsciiWriter(Channels& channels, const WindowOutput& output) {
+  return std::make_unique<AsciiWindowWriter>(channels, output);
+}
+
+std::unique_ptr<WindowWriter> CreateGraphicsWriter(Channels& channels, const WindowOutput& output) {
+  return std::make_unique<GraphicsWindowWriter>(channels, output);
+}
+
+namespace {
+
+class WriterVisitor final : public RowVisitor {
+ public:
+  explicit WriterVisitor(WindowWriter& writer) : writer_(writer) {}
+  void Row(std::int64_t row, std::span<float> lat, std::span<float> lon) override {
+    writer_.WriteRow(static_cast<std::int32_t>(row), lat, lon);
+  }
+
+ private:
+  WindowWriter& writer_;
+};
+
+}  // namespace
+
+void WriteWindow(const OutputKindRow& kind, RowSource& rows, Channels& channels,
                  const WindowOutput& output,
                  const std::function<void(const UnwritableValue&)>& refused,
                  const std::function<void()>& created, RowProgress* progress) {
   if (const auto unwritable = FindUnwritableValue(output.statistics, kind, output.units)) {
     if (refused) refused(*unwritable);
     FatalIoError("write", FileLabel(output.latName),
-                 std::string("the ") + std::string(LayoutOf(kind).title) + " files cannot hold " +
+                 std::string("the ") + std::string(kind.title) + " files cannot hold " +
                      unwritable->what + " (" + unwritable->why + ")");
   }
-  std::unique_ptr<WindowWriter> writer = CreateWindowWriter(kind, channels, output);
-  if (!writer) return;
+  if (kind.writer == nullptr) return;
+  std::unique_ptr<WindowWriter> writer = kind.writer(channels, output);
   if (created) created();
-  const ExtractionWindow& w = output.window;
-  const auto first = static_cast<std::size_t>(w.firstColumn - 1);
-  const auto count = static_cast<std::size_t>(w.lastColumn - w.firstColumn + 1);
-  if (w.firstRow <= w.lastRow) {
-    const UnitTable& units = channels.units();
-    PairRowReader rows(channels[units.inLat], channels[units.inLon], inputKind, output.geometry.nc);
-    rows.Begin(w.firstRow);
-    // Counted in 64 bits: a last row of 2^31 - 1 must not overflow the loop.
-    for (std::int64_t row = w.firstRow; row <= w.lastRow; ++row) {
-      rows.ReadNext();
-      writer->WriteRow(rows.row(), rows.lat().subspan(first, count),
-                       rows.lon().subspan(first, count));
-      if (progress != nullptr) progress->RowDone();
-    }
-  }
+  WriterVisitor visitor(*writer);
+  ForEachWindowRow(rows, RowsOf(output.window, output.geometry), visitor, progress);
   // Everything is written out before success is reported: a full disk or a file-size limit
   // found only when the files are closed would follow a report of success.
   writer->Finish();

@@ -1,7 +1,8 @@
-// One writer per output layout behind one interface, and the pass that feeds them: the header
+// One writer per output kind behind one interface, and the pass that feeds them: the header
 // when the writer is made, then the window's rows south to north, then Finish, which writes
-// everything out before the caller reports success. Adding a layout is one writer and one row
-// of the table of layouts.
+// everything out before the caller reports success. Adding an output kind is one writer (a
+// WindowWriterFactory) and one row of a table of outputs (output/OutputKinds.hpp for the
+// dialogue's, cli/Tables.hpp for the command line's own).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "gridfiles/GridInput.hpp"
 #include "gridfiles/Layouts.hpp"
 #include "input/GridGeometry.hpp"
 #include "io/Channels.hpp"
@@ -56,15 +58,18 @@ class WindowWriter {
   virtual void Finish() = 0;
 };
 
-// Creates the output files on outLat (and outLon) and writes their headers.
-std::unique_ptr<WindowWriter> CreateWindowWriter(OutputKind kind, Channels& channels,
-                                                 const WindowOutput& output);
+// The writers of the TERVAL layouts: create the output files on outLat and outLon and write
+// their headers.
+std::unique_ptr<WindowWriter> CreateBinaryWriter(Channels& channels, const WindowOutput& output);
+std::unique_ptr<WindowWriter> CreateAsciiWriter(Channels& channels, const WindowOutput& output);
+std::unique_ptr<WindowWriter> CreateGraphicsWriter(Channels& channels, const WindowOutput& output);
 
-// The writer's pass without a console: refuses (through the failure path, no file created) a
-// text output that cannot hold a value of the window, after telling `refused` what and why;
-// creates the output, then calls `created`; reads the window's rows from the input pair and
-// writes them, and writes everything out. Either function may be empty, `progress` null.
-void WriteWindow(OutputKind kind, InputForm inputKind, Channels& channels,
+// The writer's pass without a console, for an output with a writer: refuses (through the
+// failure path, no file created) an output that cannot hold a value of the window, after
+// telling `refused` what and why; creates the output, then calls `created`; reads the window's
+// rows from `rows` and writes them, and writes everything out. Either function may be empty,
+// `progress` null.
+void WriteWindow(const OutputKindRow& kind, RowSource& rows, Channels& channels,
                  const WindowOutput& output,
                  const std::function<void(const UnwritableValue&)>& refused,
                  const std::function<void()>& created, RowProgress* progress);

@@ -1,5 +1,6 @@
 #include "output/WriteGridPair.hpp"
 
+#include <string>
 #include <string_view>
 
 #include "gridfiles/Layouts.hpp"
@@ -8,28 +9,30 @@
 
 namespace kestov {
 
-void WriteGridPair(Console& console, Channels& channels, const GridGeometry& geometry,
-                   const ShiftStatistics& statistics, InputForm inputKind, OutputKind outputKind,
-                   const ExtractionWindow& window, const FileName& outLatName,
-                   const FileName& outLonName, ShiftUnits shiftUnits) {
-  if (!LayoutOf(outputKind).gridPair) return;  // the report has no grid pair to write
+void WriteGridPair(Console& console, Channels& channels, const InputPair& input,
+                   const OutputChoice& output, const ExtractionWindow& window,
+                   const ShiftStatistics& statistics) {
+  const OutputKindRow& kind = *output.kind;
+  if (!kind.gridPair) return;  // the report has no grid pair to write
+  const FileName& outLatName = output.outLatName;
+  const FileName& outLonName = output.outLonName;
   // Both names are cut to the length of the latitude name (they differ in the extension only).
   const std::string_view latShown = WithoutTrailingBlanks(View(outLatName));
   const std::string_view lonShown(outLonName.data(), latShown.size());
   static const Layout announcement(
       "(/, \" KESTOV is now creating the '\", A, \"' and '\", A, \"' files.\", /, "
       "\" This process may take several minutes.\")");
-  const WindowOutput output{geometry,   window,   statistics,
-                            shiftUnits, latShown, WithoutTrailingBlanks(View(outLonName))};
+  const WindowOutput written{input.geometry, window,   statistics,
+                             output.units,   latShown, WithoutTrailingBlanks(View(outLonName))};
   // A text output that could not hold every value of the window is never begun: the screen
   // says what and why before the run ends.
   static const Layout refused(
       "(/, \" *** ERROR *** \", /, \" The \", A, \" files cannot hold \", A, \":\","
       " /, \" \", A, \".  No output files have been created.\")");
   WriteWindow(
-      outputKind, inputKind, channels, output,
+      kind, input.rows(), channels, written,
       [&](const UnwritableValue& unwritable) {
-        console.Write(refused, {LayoutOf(outputKind).title, std::string_view(unwritable.what),
+        console.Write(refused, {kind.title, std::string_view(unwritable.what),
                                 std::string_view(unwritable.why)});
       },
       [&] {
@@ -37,11 +40,9 @@ void WriteGridPair(Console& console, Channels& channels, const GridGeometry& geo
       },
       nullptr);
 
-  static const Layout binaryReport(
-      "(/, \" Binary files '\", A, \"' and '\", A, \"'\", \" have been created.\")");
-  static const Layout asciiReport(
-      "(/, \" ASCII files '\", A, \"' and '\", A, \"'\", \" have been created.\")");
-  console.Write(outputKind == kOutputBinary ? binaryReport : asciiReport, {latShown, lonShown});
+  const Layout created("(/, \" " + std::string(kind.created) +
+                       " files '\", A, \"' and '\", A, \"'\", \" have been created.\")");
+  console.Write(created, {latShown, lonShown});
 }
 
 }  // namespace kestov

@@ -4,18 +4,19 @@
 
 #include <cstdint>
 
-#include "input/GridGeometry.hpp"
+#include "input/InputPair.hpp"
 #include "io/Channels.hpp"
 #include "io/Console.hpp"
-#include "io/FixedText.hpp"
+#include "output/ChooseOutput.hpp"
 #include "stats/ShiftStatistics.hpp"
 #include "window/ExtractionWindow.hpp"
 
 namespace kestov {
 
-void WriteGridPair(Console& console, Channels& channels, const GridGeometry& geometry,
-                   const ShiftStatistics& statistics, InputForm inputKind, OutputKind outputKind,
-                   const ExtractionWindow& window, const FileName& outLatName,
-                   const FileName& outLonName, ShiftUnits shiftUnits);
+// Writes the chosen output (nothing for the report, which its dialogue writes); the graphics z
+// range comes from `statistics`.
+void WriteGridPair(Console& console, Channels& channels, const InputPair& input,
+                   const OutputChoice& output, const ExtractionWindow& window,
+                   const ShiftStatistics& statistics);
 
 }  // namespace kestov

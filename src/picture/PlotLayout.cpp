@@ -294,7 +294,7 @@ PlotLayout ComputePlotLayout(const PlotContent& content, int width, const Measur
 
   // A column: latitude labels and ticks, the cells, the colour bar with its ticks and labels.
   const bool anyLegend = content.panels[0].anyNotANumber || content.panels[1].anyNotANumber;
-  const std::string legend = "NaN / infinite";
+  const std::string& legend = content.legend;
   const double legendWidth = 1.4 * em + measure(legend, em).advance;
   const double barColumn =
       std::max({s.barWidth + lw + s.tickLength + s.pad + WidestValueText(em, measure),
@@ -338,7 +338,7 @@ PlotLayout ComputePlotLayout(const PlotContent& content, int width, const Measur
   const double firstLeft = s.margin + std::max(0.0, (width - 2 * s.margin - used) / 2);
 
   // The panels' titles stand above the cells; both panels of a row start at the same height.
-  const char* titles[2] = {"Latitude shift (positive north)", "Longitude shift (positive west)"};
+  const std::string* titles = content.panelTitles;
   const double panelTitleSize = kPanelTitleSize * em;
   double columnTop = columnsTop;
   bool allTicks = true;

@@ -75,6 +75,9 @@ struct PlotContent {
   // The outer sides of the window's outer cells, degrees, east-positive (east > west).
   double west = 0, east = 0, south = 0, north = 0;
   PanelRange panels[2];  // latitude, longitude
+  std::string panelTitles[2] = {"Latitude shift (positive north)",
+                                "Longitude shift (positive west)"};
+  std::string legend = "NaN / infinite";  // beside the grey swatch
 };
 
 struct PanelLayout {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "geodesy/ShiftToMetres.hpp"
-#include "gridfiles/PairRows.hpp"
+#include "gridfiles/GridInput.hpp"
 #include "io/Fatal.hpp"
 #include "textrec/FieldReaders.hpp"
 #include "textrec/Utf8Text.hpp"
@@ -198,13 +198,6 @@ void Frame(cairo_t* cr, const Box& box, double lineWidth) {
   FatalIoError("drawing the picture", FileLabel(name), cairo_status_to_string(status));
 }
 
-// One panel's values, one per pixel of its cell raster, with the finite extremes of the nodes.
-struct PanelValues {
-  std::vector<float> values;
-  PanelRange range{false, std::numeric_limits<float>::infinity(),
-                   -std::numeric_limits<float>::infinity(), false};
-};
-
 std::string IdentificationText(const Identification& identification) {
   const std::string text = AsUtf8(WithoutTrailingBlanks(View(identification)));
   return text.empty() ? std::string("(no identification)") : text;
@@ -263,89 +256,119 @@ int SmallestPlotWidth(const PlotContent& content) {
   return SmallestPlotWidth(content, Measuring(measure));
 }
 
+PlotSampler::PlotSampler(int panelWidth, int panelHeight, std::int64_t rows, std::int64_t columns)
+    : width_(panelWidth) {
+  // Each pixel takes its nearest node: the window's column of pixel x, and the pixel rows of
+  // each node row (counted from the north), which are consecutive.
+  const int pw = panelWidth;
+  const int ph = panelHeight;
+  columnOf_.resize(static_cast<std::size_t>(pw));
+  for (int x = 0; x < pw; ++x) {
+    columnOf_[static_cast<std::size_t>(x)] =
+        std::min<std::int64_t>(columns - 1, static_cast<std::int64_t>((x + 0.5) * columns / pw));
+  }
+  firstPixelRow_.assign(static_cast<std::size_t>(rows) + 1, ph);
+  for (int y = ph - 1; y >= 0; --y) {
+    const auto top =
+        std::min<std::int64_t>(rows - 1, static_cast<std::int64_t>((y + 0.5) * rows / ph));
+    firstPixelRow_[static_cast<std::size_t>(top)] = y;
+  }
+  for (std::int64_t top = rows - 1; top >= 0; --top) {
+    // A node row no pixel row takes (more rows than pixels) starts where the next one does.
+    auto& first = firstPixelRow_[static_cast<std::size_t>(top)];
+    first = std::min(first, firstPixelRow_[static_cast<std::size_t>(top) + 1]);
+  }
+  for (PanelPixels& p : panels) {
+    p.values.assign(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph), 0.0f);
+  }
+}
+
+void PlotSampler::AddRow(std::int64_t fromTop, std::span<const float> lat,
+                         std::span<const float> lon) {
+  const auto top = static_cast<std::size_t>(fromTop);
+  const int y0 = firstPixelRow_[top];
+  const int y1 = firstPixelRow_[top + 1] > y0 ? firstPixelRow_[top + 1] : y0;
+  const int pw = width_;
+  for (int panel = 0; panel < 2; ++panel) {
+    std::span<const float> values = panel == 0 ? lat : lon;
+    PanelPixels& p = panels[panel];
+    for (float v : values) {
+      if (!std::isfinite(v)) {
+        p.range.anyNotANumber = true;
+      } else {
+        p.range.minimum = std::min(p.range.minimum, v);
+        p.range.maximum = std::max(p.range.maximum, v);
+      }
+    }
+    if (y1 == y0) continue;
+    float* line = p.values.data() + static_cast<std::size_t>(y0) * pw;
+    for (int x = 0; x < pw; ++x)
+      line[x] = values[static_cast<std::size_t>(columnOf_[static_cast<std::size_t>(x)])];
+    for (int y = y0 + 1; y < y1; ++y) {
+      std::copy(line, line + pw, p.values.data() + static_cast<std::size_t>(y) * pw);
+    }
+  }
+}
+
+void PlotSampler::Finish() {
+  for (PanelPixels& p : panels) {
+    PanelRange& range = p.range;
+    range.anyNumber = range.minimum <= range.maximum;
+    if (!range.anyNumber) range.minimum = range.maximum = 0;
+  }
+}
+
 PlotLayout PlotPair(Channels& channels, const PlotRequest& request, RowProgress* progress) {
   const GridGeometry& g = request.pair.geometry;
   const ExtractionWindow& w = request.window;
-  CairoMeasure measure;
   PlotContent content = PlotContentOf(request.pair, w, request.units);
   // The cells' size does not depend on the values, which are known only after the rows.
-  const PlotLayout sizes = ComputePlotLayout(content, request.width, Measuring(measure));
+  const PlotLayout sizes = ComputePlotLayout(content, request.width);
   const std::int32_t columns = w.lastColumn - w.firstColumn + 1;
   const std::int32_t rows = w.lastRow - w.firstRow + 1;
-  const int pw = sizes.panels[0].width;
-  const int ph = sizes.panels[0].height;
+  PlotSampler sampler(sizes.panels[0].width, sizes.panels[0].height, rows, columns);
 
-  // Each pixel takes its nearest node: the window's column of pixel x, and the pixel rows of
-  // each node row (counted from the north), which are consecutive.
-  std::vector<std::int32_t> columnOf(static_cast<std::size_t>(pw));
-  for (int x = 0; x < pw; ++x) {
-    columnOf[static_cast<std::size_t>(x)] =
-        std::min<std::int32_t>(columns - 1, static_cast<std::int32_t>((x + 0.5) * columns / pw));
-  }
-  std::vector<int> firstPixelRow(static_cast<std::size_t>(rows) + 1, ph);
-  for (int y = ph - 1; y >= 0; --y) {
-    const auto top =
-        std::min<std::int32_t>(rows - 1, static_cast<std::int32_t>((y + 0.5) * rows / ph));
-    firstPixelRow[static_cast<std::size_t>(top)] = y;
-  }
-  for (std::int32_t top = rows - 1; top >= 0; --top) {
-    // A node row no pixel row takes (more rows than pixels) starts where the next one does.
-    auto& first = firstPixelRow[static_cast<std::size_t>(top)];
-    first = std::min(first, firstPixelRow[static_cast<std::size_t>(top) + 1]);
-  }
-
-  PanelValues panels[2];
-  for (PanelValues& p : panels) {
-    p.values.assign(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph), 0.0f);
-  }
   const bool inMetres = request.units == ShiftUnits::kMetres;
   const UnitTable& units = channels.units();
-  PairRowReader reader(channels[units.inLat], channels[units.inLon], request.pair.form, g.nc);
-  reader.Begin(w.firstRow);
-  const auto first = static_cast<std::size_t>(w.firstColumn - 1);
-  const auto count = static_cast<std::size_t>(columns);
-  for (std::int64_t r = w.firstRow; r <= w.lastRow; ++r) {
-    reader.ReadNext();
-    std::span<float> lat = reader.lat().subspan(first, count);
-    std::span<float> lon = reader.lon().subspan(first, count);
-    if (inMetres) RowToMetres(g.ymin, g.dy, reader.row(), lat, lon);
-    const auto top = static_cast<std::size_t>(w.lastRow - r);
-    const int y0 = firstPixelRow[top];
-    const int y1 = firstPixelRow[top + 1] > y0 ? firstPixelRow[top + 1] : y0;
-    for (int panel = 0; panel < 2; ++panel) {
-      std::span<float> values = panel == 0 ? lat : lon;
-      PanelValues& p = panels[panel];
-      for (float v : values) {
-        if (!std::isfinite(v)) {
-          p.range.anyNotANumber = true;
-        } else {
-          p.range.minimum = std::min(p.range.minimum, v);
-          p.range.maximum = std::max(p.range.maximum, v);
-        }
-      }
-      if (y1 == y0) continue;
-      float* line = p.values.data() + static_cast<std::size_t>(y0) * pw;
-      for (int x = 0; x < pw; ++x)
-        line[x] = values[static_cast<std::size_t>(columnOf[static_cast<std::size_t>(x)])];
-      for (int y = y0 + 1; y < y1; ++y) {
-        std::copy(line, line + pw, p.values.data() + static_cast<std::size_t>(y) * pw);
-      }
-    }
-    if (progress != nullptr) progress->RowDone();
-  }
-  for (int panel = 0; panel < 2; ++panel) {
-    PanelRange& range = panels[panel].range;
-    range.anyNumber = range.minimum <= range.maximum;
-    if (!range.anyNumber) range.minimum = range.maximum = 0;
-    content.panels[panel] = range;
-  }
-  const PlotLayout layout = ComputePlotLayout(content, request.width, Measuring(measure));
+  ForEachWindowRow(
+      request.pair.rows(), RowsOf(w, g),
+      [&](std::int64_t r, std::span<float> lat, std::span<float> lon) {
+        if (inMetres) RowToMetres(g.ymin, g.dy, static_cast<std::int32_t>(r), lat, lon);
+        sampler.AddRow(w.lastRow - r, lat, lon);
+      },
+      progress);
+  sampler.Finish();
+  for (int panel = 0; panel < 2; ++panel) content.panels[panel] = sampler.panels[panel].range;
+  const PlotLayout layout = ComputePlotLayout(content, request.width);
+  DrawPlot(channels[units.outLat], layout, sampler.panels, {}, request.format, request.name);
+  return layout;
+}
 
+Rgb DivergingColourOf(float value, float extent) {
+  // Blue below zero, white at zero, red above, as a colour-blind-safe diverging scheme.
+  static constexpr Rgb kAnchors[5] = {
+      {5, 113, 176}, {146, 197, 222}, {247, 247, 247}, {244, 165, 130}, {202, 0, 32}};
+  if (!std::isfinite(value)) return kNotANumberGrey;
+  if (!(extent > 0)) return kAnchors[2];
+  const double t = std::clamp(static_cast<double>(value) / extent, -1.0, 1.0) * 2 + 2;
+  const int low = std::min(3, static_cast<int>(std::floor(t)));
+  const double f = t - low;
+  Rgb c{};
+  for (int i = 0; i < 3; ++i) {
+    c[static_cast<std::size_t>(i)] =
+        static_cast<std::uint8_t>(std::lround(kAnchors[low][static_cast<std::size_t>(i)] * (1 - f) +
+                                              kAnchors[low + 1][static_cast<std::size_t>(i)] * f));
+  }
+  return c;
+}
+
+void DrawPlot(Channel& output, const PlotLayout& layout, const PanelPixels (&panels)[2],
+              const PlotColouring& colouring, PlotFormat format, std::string_view name) {
   // The picture goes to the channel's temporary file through its descriptor.
-  TextOutputFile& file = channels[units.outLat].CreateTextOutput(request.name);
+  TextOutputFile& file = output.CreateTextOutput(name);
   StreamTarget target{file.Descriptor()};
   cairo_surface_t* surface =
-      request.format == PlotFormat::kSvg
+      format == PlotFormat::kSvg
           ? cairo_svg_surface_create_for_stream(WriteToDescriptor, &target, layout.width,
                                                 layout.height)
           : cairo_image_surface_create(CAIRO_FORMAT_RGB24, layout.width, layout.height);
@@ -355,12 +378,21 @@ PlotLayout PlotPair(Channels& channels, const PlotRequest& request, RowProgress*
   SelectFont(cr);
 
   for (int panel = 0; panel < 2; ++panel) {
-    const PanelValues& p = panels[panel];
+    const PanelPixels& p = panels[panel];
     const PanelLayout& place = layout.panels[panel];
+    const int pw = place.width;
+    const int ph = place.height;
     const float minimum = p.range.minimum;
     const float maximum = p.range.maximum;
+    // A diverging bar runs from -extent to +extent (the range given is made symmetric by the
+    // caller).
+    const float extent = std::max(std::fabs(minimum), std::fabs(maximum));
+    auto colourOf = [&](float value) {
+      return colouring.diverging ? DivergingColourOf(value, extent)
+                                 : ColourOf(value, minimum, maximum);
+    };
     const bool cells = DrawRaster(cr, place.left, place.top, pw, ph, [&](int x, int y) {
-      return ColourOf(p.values[static_cast<std::size_t>(y) * pw + x], minimum, maximum);
+      return colourOf(p.values[static_cast<std::size_t>(y) * pw + x]);
     });
     Frame(cr,
           {static_cast<double>(place.left), static_cast<double>(place.top),
@@ -375,12 +407,25 @@ PlotLayout PlotPair(Channels& channels, const PlotRequest& request, RowProgress*
       if (!p.range.anyNumber) return kNotANumberGrey;
       const double t = ph > 1 ? static_cast<double>(y) / (ph - 1) : 0.5;
       const double value = maximum - t * (static_cast<double>(maximum) - minimum);
-      return ColourOf(static_cast<float>(value), minimum, maximum);
+      return colourOf(static_cast<float>(value));
     });
     if (!cells || !colourBar) {
       cairo_destroy(cr);
       cairo_surface_destroy(surface);
-      DrawingFailed(request.name, CAIRO_STATUS_NO_MEMORY);
+      DrawingFailed(name, CAIRO_STATUS_NO_MEMORY);
+    }
+    // Marks across the bar at -marks and +marks, where the bar reaches them.
+    if (colouring.marks > 0 && p.range.anyNumber && maximum > minimum) {
+      cairo_set_source_rgb(cr, 0, 0, 0);
+      cairo_set_line_width(cr, 2 * layout.lineWidth);
+      for (const double mark : {-colouring.marks, colouring.marks}) {
+        if (mark < minimum || mark > maximum) continue;
+        const double y = bar.bottom - (mark - minimum) / (static_cast<double>(maximum) - minimum) *
+                                          (bar.bottom - bar.top);
+        cairo_move_to(cr, bar.left, y);
+        cairo_line_to(cr, bar.right, y);
+      }
+      cairo_stroke(cr);
     }
     Frame(cr, bar, layout.lineWidth);
     if (place.swatch.right > place.swatch.left) {
@@ -404,10 +449,10 @@ PlotLayout PlotPair(Channels& channels, const PlotRequest& request, RowProgress*
   cairo_destroy(cr);
   if (drawn != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
-    DrawingFailed(request.name, drawn);
+    DrawingFailed(name, drawn);
   }
   cairo_status_t status = CAIRO_STATUS_SUCCESS;
-  if (request.format == PlotFormat::kPng) {
+  if (format == PlotFormat::kPng) {
     status = cairo_surface_write_to_png_stream(surface, WriteToDescriptor, &target);
   } else {
     cairo_surface_finish(surface);
@@ -415,10 +460,9 @@ PlotLayout PlotPair(Channels& channels, const PlotRequest& request, RowProgress*
   }
   cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS) {
-    FatalIoError("write", FileLabel(request.name),
+    FatalIoError("write", FileLabel(name),
                  target.error != 0 ? std::strerror(target.error) : cairo_status_to_string(status));
   }
-  return layout;
 }
 
 }  // namespace kestov

@@ -6,7 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "input/InputPair.hpp"
 #include "io/Channels.hpp"
@@ -51,6 +54,48 @@ struct PlotRequest {
   PlotFormat format = PlotFormat::kPng;
   std::string_view name;  // the picture's file
 };
+
+// One panel's values, one per pixel of its cell raster (rows from the north), with the finite
+// extremes of the nodes.
+struct PanelPixels {
+  std::vector<float> values;
+  PanelRange range{false, std::numeric_limits<float>::infinity(),
+                   -std::numeric_limits<float>::infinity(), false};
+};
+
+// The rows of a window turned into the two panels' pixels as they stream past: each pixel
+// takes its nearest node. The memory is that of the picture.
+class PlotSampler {
+ public:
+  // Cell rasters of panelWidth x panelHeight pixels for a window of rows x columns nodes.
+  PlotSampler(int panelWidth, int panelHeight, std::int64_t rows, std::int64_t columns);
+  // The window's row `fromTop` (0 the northernmost), both components, `columns` values each.
+  void AddRow(std::int64_t fromTop, std::span<const float> lat, std::span<const float> lon);
+  // After the last row: the ranges completed (anyNumber set).
+  void Finish();
+  PanelPixels panels[2];
+
+ private:
+  int width_;
+  std::vector<std::int64_t> columnOf_;
+  std::vector<int> firstPixelRow_;
+};
+
+// How the cells and colour bars are coloured: viridis from the minimum to the maximum, or a
+// diverging scheme centred on zero (blue below, white at zero, red above) over a range the caller
+// makes symmetric, with marks across the bars at -marks and +marks when marks > 0.
+struct PlotColouring {
+  bool diverging = false;
+  double marks = 0;
+};
+
+// The diverging colour of a value on a bar from -extent to +extent; NaN and infinities grey.
+Rgb DivergingColourOf(float value, float extent);
+
+// Draws the picture of this layout and these panels and writes it on `output` (as PNG or SVG);
+// it takes its name when the channel is closed. A failed drawing or write ends the run.
+void DrawPlot(Channel& output, const PlotLayout& layout, const PanelPixels (&panels)[2],
+              const PlotColouring& colouring, PlotFormat format, std::string_view name);
 
 // Reads the window's rows once (each pixel takes its nearest node; the rows are streamed, the
 // memory is that of the picture) and writes the picture on outLat; it takes its name when the

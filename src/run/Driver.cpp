@@ -1,5 +1,7 @@
 #include "run/Driver.hpp"
 
+#include <optional>
+
 #include "gridfiles/Layouts.hpp"
 #include "input/SelectInputPair.hpp"
 #include "io/Channels.hpp"
@@ -18,37 +20,21 @@ int RunKestov(std::istream& keyboard, std::ostream& screen) {
   Channels channels(units);
 
   ShowOpeningScreens(console, kProgramVersion);
-
-  bool abandon = false;
-  InputForm inputKind = kBinaryKind;
-  Basename basename = MakeFixedText<28>("");
-  Identification identification = MakeFixedText<56>("");
-  Software software = MakeFixedText<8>("");
-  GridGeometry geometry;
-  SelectInputPair(console, channels, inputKind, abandon, basename, identification, software,
-                  geometry);
-
-  OutputKind outputKind = kOutputBinary;
-  if (!abandon) {
-    FileName outLatName = MakeFixedText<32>("");
-    FileName outLonName = MakeFixedText<32>("");
-    ShiftUnits shiftUnits = kArcSeconds;
-    ChooseOutput(console, channels, geometry, inputKind, outputKind, outLatName, outLonName,
-                 basename, identification, software, shiftUnits);
-    ExtractionWindow window;
-    ChooseWindow(console, geometry, outputKind, window);
-    ShiftStatistics statistics;
-    ComputeShiftStatistics(console, channels, geometry, inputKind, outputKind, window.firstColumn,
-                           window.lastColumn, window.firstRow, window.lastRow, statistics);
-    if (outputKind != kOutputReport) {
-      WriteGridPair(console, channels, geometry, statistics, inputKind, outputKind, window,
-                    outLatName, outLonName, shiftUnits);
-    }
+  const std::optional<SelectedInput> selected = SelectInputPair(console, channels);
+  std::optional<OutputChoice> output;
+  if (selected) {
+    const InputPair& input = selected->pair;
+    output = ChooseOutput(console, channels, input, selected->basename);
+    const ExtractionWindow window = ChooseWindow(console, input.geometry, *output->kind);
+    RecordSink* report =
+        output->kind->describesInput ? &channels[units.outLat].textOutput() : nullptr;
+    const ShiftStatistics statistics =
+        ComputeShiftStatistics(console, input.rows(), input.geometry, window, report);
+    WriteGridPair(console, channels, input, *output, window, statistics);
   }
-
   channels[units.inLat].Close();
   channels[units.inLon].Close();
-  if (!abandon) {
+  if (output) {
     // The report, or both files of a pair, at once (a report leaves outLon empty).
     CloseOutputsTogether(channels, {units.outLat, units.outLon});
   }

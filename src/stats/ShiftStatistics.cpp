@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "geodesy/ShiftToMetres.hpp"
-#include "gridfiles/Layouts.hpp"
-#include "gridfiles/PairRows.hpp"
 
 namespace kestov {
 namespace {
@@ -96,48 +94,52 @@ void WriteShiftStatisticsTable(RecordSink& sink, const ShiftStatistics& statisti
                 statistics.deviationLon[1]});
 }
 
-ShiftStatistics GatherShiftStatistics(Channels& channels, const GridGeometry& geometry,
-                                      InputForm inputKind, std::int32_t firstColumn,
-                                      std::int32_t lastColumn, std::int32_t firstRow,
-                                      std::int32_t lastRow, RowProgress* progress) {
-  ShiftStatistics statistics;
-  const UnitTable& units = channels.units();
-  const std::int32_t columns = lastColumn - firstColumn + 1;
-  // Counted in 64 bits, so that no window, however large, overflows the count.
-  std::int64_t count = 0;
-  if (firstRow <= lastRow) {
-    PairRowReader rows(channels[units.inLat], channels[units.inLon], inputKind, geometry.nc);
-    rows.Begin(firstRow);
-    // The rows are counted in 64 bits: a last row of 2^31 - 1 must not overflow the loop.
-    for (std::int64_t r = firstRow; r <= lastRow; ++r) {
-      rows.ReadNext();
-      AccumulateRow(statistics, geometry, rows.row(), rows.lat(), rows.lon(), firstColumn,
-                    lastColumn);
-      count += columns;
-      if (progress != nullptr) progress->RowDone();
-    }
+namespace {
+
+class StatisticsVisitor final : public RowVisitor {
+ public:
+  StatisticsVisitor(ShiftStatistics& statistics, const GridGeometry& geometry)
+      : statistics_(statistics), geometry_(geometry) {}
+  void Row(std::int64_t row, std::span<float> lat, std::span<float> lon) override {
+    AccumulateRow(statistics_, geometry_, static_cast<std::int32_t>(row), lat, lon, 1,
+                  static_cast<std::int32_t>(lat.size()));
+    nodes_ += static_cast<std::int64_t>(lat.size());
   }
-  statistics.nodeCount = static_cast<std::int32_t>(count);
-  FinishShiftStatistics(statistics, count);
+  std::int64_t nodes() const { return nodes_; }
+
+ private:
+  ShiftStatistics& statistics_;
+  const GridGeometry& geometry_;
+  std::int64_t nodes_ = 0;  // 64 bits: no window, however large, overflows the count
+};
+
+}  // namespace
+
+ShiftStatistics GatherShiftStatistics(RowSource& rows, const GridGeometry& geometry,
+                                      const ExtractionWindow& window, RowProgress* progress) {
+  ShiftStatistics statistics;
+  StatisticsVisitor visitor(statistics, geometry);
+  ForEachWindowRow(rows, RowsOf(window, geometry), visitor, progress);
+  statistics.nodeCount = visitor.nodes();
+  FinishShiftStatistics(statistics, statistics.nodeCount);
   return statistics;
 }
 
-void ComputeShiftStatistics(Console& console, Channels& channels, const GridGeometry& geometry,
-                            InputForm inputKind, OutputKind outputKind, std::int32_t firstColumn,
-                            std::int32_t lastColumn, std::int32_t firstRow, std::int32_t lastRow,
-                            ShiftStatistics& statistics) {
+ShiftStatistics ComputeShiftStatistics(Console& console, RowSource& rows,
+                                       const GridGeometry& geometry, const ExtractionWindow& window,
+                                       RecordSink* report) {
   static const Layout announcement("(/, A, A, /, A)");
   console.Write(announcement, {" KESTOV is now finding the maximum and minimum",
-                               outputKind == kOutputReport ? " shift values in the input grids."
-                                                           : " shift values in the new grids.",
+                               report != nullptr ? " shift values in the input grids."
+                                                 : " shift values in the new grids.",
                                " This process may take several minutes."});
-  statistics = GatherShiftStatistics(channels, geometry, inputKind, firstColumn, lastColumn,
-                                     firstRow, lastRow, nullptr);
+  const ShiftStatistics statistics = GatherShiftStatistics(rows, geometry, window, nullptr);
   WriteShiftStatisticsTable(console.screen(), statistics);
-  if (outputKind == kOutputReport) {
-    WriteShiftStatisticsTable(channels[channels.units().outLat].textOutput(), statistics);
+  if (report != nullptr) {
+    WriteShiftStatisticsTable(*report, statistics);
     WriteBlankLine(console.screen());
   }
+  return statistics;
 }
 
 }  // namespace kestov

@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <span>
 
+#include "gridfiles/GridInput.hpp"
 #include "input/GridGeometry.hpp"
-#include "io/Channels.hpp"
 #include "io/Console.hpp"
 #include "io/Progress.hpp"
+#include "window/ExtractionWindow.hpp"
 
 namespace kestov {
 
@@ -21,12 +22,13 @@ struct ShiftSums {
   double sumSqLat = 0;      // sum of their squares
   double sumLon = 0;        // sum of the longitude-component values
   double sumSqLon = 0;      // sum of their squares
+  bool operator==(const ShiftSums&) const = default;
 };
 
 struct ShiftStatistics {
-  ShiftSums arcSeconds;  // the shifts as stored, seconds of arc
-  ShiftSums metres;      // north (latitude) and along-parallel (longitude) metres
-  std::int32_t nodeCount = 0;
+  ShiftSums arcSeconds;        // the shifts as stored, seconds of arc
+  ShiftSums metres;            // north (latitude) and along-parallel (longitude) metres
+  std::int64_t nodeCount = 0;  // nodes of the window
   // Nodes of the window that are not numbers, from the shifts as stored: a node counts as NaN
   // when either shift is NaN, as infinite when neither is NaN and either is infinite. The
   // extremes skip NaN values; the sums, and so the averages and deviations, take every node.
@@ -57,21 +59,17 @@ void FinishShiftStatistics(ShiftStatistics& statistics, std::int64_t nodes);
 void WriteShiftStatisticsTable(RecordSink& sink, const ShiftStatistics& statistics,
                                bool signsSaid = false);
 
-// The statistics pass without a console: reads the window's rows (first/last column and row,
-// 1-based, within the grid) from the input pair on inLat and inLon and returns their
-// statistics; `progress` (may be null) is told of every row. A row the input does not hold ends
-// the run.
-ShiftStatistics GatherShiftStatistics(Channels& channels, const GridGeometry& geometry,
-                                      InputForm inputKind, std::int32_t firstColumn,
-                                      std::int32_t lastColumn, std::int32_t firstRow,
-                                      std::int32_t lastRow, RowProgress* progress);
+// The statistics pass without a console: reads the window's rows (within the grid) from
+// `rows` and returns their statistics; `progress` (may be null) is told of every row. A row the
+// input does not hold ends the run.
+ShiftStatistics GatherShiftStatistics(RowSource& rows, const GridGeometry& geometry,
+                                      const ExtractionWindow& window, RowProgress* progress);
 
-// Reads the window's rows (first/last column and row, 1-based, within the grid, first <= last)
-// from the input pair on inLat and inLon, fills `statistics`, and shows the table (also on
-// outLat for the report, kind 0). A row the input does not hold ends the run before the table.
-void ComputeShiftStatistics(Console& console, Channels& channels, const GridGeometry& geometry,
-                            InputForm inputKind, OutputKind outputKind, std::int32_t firstColumn,
-                            std::int32_t lastColumn, std::int32_t firstRow, std::int32_t lastRow,
-                            ShiftStatistics& statistics);
+// The dialogue's statistics: the announcement, the pass, and the table on the screen; also on
+// `report` (may be null), the information report, after which the screen takes a blank line.
+// A row the input does not hold ends the run before the table.
+ShiftStatistics ComputeShiftStatistics(Console& console, RowSource& rows,
+                                       const GridGeometry& geometry, const ExtractionWindow& window,
+                                       RecordSink* report);
 
 }  // namespace kestov

@@ -33,12 +33,9 @@ ExtractionWindow WholeGridWindow(const GridGeometry& geometry) {
   return window;
 }
 
-void ChooseWindow(Console& console, const GridGeometry& geometry, OutputKind outputKind,
-                  ExtractionWindow& window) {
-  if (outputKind == kOutputReport) {
-    window = WholeGridWindow(geometry);
-    return;
-  }
+ExtractionWindow ChooseWindow(Console& console, const GridGeometry& geometry,
+                              const OutputKindRow& output) {
+  if (output.describesInput) return WholeGridWindow(geometry);
 
   static const Layout buffered(
       "(\" The extracted TERVAL grids will be automatically\", \" buffered to the next\","
@@ -61,22 +58,21 @@ void ChooseWindow(Console& console, const GridGeometry& geometry, OutputKind out
   static const Layout confirmation(
       "(/, \" If these values are OK, hit RETURN to continue.\", \"  Enter any other character\","
       " /, \" to re-enter the minimum and maximum latitudes\", \" and longitudes.\")");
-  const bool graphics = !LayoutOf(outputKind).buffered;
+  const bool graphics = !output.buffered;
 
   WriteFormFeed(console);
   console.Write(graphics ? rounded : buffered);
   for (;;) {
-    EnterLatitudeLimits(console, geometry, outputKind, window.south, window.north);
-    EnterLongitudeLimits(console, geometry, outputKind, window.west, window.east);
+    const AxisEdges latitudes = EnterLatitudeLimits(console, geometry, output);
+    const AxisEdges longitudes = EnterLongitudeLimits(console, geometry, output);
     WriteFormFeed(console);
-    const bool wholeGrid = window.west == geometry.xmin && window.east == geometry.xmax &&
-                           window.south == geometry.ymin && window.north == geometry.ymax;
+    const bool wholeGrid = longitudes.low == geometry.xmin && longitudes.high == geometry.xmax &&
+                           latitudes.low == geometry.ymin && latitudes.high == geometry.ymax;
     console.Write(graphics || wholeGrid ? plainSummary : bufferedSummary,
-                  {window.south, window.north, -window.east, -window.west});
+                  {latitudes.low, latitudes.high, -longitudes.high, -longitudes.low});
     console.Write(confirmation);
-    if (console.ReadAnswer() == ' ') break;
+    if (console.ReadAnswer() == ' ') return WindowFromEdges(geometry, latitudes, longitudes);
   }
-  window = WindowFromEdges(geometry, {window.south, window.north}, {window.west, window.east});
 }
 
 }  // namespace kestov

@@ -18,7 +18,8 @@ ExtractionWindow WindowFromEdges(const GridGeometry& geometry, AxisEdges latitud
 // The whole grid, as the report takes it.
 ExtractionWindow WholeGridWindow(const GridGeometry& geometry);
 
-void ChooseWindow(Console& console, const GridGeometry& geometry, OutputKind outputKind,
-                  ExtractionWindow& window);
+// The window the user accepts for the output (the whole grid, silently, for the report).
+ExtractionWindow ChooseWindow(Console& console, const GridGeometry& geometry,
+                              const OutputKindRow& output);
 
 }  // namespace kestov

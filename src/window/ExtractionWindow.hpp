@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "gridfiles/GridInput.hpp"
 #include "input/GridGeometry.hpp"
 
 namespace kestov {
@@ -16,7 +17,13 @@ struct ExtractionWindow {
   std::int32_t lastRow = 0;      // input row at the north edge
   std::int32_t firstColumn = 0;  // input column at the west edge, 1-based from the grid's west
   std::int32_t lastColumn = 0;   // input column at the east edge
+  bool operator==(const ExtractionWindow&) const = default;
 };
+
+// The rows and columns the row pass reads for the window.
+inline RowWindow RowsOf(const ExtractionWindow& window, const GridGeometry& geometry) {
+  return {window.firstRow, window.lastRow, window.firstColumn, window.lastColumn, geometry.nc};
+}
 
 // Where the window's outermost nodes lie, degrees (longitudes east-positive): the position of
 // its first and last column and row, each the grid's edge plus (index - 1) x spacing evaluated

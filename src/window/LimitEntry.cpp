@@ -77,15 +77,15 @@ float CeiledSum(float edge, float constant) {
 // North of the equator and west of Greenwich the latitude sums are positive and the longitude
 // sums negative, so floor and ceil drop the fraction toward zero there; elsewhere they still
 // move the edge outward.
-AxisEdges MoveLatitudesOut(AxisEdges edges, OutputKind outputKind) {
-  if (!LayoutOf(outputKind).buffered) {
+AxisEdges MoveLatitudesOut(AxisEdges edges, const OutputKindRow& output) {
+  if (!output.buffered) {
     return {FlooredSum(edges.low, 0.00001f), FlooredSum(edges.high, 0.99999f)};
   }
   return {FlooredSum(edges.low, -0.99999f), FlooredSum(edges.high, 1.99999f)};
 }
 
-AxisEdges MoveLongitudesOut(AxisEdges edges, OutputKind outputKind) {
-  if (!LayoutOf(outputKind).buffered) {
+AxisEdges MoveLongitudesOut(AxisEdges edges, const OutputKindRow& output) {
+  if (!output.buffered) {
     return {CeiledSum(edges.low, -0.99999f), CeiledSum(edges.high, -0.00001f)};
   }
   return {CeiledSum(edges.low, -1.99999f), CeiledSum(edges.high, 0.99999f)};
@@ -135,12 +135,12 @@ LimitProblem ClipMovedOut(AxisEdges limits, AxisEdges movedOut, float gridLow, f
 
 }  // namespace
 
-LimitCheck CheckLatitudeLimits(const GridGeometry& geometry, OutputKind outputKind,
+LimitCheck CheckLatitudeLimits(const GridGeometry& geometry, const OutputKindRow& output,
                                AxisEdges limits) {
-  const OutputLayout& layout = LayoutOf(outputKind);
+  const OutputKindRow& layout = output;
   LimitCheck check;
   AxisEdges window;
-  check.problem = ClipMovedOut(limits, MoveLatitudesOut(limits, outputKind), geometry.ymin,
+  check.problem = ClipMovedOut(limits, MoveLatitudesOut(limits, output), geometry.ymin,
                                geometry.ymax, layout.buffered, window);
   if (check.problem != LimitProblem::kNone) return check;
   check.count = WindowNodeCount(window, geometry.ymin, geometry.dy);
@@ -152,13 +152,13 @@ LimitCheck CheckLatitudeLimits(const GridGeometry& geometry, OutputKind outputKi
   return check;
 }
 
-LimitCheck CheckLongitudeLimits(const GridGeometry& geometry, OutputKind outputKind,
+LimitCheck CheckLongitudeLimits(const GridGeometry& geometry, const OutputKindRow& output,
                                 AxisEdges limits) {
-  const OutputLayout& layout = LayoutOf(outputKind);
+  const OutputKindRow& layout = output;
   LimitCheck check;
   if (layout.minimumWidth) check.width = MinimumLongitudeWidth(geometry.dx);
   AxisEdges window;
-  check.problem = ClipMovedOut(limits, MoveLongitudesOut(limits, outputKind), geometry.xmin,
+  check.problem = ClipMovedOut(limits, MoveLongitudesOut(limits, output), geometry.xmin,
                                geometry.xmax, layout.buffered, window);
   if (check.problem != LimitProblem::kNone) return check;
   if (layout.minimumWidth) {
@@ -183,8 +183,10 @@ LimitCheck CheckLongitudeLimits(const GridGeometry& geometry, OutputKind outputK
   return check;
 }
 
-void EnterLatitudeLimits(Console& console, const GridGeometry& geometry, OutputKind outputKind,
-                         float& south, float& north) {
+AxisEdges EnterLatitudeLimits(Console& console, const GridGeometry& geometry,
+                              const OutputKindRow& output) {
+  float south = 0;
+  float north = 0;
   static const Layout minimum(
       "(/, \" Enter the minimum latitude, north positive.\","
       " /, \" The default value is:\", F8.0)");
@@ -207,20 +209,18 @@ void EnterLatitudeLimits(Console& console, const GridGeometry& geometry, OutputK
   for (;;) {
     if (!AskLimit(console, minimum, {geometry.ymin}, geometry.ymin, false, south)) continue;
     if (!AskLimit(console, maximum, {geometry.ymax}, geometry.ymax, false, north)) continue;
-    const LimitCheck check = CheckLatitudeLimits(geometry, outputKind, {south, north});
+    const LimitCheck check = CheckLatitudeLimits(geometry, output, {south, north});
     switch (check.problem) {
       case LimitProblem::kNone:
-        south = check.window.low;
-        north = check.window.high;
-        return;
+        return check.window;
       case LimitProblem::kOutOfBounds:
         console.Write(bounds, {geometry.ymin, geometry.ymax});
         break;
       case LimitProblem::kOrder:
-        console.Write(order, {LayoutOf(outputKind).buffered
-                                  ? " The minimum latitude given is greater than the maximum!"
-                                  : " The minimum latitude given is not less than the maximum!",
-                              geometry.ymin, geometry.ymax});
+        console.Write(
+            order, {output.buffered ? " The minimum latitude given is greater than the maximum!"
+                                    : " The minimum latitude given is not less than the maximum!",
+                    geometry.ymin, geometry.ymax});
         break;
       default: {
         const CountText count(check.count);
@@ -231,8 +231,10 @@ void EnterLatitudeLimits(Console& console, const GridGeometry& geometry, OutputK
   }
 }
 
-void EnterLongitudeLimits(Console& console, const GridGeometry& geometry, OutputKind outputKind,
-                          float& west, float& east) {
+AxisEdges EnterLongitudeLimits(Console& console, const GridGeometry& geometry,
+                               const OutputKindRow& output) {
+  float west = 0;
+  float east = 0;
   static const Layout minimum(
       "(/, \" Enter the minimum longitude,\", \" west longitude positive.\","
       " /, \" The default value is:\", F8.0)");
@@ -266,7 +268,7 @@ void EnterLongitudeLimits(Console& console, const GridGeometry& geometry, Output
       " /, \" An ASCII transfer grid holds at most 9999 columns; this window\","
       " /, \" would have \", A, \" columns.  For the input TERVAL grids\","
       " /, \" the minimum and maximum longitudes (+W)  are: \", 2F8.0)");
-  const bool buffered = LayoutOf(outputKind).buffered;
+  const bool buffered = output.buffered;
   // The grid's extent, shown west-positive: the east edge first.
   const float shownMinimum = -geometry.xmax;
   const float shownMaximum = -geometry.xmin;
@@ -282,13 +284,11 @@ void EnterLongitudeLimits(Console& console, const GridGeometry& geometry, Output
     } else if (!AskLimit(console, maximumRounded, {shownMaximum}, geometry.xmin, true, west)) {
       continue;
     }
-    const LimitCheck check = CheckLongitudeLimits(geometry, outputKind, {west, east});
+    const LimitCheck check = CheckLongitudeLimits(geometry, output, {west, east});
     const CountText count(check.count);
     switch (check.problem) {
       case LimitProblem::kNone:
-        west = check.window.low;
-        east = check.window.high;
-        return;
+        return check.window;
       case LimitProblem::kOutOfBounds:
         console.Write(bounds, {shownMinimum, shownMaximum});
         break;

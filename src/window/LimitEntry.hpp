@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "gridfiles/Layouts.hpp"
 #include "input/GridGeometry.hpp"
 #include "io/Console.hpp"
 
@@ -25,8 +26,8 @@ float CeiledSum(float edge, float constant);
 // degrees, in every hemisphere: kind G (graphics) to the enclosing whole degrees ("rounded"),
 // kinds A and B one whole degree beyond them ("buffered"). South and north edges are rounded
 // down, west and east edges up, after adding the constant of their kind and edge. No clipping.
-AxisEdges MoveLatitudesOut(AxisEdges edges, OutputKind outputKind);
-AxisEdges MoveLongitudesOut(AxisEdges edges, OutputKind outputKind);
+AxisEdges MoveLatitudesOut(AxisEdges edges, const OutputKindRow& output);
+AxisEdges MoveLongitudesOut(AxisEdges edges, const OutputKindRow& output);
 
 // The minimum east-west width of an A or B window, whole degrees: trunc(24 x dx + 0.00001), at
 // least 1.
@@ -62,19 +63,19 @@ struct LimitCheck {
 // clipping, then the width and count limits of the output's layout. `limits` are as typed
 // (south and north; west and east, east-positive). The dialogue and the command line both
 // decide here.
-LimitCheck CheckLatitudeLimits(const GridGeometry& geometry, OutputKind outputKind,
+LimitCheck CheckLatitudeLimits(const GridGeometry& geometry, const OutputKindRow& output,
                                AxisEdges limits);
-LimitCheck CheckLongitudeLimits(const GridGeometry& geometry, OutputKind outputKind,
+LimitCheck CheckLongitudeLimits(const GridGeometry& geometry, const OutputKindRow& output,
                                 AxisEdges limits);
 
-// Asks the minimum and maximum latitude until they pass every check, then hands back the
+// Asks the minimum and maximum latitude until they pass every check, then returns the
 // window's south and north edges, moved out and clipped to the grid.
-void EnterLatitudeLimits(Console& console, const GridGeometry& geometry, OutputKind outputKind,
-                         float& south, float& north);
+AxisEdges EnterLatitudeLimits(Console& console, const GridGeometry& geometry,
+                              const OutputKindRow& output);
 
 // Asks the minimum and maximum longitude (typed west-positive) until they pass every check, then
-// hands back the window's west and east edges (east-positive), moved out and clipped.
-void EnterLongitudeLimits(Console& console, const GridGeometry& geometry, OutputKind outputKind,
-                          float& west, float& east);
+// returns the window's west and east edges (east-positive), moved out and clipped.
+AxisEdges EnterLongitudeLimits(Console& console, const GridGeometry& geometry,
+                               const OutputKindRow& output);
 
 }  // namespace kestov

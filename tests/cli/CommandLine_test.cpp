@@ -216,6 +216,38 @@ TEST(CommandLine, RefusedRequestsSayWhyOnOneLineAndWriteNothing) {
   }
 }
 
+// Every option is checked before a file is opened: the same usage error, word for word,
+// whether the pair is there or not.
+TEST(CommandLine, AUsageErrorDoesNotDependOnThePair) {
+  const std::vector<std::string> cases[] = {
+      {"convert", "kerno", "--to", "ascii", "-o", "out", "--window", "30,40,-100"},
+      {"convert", "kerno", "--to", "ascii", "-o", "out", "--window", "30N,40E,100W,90W"},
+      {"convert", "kerno", "--to", "ascii", "-o", "out", "--units", "metres"},
+      {"convert", "kerno", "--to", "ascii", "-o", "folder/"},
+      {"convert", "kerno", "--to", "report", "-o", "out", "--window", "30,40,-100,-90"},
+      {"convert", "kerno", "--to", "ntv2", "-o", "out", "--source-datum", "DATUM_A12"},
+      {"convert", "kerno", "--to", "ntv2", "-o", "out", "--source-crs", "EPSG:4326"},
+      {"info", "kerno", "--window", "north,40,-100,-90"},
+      {"info", "kerno", "--report", "folder/"},
+      {"plot", "kerno", "-o", "out.png", "--width", "0"},
+      {"plot", "kerno", "-o", "out.png", "--window", "30,40"},
+  };
+  TempDir withPair;
+  MakeSample(withPair.path(), "");
+  TempDir empty;
+  for (const std::vector<std::string>& arguments : cases) {
+    std::string shown;
+    for (const std::string& a : arguments) shown += a + " ";
+    SCOPED_TRACE(shown);
+    const ProcessResult there = RunKestovArguments(withPair.path(), arguments);
+    const ProcessResult missing = RunKestovArguments(empty.path(), arguments);
+    EXPECT_EQ(there.exitStatus, 2);
+    EXPECT_EQ(missing.exitStatus, 2);
+    EXPECT_EQ(missing.standardError, there.standardError);
+    EXPECT_EQ(there.standardError.find("PAIR"), std::string::npos) << there.standardError;
+  }
+}
+
 // On a terminal a progress bar is drawn in place during the row passes and erased before the
 // summary line; elsewhere stderr holds the summary line alone.
 TEST(CommandLine, AProgressBarOnATerminalOnly) {

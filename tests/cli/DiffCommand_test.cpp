@@ -283,6 +283,31 @@ TEST(DiffCommand, JsonHoldsTheReportAsOneObject) {
   EXPECT_EQ(j["window"]["lastColumn"], 25);
 }
 
+// The picture's own content is judged in the picture tests; here: it is written whatever the
+// exit status, in the form its name asks for, and said in the summary line.
+TEST(DiffCommand, APictureOfTheDifferences) {
+  TempDir run;
+  WriteInputPair(InputForm::kBinary, run / "a", kHeaderA, ShiftsA);
+  WriteInputPair(InputForm::kBinary, run / "b", kHeaderA, [](std::int32_t k, std::int32_t i) {
+    auto s = ShiftsA(k, i);
+    return std::pair{s.first + 0.01f * static_cast<float>(k), s.second};
+  });
+  for (const char* name : {"d.png", "d.SVG"}) {
+    SCOPED_TRACE(name);
+    const ProcessResult result =
+        RunKestovArguments(run.path(), {"diff", "a", "b", "--plot", name, "--tolerance", "0.1"});
+    EXPECT_EQ(result.exitStatus, 3) << result.standardError;
+    EXPECT_NE(result.standardError.find(std::string("; picture ") + name + "\n"), std::string::npos)
+        << result.standardError;
+    const std::string bytes = ReadFileBytes(run / name);
+    if (name[2] == 'p') {
+      EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    } else {
+      EXPECT_NE(bytes.find("<svg"), std::string::npos);
+    }
+  }
+}
+
 TEST(DiffCommand, RefusalsAndReadFailures) {
   struct Case {
     std::vector<std::string> arguments;
@@ -301,6 +326,8 @@ TEST(DiffCommand, RefusalsAndReadFailures) {
       {{"diff", "a", "a", "--window", "32N,31N,104W,103W"}, 2, "--window"},
       {{"diff", "a", "a", "--window", "31N,32N,104W"}, 2, "--window"},
       {{"diff", "a", "short"}, 1, "short.las"},
+      {{"diff", "a", "both.laa", "--plot", "a.los"}, 2, "--plot: 'a.los' cannot take the picture"},
+      {{"diff", "a", "both.laa", "--plot", "both.loa"}, 2, "--plot"},
   };
   TempDir run;
   WriteInputPair(InputForm::kBinary, run / "a", kHeaderA, ShiftsA);

@@ -63,11 +63,20 @@ TEST(InfoSchema, EveryKindOfOutputIsValid) {
                                  : std::pair(k == 4 ? inf : 0.1f * k, i == 2 ? -inf : -0.5f);
                  });
   const std::vector<std::vector<std::string>> requests = {
-      {"info", "kerno"}, {"info", "kerno", "--window", "30.5N,40.5N,90.75W,80.25W"},
-      {"info", "text"},  {"info", "pacific", "--window", "45S,40S,175E,175W"},
-      {"info", "pole"},  {"info", "one"},
+      {"info", "kerno"},
+      {"info", "kerno", "--window", "30.5N,40.5N,90.75W,80.25W"},
+      {"info", "text"},
+      {"info", "pacific", "--window", "45S,40S,175E,175W"},
+      {"info", "pole"},
+      {"info", "one"},
       {"info", "holes"},
+      {"info", "k.gsb"},
+      {"info", "k.tif", "--window", "30N,35N,100W,95W"},
   };
+  for (const char* to : {"ntv2", "geotiff"}) {
+    ASSERT_EQ(
+        RunKestovArguments(run.path(), {"convert", "kerno", "--to", to, "-o", "k"}).exitStatus, 0);
+  }
   std::vector<std::string> names;
   for (std::size_t n = 0; n < requests.size(); ++n) {
     std::vector<std::string> arguments = requests[n];
@@ -108,6 +117,8 @@ TEST(InfoSchema, DriftIsNoticed) {
       {"h-window-row-zero", [](nlohmann::json& j) { j["window"]["firstRow"] = 0; }},
       {"i-minimum-text",
        [](nlohmann::json& j) { j["statistics"]["metres"]["latitude"]["minimum"] = "NaN"; }},
+      {"j-a-pair-with-sub-grids",
+       [](nlohmann::json& j) { j["subGrids"] = nlohmann::json::array(); }},
   };
   for (const Change& c : changes) {
     nlohmann::json changed = valid;

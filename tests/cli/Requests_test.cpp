@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cli/Tables.hpp"
 #include "input/HeaderCheck.hpp"
 #include "window/DegreesText.hpp"
 #include "window/GridLongitudes.hpp"
@@ -120,7 +121,8 @@ TEST(OutputNaming, ConvertTakesABasenameWithOrWithoutItsOwnExtension) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.given);
-    EXPECT_EQ(WithoutOwnExtension(c.given, OutputExtensions(c.kind, c.units)), c.basename);
+    EXPECT_EQ(WithoutOwnExtension(c.given, ExtensionsIn(CommandLineOutput(c.kind), c.units)),
+              c.basename);
   }
 }
 
@@ -227,7 +229,7 @@ TEST(WindowFor, RefusalsNameTheProblemTheLayoutAndTheGrid) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     try {
-      WindowFor(c.geometry, c.kind, c.limits);
+      WindowFor(c.geometry, CommandLineOutput(c.kind), c.limits);
       ADD_FAILURE() << "accepted";
     } catch (const UsageError& e) {
       EXPECT_EQ(std::string(e.what()), c.message);

@@ -74,8 +74,15 @@ class SelectInputPairTest : public ::testing::Test {
     std::ostringstream screen;
     ended_ = test::CaptureTermination([&] {
       Console console(keys_, screen);
-      SelectInputPair(console, channels_, inputKind_, abandon_, basename_, identification_,
-                      software_, geometry_);
+      const std::optional<SelectedInput> selected = SelectInputPair(console, channels_);
+      abandon_ = !selected;
+      if (selected) {
+        inputKind_ = selected->pair.form->form;
+        basename_ = selected->basename;
+        identification_ = selected->pair.identification;
+        software_ = selected->pair.software;
+        geometry_ = selected->pair.geometry;
+      }
     });
     screen_ = screen.str();
   }
@@ -110,7 +117,7 @@ class SelectInputPairTest : public ::testing::Test {
   std::istringstream keys_;
   test::Termination ended_;
   std::string screen_;
-  InputForm inputKind_ = kBinaryKind;
+  InputForm inputKind_ = InputForm::kBinary;
   bool abandon_ = false;
   Basename basename_ = MakeFixedText<28>("");
   Identification identification_ = MakeFixedText<56>("");
@@ -126,7 +133,7 @@ TEST_F(SelectInputPairTest, AcceptsTheDefaultBinaryPair) {
                          "\r\nBinary files 'kerno.las' and 'kerno.los' have been opened.\r\n" +
                          kSampleExtents);
   EXPECT_EQ(Unread(), "left over\n");
-  EXPECT_EQ(inputKind_, kBinaryKind);
+  EXPECT_EQ(inputKind_, InputForm::kBinary);
   EXPECT_FALSE(abandon_);
   EXPECT_EQ(View(basename_), "kerno" + std::string(23, ' '));
   // The longitude file's texts (the latitude file's identification differs).
@@ -159,7 +166,7 @@ TEST_F(SelectInputPairTest, AcceptsAnAsciiPairAnsweredWithAWord) {
   EXPECT_EQ(screen_, "\r\n" + kKindQuestion + kAsciiPrompt +
                          "\r\nASCII files 'grid.laa' and 'grid.loa' have been opened.\r\n" +
                          kSampleExtents);
-  EXPECT_EQ(inputKind_, kAsciiKind);
+  EXPECT_EQ(inputKind_, InputForm::kAscii);
   EXPECT_FALSE(abandon_);
   EXPECT_EQ(View(basename_), "grid" + std::string(24, ' '));
   EXPECT_EQ(View(identification_), "KESTOV SAMPLE GRID - LONGITUDE SHIFTS" + std::string(19, ' '));
@@ -184,14 +191,14 @@ TEST_F(SelectInputPairTest, KindAnswersCountByTheirFirstCharacter) {
   };
   // clang-format off
   const Case cases[] = {
-      {"", kBinaryKind},
-      {"b", kBinaryKind},
-      {"B", kBinaryKind},
-      {"binary", kBinaryKind},
-      {" a", kBinaryKind},  // a leading blank is a blank answer
-      {"a", kAsciiKind},
-      {"A", kAsciiKind},
-      {"ascii", kAsciiKind},
+      {"", InputForm::kBinary},
+      {"b", InputForm::kBinary},
+      {"B", InputForm::kBinary},
+      {"binary", InputForm::kBinary},
+      {" a", InputForm::kBinary},  // a leading blank is a blank answer
+      {"a", InputForm::kAscii},
+      {"A", InputForm::kAscii},
+      {"ascii", InputForm::kAscii},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -212,7 +219,7 @@ TEST_F(SelectInputPairTest, IllegalKindAnswerAsksAgain) {
                          kKindQuestion + kBinaryPrompt +
                          "\r\nBinary files 'kerno.las' and 'kerno.los' have been opened.\r\n" +
                          kSampleExtents);
-  EXPECT_EQ(inputKind_, kBinaryKind);
+  EXPECT_EQ(inputKind_, InputForm::kBinary);
 }
 
 TEST_F(SelectInputPairTest, MissingLongitudeFileThenBlankRetryThenAnotherPair) {
@@ -231,7 +238,7 @@ TEST_F(SelectInputPairTest, MissingLongitudeFileThenBlankRetryThenAnotherPair) {
                          "\r\n"
                          "             (Hit RETURN to continue.)\r\n");
   EXPECT_FALSE(abandon_);
-  EXPECT_EQ(inputKind_, kAsciiKind);
+  EXPECT_EQ(inputKind_, InputForm::kAscii);
   EXPECT_EQ(View(basename_), "other" + std::string(23, ' '));
   EXPECT_EQ(geometry_.xmax, 22.0f);
   EXPECT_EQ(geometry_.ymax, -6.0f);
@@ -340,11 +347,11 @@ TEST_F(SelectInputPairTest, HeadersThatAgreeMustStillBeUsable) {
   };
   // clang-format on
   for (const Case& c : cases) {
-    for (InputForm kind : {kBinaryKind, kAsciiKind}) {
-      if (c.binaryOnly && kind == kAsciiKind) continue;
+    for (InputForm kind : {InputForm::kBinary, InputForm::kAscii}) {
+      if (c.binaryOnly && kind == InputForm::kAscii) continue;
       GridHeader h = SampleHeader();
       c.apply(h);
-      const bool binary = kind == kBinaryKind;
+      const bool binary = kind == InputForm::kBinary;
       if (binary) {
         WriteBinaryFile("bad.las", h);
         WriteBinaryFile("bad.los", h);
@@ -387,15 +394,15 @@ TEST_F(SelectInputPairTest, PairWhoseTextsDifferPassesWithTheLongitudeFilesTexts
   lat.software = MakeFixedText<8>("LATSOFT");
   lon.identification = MakeFixedText<56>("LONGITUDE FILE");
   lon.software = MakeFixedText<8>("LONSOFT");
-  for (InputForm kind : {kBinaryKind, kAsciiKind}) {
-    if (kind == kBinaryKind) {
+  for (InputForm kind : {InputForm::kBinary, InputForm::kAscii}) {
+    if (kind == InputForm::kBinary) {
       WriteBinaryFile("texts.las", lat);
       WriteBinaryFile("texts.los", lon);
     } else {
       WriteAsciiFile("texts.laa", lat);
       WriteAsciiFile("texts.loa", lon);
     }
-    Run(std::string(kind == kBinaryKind ? "b" : "a") + "\ntexts\n\n");
+    Run(std::string(kind == InputForm::kBinary ? "b" : "a") + "\ntexts\n\n");
     ASSERT_FALSE(ended_.happened) << ended_.standardError;
     EXPECT_FALSE(abandon_);
     EXPECT_EQ(View(identification_), "LONGITUDE FILE" + std::string(42, ' ')) << kind;

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "cli/Tables.hpp"
 #include "gridfiles/Layouts.hpp"
+#include "io/FileNames.hpp"
 #include "support/TestSupport.hpp"
 #include "window/WindowScreens.hpp"
 
@@ -30,7 +32,8 @@ class InFreshFolder {
   fs::path previous_;
 };
 
-constexpr ShiftUnits kUnset = static_cast<ShiftUnits>(99);
+// An output without units keeps seconds of arc.
+constexpr ShiftUnits kUnset = ShiftUnits::kArcSeconds;
 
 struct OutputRun {
   std::string screen;
@@ -44,18 +47,25 @@ OutputRun RunChooseOutput(const std::string& keys, InputForm inputKind,
                           const char* basename = "kerno",
                           const GridGeometry& geometry = test::StandardGrid()) {
   OutputRun run;
-  FileName lat = MakeFixedText<32>("untouched");
-  FileName lon = MakeFixedText<32>("untouched");
   const UnitTable units;
   Channels channels(units);
+  // The input as the input dialogue leaves it: its names composed from the basename.
+  InputPair input;
+  input.form = &cli::CommandLineForm(inputKind);
+  const Basename base = MakeFixedText<28>(basename);
+  input.latName = ComposeFileName(base, input.form->extensions.lat).text();
+  input.lonName = ComposeFileName(base, input.form->extensions.lon).text();
+  input.identification = MakeFixedText<56>("IDENT");
+  input.software = MakeFixedText<8>("SOFT");
+  input.geometry = geometry;
   run.screen = test::RunOnConsole(keys, [&](Console& console) {
-    ChooseOutput(console, channels, geometry, inputKind, run.kind, lat, lon,
-                 MakeFixedText<28>(basename), MakeFixedText<56>("IDENT"), MakeFixedText<8>("SOFT"),
-                 run.units);
+    const OutputChoice choice = ChooseOutput(console, channels, input, base);
+    run.kind = choice.kind->kind;
+    run.latName.assign(choice.outLatName.begin(), choice.outLatName.end());
+    run.lonName.assign(choice.outLonName.begin(), choice.outLonName.end());
+    run.units = choice.units;
   });
   channels[units.outLat].Close();
-  run.latName.assign(lat.begin(), lat.end());
-  run.lonName.assign(lon.begin(), lon.end());
   return run;
 }
 
@@ -100,22 +110,22 @@ TEST(ChooseOutput, MenuAnswersUnitsAndDefaultBasenames) {
   // clang-format off
   const Case cases[] = {
       // An output in the input's own form defaults to "kestov", any other to the input's name.
-      {"\n\n", kBinaryKind, kOutputBinary, "kestov.las", "kestov.los", kUnset},
-      {" A\n\n", kBinaryKind, kOutputBinary, "kestov.las", "kestov.los", kUnset},
-      {"B\n\n", kBinaryKind, kOutputBinary, "kestov.las", "kestov.los", kUnset},
-      {"b\n\n", kAsciiKind, kOutputBinary, "kerno.las", "kerno.los", kUnset},
-      {"a\n\n", kBinaryKind, kOutputAscii, "kerno.laa", "kerno.loa", kUnset},
-      {"Ascii\n\n", kAsciiKind, kOutputAscii, "kestov.laa", "kestov.loa", kUnset},
-      {"g\nm\n\n", kBinaryKind, kOutputGraphics, "kerno.lam", "kerno.lom", kMetres},
-      {"G\nM\n\n", kAsciiKind, kOutputGraphics, "kerno.lam", "kerno.lom", kMetres},
-      {"g\ns\n\n", kBinaryKind, kOutputGraphics, "kerno.lag", "kerno.log", kArcSeconds},
-      {"G\nS\n\n", kBinaryKind, kOutputGraphics, "kerno.lag", "kerno.log", kArcSeconds},
-      {"G\n\n\n", kBinaryKind, kOutputGraphics, "kerno.lag", "kerno.log", kArcSeconds},
-      {"Graphics\nx\n\n", kBinaryKind, kOutputGraphics, "kerno.lag", "kerno.log", kArcSeconds},
-      {"G\n metres\n\n", kBinaryKind, kOutputGraphics, "kerno.lag", "kerno.log", kArcSeconds},
+      {"\n\n", InputForm::kBinary, OutputKind::kBinary, "kestov.las", "kestov.los", kUnset},
+      {" A\n\n", InputForm::kBinary, OutputKind::kBinary, "kestov.las", "kestov.los", kUnset},
+      {"B\n\n", InputForm::kBinary, OutputKind::kBinary, "kestov.las", "kestov.los", kUnset},
+      {"b\n\n", InputForm::kAscii, OutputKind::kBinary, "kerno.las", "kerno.los", kUnset},
+      {"a\n\n", InputForm::kBinary, OutputKind::kAscii, "kerno.laa", "kerno.loa", kUnset},
+      {"Ascii\n\n", InputForm::kAscii, OutputKind::kAscii, "kestov.laa", "kestov.loa", kUnset},
+      {"g\nm\n\n", InputForm::kBinary, OutputKind::kGraphics, "kerno.lam", "kerno.lom", ShiftUnits::kMetres},
+      {"G\nM\n\n", InputForm::kAscii, OutputKind::kGraphics, "kerno.lam", "kerno.lom", ShiftUnits::kMetres},
+      {"g\ns\n\n", InputForm::kBinary, OutputKind::kGraphics, "kerno.lag", "kerno.log", ShiftUnits::kArcSeconds},
+      {"G\nS\n\n", InputForm::kBinary, OutputKind::kGraphics, "kerno.lag", "kerno.log", ShiftUnits::kArcSeconds},
+      {"G\n\n\n", InputForm::kBinary, OutputKind::kGraphics, "kerno.lag", "kerno.log", ShiftUnits::kArcSeconds},
+      {"Graphics\nx\n\n", InputForm::kBinary, OutputKind::kGraphics, "kerno.lag", "kerno.log", ShiftUnits::kArcSeconds},
+      {"G\n metres\n\n", InputForm::kBinary, OutputKind::kGraphics, "kerno.lag", "kerno.log", ShiftUnits::kArcSeconds},
       // The report takes one name; the longitude name is left as it was.
-      {"i\n\n", kBinaryKind, kOutputReport, "kerno.inf", "untouched", kUnset},
-      {"I\n\n", kAsciiKind, kOutputReport, "kerno.inf", "untouched", kUnset},
+      {"i\n\n", InputForm::kBinary, OutputKind::kReport, "kerno.inf", "", kUnset},
+      {"I\n\n", InputForm::kAscii, OutputKind::kReport, "kerno.inf", "", kUnset},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -131,16 +141,16 @@ TEST(ChooseOutput, MenuAnswersUnitsAndDefaultBasenames) {
 
 TEST(ChooseOutput, IllegalLetterShowsTheErrorAndTheWholeMenuAgain) {
   const InFreshFolder folder;
-  const OutputRun run = RunChooseOutput("x\n?\nB\n\n", kBinaryKind);
+  const OutputRun run = RunChooseOutput("x\n?\nB\n\n", InputForm::kBinary);
   EXPECT_EQ(run.screen, kMenu + Shown({"", "ERROR - 'x' is not a legal answer."}) + kMenu +
                             Shown({"", "ERROR - '?' is not a legal answer."}) + kMenu +
                             GridNameQuestion(".las", ".los", "kestov"));
-  EXPECT_EQ(run.kind, kOutputBinary);
+  EXPECT_EQ(run.kind, OutputKind::kBinary);
 }
 
 TEST(ChooseOutput, GraphicsAsksTheUnitsBeforeTheName) {
   const InFreshFolder folder;
-  const OutputRun run = RunChooseOutput("G\nm\nshifts\n", kBinaryKind);
+  const OutputRun run = RunChooseOutput("G\nm\nshifts\n", InputForm::kBinary);
   EXPECT_EQ(run.screen,
             kMenu +
                 Shown({"",
@@ -156,7 +166,7 @@ TEST(ChooseOutput, GraphicsAsksTheUnitsBeforeTheName) {
 TEST(ChooseOutput, ReportOpensTheInfFileAndWritesItsOpening) {
   const InFreshFolder folder;
   // The report is never compared with the input name: it may take the input's basename.
-  const OutputRun run = RunChooseOutput("I\nkerno\n", kBinaryKind);
+  const OutputRun run = RunChooseOutput("I\nkerno\n", InputForm::kBinary);
   EXPECT_EQ(run.screen,
             kMenu + Shown({"",
                            "Enter the file name for the grid information file.  Enter only the "
@@ -183,7 +193,7 @@ TEST(ChooseOutput, TypedBasenames) {
       {"abcdefghijklmnopqrstuvwxyz01   ", "abcdefghijklmnopqrstuvwxyz01.laa"},  // blanks after
   };
   for (const Case& c : cases) {
-    const OutputRun run = RunChooseOutput(std::string("A\n") + c.typed + "\n", kBinaryKind);
+    const OutputRun run = RunChooseOutput(std::string("A\n") + c.typed + "\n", InputForm::kBinary);
     EXPECT_EQ(run.latName, Padded(c.lat, 32)) << c.typed;
   }
 }
@@ -204,7 +214,8 @@ TEST(ChooseOutput, BasenamesThatDoNotFitAreRefusedNotCut) {
       {"/", " ERROR - A basename may not end in '/'."},
   };
   for (const Case& c : cases) {
-    const OutputRun run = RunChooseOutput(std::string("A\n") + c.typed + "\nshort\n", kBinaryKind);
+    const OutputRun run =
+        RunChooseOutput(std::string("A\n") + c.typed + "\nshort\n", InputForm::kBinary);
     EXPECT_EQ(run.screen, kMenu + GridNameQuestion(".laa", ".loa", "kerno") + "\r\n" +
                               (c.error + 1) + "\r\n" + GridNameQuestion(".laa", ".loa", "kerno"))
         << c.typed;
@@ -214,19 +225,19 @@ TEST(ChooseOutput, BasenamesThatDoNotFitAreRefusedNotCut) {
 
 TEST(ChooseOutput, TheInputBasenameIsRefusedForAnOutputInTheInputsForm) {
   const InFreshFolder folder;
-  const OutputRun run = RunChooseOutput("B\nkerno\n\n", kBinaryKind);
+  const OutputRun run = RunChooseOutput("B\nkerno\n\n", InputForm::kBinary);
   EXPECT_EQ(run.screen, kMenu + GridNameQuestion(".las", ".los", "kestov") +
                             InputNameRefused("kerno") + GridNameQuestion(".las", ".los", "kestov"));
   EXPECT_EQ(run.latName, Padded("kestov.las", 32));
   // Characters are compared exactly; another form never clashes with the input's names.
-  EXPECT_EQ(RunChooseOutput("B\nKERNO\n", kBinaryKind).latName, Padded("KERNO.las", 32));
-  EXPECT_EQ(RunChooseOutput("A\nkerno\n", kBinaryKind).latName, Padded("kerno.laa", 32));
-  EXPECT_EQ(RunChooseOutput("G\n\nkerno\n", kAsciiKind).latName, Padded("kerno.lag", 32));
+  EXPECT_EQ(RunChooseOutput("B\nKERNO\n", InputForm::kBinary).latName, Padded("KERNO.las", 32));
+  EXPECT_EQ(RunChooseOutput("A\nkerno\n", InputForm::kBinary).latName, Padded("kerno.laa", 32));
+  EXPECT_EQ(RunChooseOutput("G\n\nkerno\n", InputForm::kAscii).latName, Padded("kerno.lag", 32));
 }
 
 TEST(ChooseOutput, AnInputNamedKestovHasItsDefaultRefused) {
   const InFreshFolder folder;
-  const OutputRun run = RunChooseOutput("a\n\nother\n", kAsciiKind, "kestov");
+  const OutputRun run = RunChooseOutput("a\n\nother\n", InputForm::kAscii, "kestov");
   EXPECT_EQ(run.screen, kMenu + GridNameQuestion(".laa", ".loa", "kestov") +
                             InputNameRefused("kestov") +
                             GridNameQuestion(".laa", ".loa", "kestov"));
@@ -245,17 +256,17 @@ TEST(ChooseOutput, AnotherSpellingOfTheInputFilesIsRefused) {
   };
   // clang-format off
   const Case cases[] = {
-      {"binary over binary", kBinaryKind, {"kerno.las", "kerno.los"}, "B\n./kerno\nfresh\n",
+      {"binary over binary", InputForm::kBinary, {"kerno.las", "kerno.los"}, "B\n./kerno\nfresh\n",
        "./kerno", "fresh.las"},
-      {"ascii over ascii", kAsciiKind, {"kerno.laa", "kerno.loa"}, "A\n./kerno\n\n", "./kerno",
+      {"ascii over ascii", InputForm::kAscii, {"kerno.laa", "kerno.loa"}, "A\n./kerno\n\n", "./kerno",
        "kestov.laa"},
       // Only the longitude file exists: it alone is enough.
-      {"longitude file only", kBinaryKind, {"kerno.los"}, "b\n.//kerno\nnew\n", ".//kerno",
+      {"longitude file only", InputForm::kBinary, {"kerno.los"}, "b\n.//kerno\nnew\n", ".//kerno",
        "new.las"},
       // The same spelling passes while no such file exists, and in the other form it names
       // other files.
-      {"no input files", kBinaryKind, {}, "B\n./kerno\n", nullptr, "./kerno.las"},
-      {"other form", kAsciiKind, {"kerno.laa", "kerno.loa"}, "B\n./kerno\n", nullptr,
+      {"no input files", InputForm::kBinary, {}, "B\n./kerno\n", nullptr, "./kerno.las"},
+      {"other form", InputForm::kAscii, {"kerno.laa", "kerno.loa"}, "B\n./kerno\n", nullptr,
        "./kerno.las"},
   };
   // clang-format on
@@ -279,7 +290,7 @@ TEST(ChooseOutput, AGraphicsNameLinkedToAnInputFileIsRefused) {
   folder.Touch("kerno.las");
   folder.Touch("kerno.los");
   fs::create_symlink("kerno.las", "alias.lag");
-  const OutputRun run = RunChooseOutput("G\n\nalias\nplot\n", kBinaryKind);
+  const OutputRun run = RunChooseOutput("G\n\nalias\nplot\n", InputForm::kBinary);
   EXPECT_NE(run.screen.find(InputNameRefused("alias")), std::string::npos) << run.screen;
   EXPECT_EQ(run.latName, Padded("plot.lag", 32));
 }
@@ -289,9 +300,9 @@ TEST(ChooseOutput, BinaryIsRefusedForAGridOfTwentyTwoColumnsOrFewer) {
     SCOPED_TRACE(columns);
     const InFreshFolder folder;
     const GridGeometry grid = test::MakeGeometry(-131, 0.25f, columns, 20, 0.25f, 121);
-    const OutputRun run = RunChooseOutput("\nA\n\n", kBinaryKind, "kerno", grid);
+    const OutputRun run = RunChooseOutput("\nA\n\n", InputForm::kBinary, "kerno", grid);
     if (columns == 23) {
-      EXPECT_EQ(run.kind, kOutputBinary);
+      EXPECT_EQ(run.kind, OutputKind::kBinary);
       continue;
     }
     EXPECT_EQ(run.screen,
@@ -299,7 +310,7 @@ TEST(ChooseOutput, BinaryIsRefusedForAGridOfTwentyTwoColumnsOrFewer) {
                   Shown({"", "ERROR - A binary grid needs at least 23 columns; this grid has",
                          "only 22 columns.  Choose another output format."}) +
                   kMenu + GridNameQuestion(".laa", ".loa", "kerno"));
-    EXPECT_EQ(run.kind, kOutputAscii);
+    EXPECT_EQ(run.kind, OutputKind::kAscii);
   }
 }
 

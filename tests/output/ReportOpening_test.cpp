@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/Tables.hpp"
 #include "io/Files.hpp"
 #include "support/TestSupport.hpp"
 #include "window/WindowScreens.hpp"
@@ -20,7 +21,7 @@ TEST(ReportOpening, ElevenRecordsForABinaryAndAnAsciiTransferInput) {
   const std::string identification = "KESTOV SAMPLE GRID" + std::string(38, ' ');
   // clang-format off
   const Case cases[] = {
-      {"binary", kBinaryKind, "kerno", test::StandardGrid(),
+      {"binary", InputForm::kBinary, "kerno", test::StandardGrid(),
        "\r\n"
        " Files 'kerno.las' and 'kerno.los' are binary.\r\n"
        "\r\n"
@@ -34,7 +35,7 @@ TEST(ReportOpening, ElevenRecordsForABinaryAndAnAsciiTransferInput) {
        " Longitude:  minimum =     63.   maximum =    131.  increment =   .25000\r\n"},
       // Edges that are not whole degrees are shown rounded; a 28-character basename gives
       // names of 32 characters.
-      {"ascii", kAsciiKind, "abcdefghijklmnopqrstuvwxyz01",
+      {"ascii", InputForm::kAscii, "abcdefghijklmnopqrstuvwxyz01",
        test::MakeGeometry(-131.4f, 0.125f, 401, 24.75f, 0.0625f, 12),
        "\r\n"
        " Files 'abcdefghijklmnopqrstuvwxyz01.laa' and 'abcdefghijklmnopqrstuvwxyz01.loa' are"
@@ -56,9 +57,10 @@ TEST(ReportOpening, ElevenRecordsForABinaryAndAnAsciiTransferInput) {
     const std::string path = (dir / "report.inf").string();
     TextOutputFile report;
     report.Create(path);
-    const PairExtensions extensions = InputExtensions(c.inputKind);
+    const InputFormRow& form = cli::CommandLineForm(c.inputKind);
+    const PairExtensions extensions = form.extensions;
     const std::string base = c.basename;
-    WriteReportOpening(report, c.geometry, c.inputKind, base + std::string(extensions.lat),
+    WriteReportOpening(report, c.geometry, form, base + std::string(extensions.lat),
                        base + std::string(extensions.lon), MakeFixedText<56>(identification),
                        MakeFixedText<8>("GEN"));
     report.Commit();

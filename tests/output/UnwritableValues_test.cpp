@@ -52,10 +52,11 @@ TEST(UnwritableValues, TextOutputsRefuseWhatTheirFieldsCannotHold) {
     SCOPED_TRACE(c.what);
     test::TempDir run;
     const GridHeader header = test::InputHeader(25, 5, -131.0f, 0.25f, 20.0f, 0.25f);
-    test::WriteInputPair(kBinaryKind, run / "kerno", header, [&](std::int32_t k, std::int32_t i) {
-      if (k == 3 && i == 2) return std::pair{c.lat, c.lon};
-      return std::pair{0.125f * static_cast<float>(k), -0.25f * static_cast<float>(i)};
-    });
+    test::WriteInputPair(
+        InputForm::kBinary, run / "kerno", header, [&](std::int32_t k, std::int32_t i) {
+          if (k == 3 && i == 2) return std::pair{c.lat, c.lon};
+          return std::pair{0.125f * static_cast<float>(k), -0.25f * static_cast<float>(i)};
+        });
     const std::set<std::string> before = NamesIn(run.path());
     const test::ProcessResult result = test::RunKestovProcess(run.path(), c.answers);
     if (*c.error == '\0') {

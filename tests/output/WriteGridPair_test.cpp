@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/Tables.hpp"
 #include "geodesy/ShiftToMetres.hpp"
 #include "gridfiles/BinaryGrid.hpp"
 #include "gridfiles/Layouts.hpp"
@@ -41,8 +42,7 @@ class WriteGridPairTest : public ::testing::Test {
     test::MakeSample(dir_.path(), arguments);
     header_ = InputHeader(nc, nr, west, 0.25f, south, 0.25f);
     geometry_ = GeometryOf(header_);
-    inputKind_ = kind;
-    OpenInputPair(channels_, kind, "kerno", nc);
+    input_ = OpenInputPair(channels_, kind, "kerno");
   }
 
   ExtractionWindow Window(std::int32_t c1, std::int32_t c2, std::int32_t r1,
@@ -61,13 +61,16 @@ class WriteGridPairTest : public ::testing::Test {
 
   // Runs the writer and closes the outputs as the driver does; returns the screen.
   std::string Write(OutputKind outputKind, const ExtractionWindow& window, const char* latName,
-                    const char* lonName, ShiftUnits units = kArcSeconds) {
+                    const char* lonName, ShiftUnits units = ShiftUnits::kArcSeconds) {
     std::istringstream keys;
     std::ostringstream screen;
     {
       Console console(keys, screen);
-      WriteGridPair(console, channels_, geometry_, statistics_, inputKind_, outputKind, window,
-                    MakeFixedText<32>(latName), MakeFixedText<32>(lonName), units);
+      InputPair input = input_;
+      input.geometry = geometry_;
+      const OutputChoice output{&cli::CommandLineOutput(outputKind), MakeFixedText<32>(latName),
+                                MakeFixedText<32>(lonName), units};
+      WriteGridPair(console, channels_, input, output, window, statistics_);
     }
     channels_[units_.outLat].Close();
     channels_[units_.outLon].Close();
@@ -79,7 +82,8 @@ class WriteGridPairTest : public ::testing::Test {
     std::vector<float> lat(static_cast<std::size_t>(header_.nc));
     std::vector<float> lon(lat.size());
     RecordFile latFile, lonFile;
-    if (inputKind_ != kBinaryKind) ADD_FAILURE() << "input rows are read from a binary sample";
+    if (input_.form->form != InputForm::kBinary)
+      ADD_FAILURE() << "input rows are read from a binary sample";
     EXPECT_TRUE(latFile.OpenForReading("kerno.las", BinaryRecordLength(header_.nc)));
     EXPECT_TRUE(lonFile.OpenForReading("kerno.los", BinaryRecordLength(header_.nc)));
     BinaryRowReader reader(header_.nc);
@@ -94,7 +98,7 @@ class WriteGridPairTest : public ::testing::Test {
   Channels channels_{units_};
   GridHeader header_;
   GridGeometry geometry_;
-  InputForm inputKind_ = kBinaryKind;
+  InputPair input_;
   ShiftStatistics statistics_;
 };
 
@@ -125,9 +129,9 @@ std::vector<float> Slice(const std::vector<float>& row, std::int32_t c1, std::in
 }
 
 TEST_F(WriteGridPairTest, BinaryToAsciiAndBackIsByteIdenticalButForTheHeaderTexts) {
-  UseSample("--columns 31 --rows 7", kBinaryKind, 31, 7);
+  UseSample("--columns 31 --rows 7", InputForm::kBinary, 31, 7);
   const ExtractionWindow whole = Window(1, 31, 1, 7);
-  Write(kOutputAscii, whole, "copy.laa", "copy.loa");
+  Write(OutputKind::kAscii, whole, "copy.laa", "copy.loa");
   const std::vector<std::string> lat = Lines(ReadFileBytes("copy.laa"));
   ASSERT_EQ(lat.size(), 2u + 7u * 6u);
   EXPECT_EQ(lat[0], "TERVAL EXTRACTED REGION                                 KESTOV  ");
@@ -136,10 +140,8 @@ TEST_F(WriteGridPairTest, BinaryToAsciiAndBackIsByteIdenticalButForTheHeaderText
   // Back to binary, from the ASCII transfer pair just written.
   channels_[units_.inLat].Close();
   channels_[units_.inLon].Close();
-  ASSERT_TRUE(channels_[units_.inLat].OpenTextInput("copy.laa"));
-  ASSERT_TRUE(channels_[units_.inLon].OpenTextInput("copy.loa"));
-  inputKind_ = kAsciiKind;
-  Write(kOutputBinary, whole, "back.las", "back.los");
+  input_ = OpenInputPair(channels_, InputForm::kAscii, "copy");
+  Write(OutputKind::kBinary, whole, "back.las", "back.los");
   for (const char* ext : {".las", ".los"}) {
     std::string original = ReadFileBytes(std::string("kerno") + ext);
     const std::string back = ReadFileBytes(std::string("back") + ext);
@@ -161,9 +163,9 @@ TEST_F(WriteGridPairTest, AsciiRowsStartAtTheWindowsFirstColumn) {
       {10, 13, {4}},                // narrower than one line
       {30, 53, {6, 6, 6, 6, 0}},    // 24 columns: four full lines and an empty line
   };
-  UseSample("--columns 273 --rows 5", kBinaryKind, 273, 5);
+  UseSample("--columns 273 --rows 5", InputForm::kBinary, 273, 5);
   for (const Case& c : cases) {
-    Write(kOutputAscii, Window(c.c1, c.c2, 2, 4), "cut.laa", "cut.loa");
+    Write(OutputKind::kAscii, Window(c.c1, c.c2, 2, 4), "cut.laa", "cut.loa");
     for (bool latitude : {true, false}) {
       const std::vector<std::string> lines = Lines(ReadFileBytes(latitude ? "cut.laa" : "cut.loa"));
       ASSERT_EQ(lines.size(), 2 + 3 * c.valuesPerLine.size()) << c.c1;
@@ -185,9 +187,9 @@ TEST_F(WriteGridPairTest, AsciiRowsStartAtTheWindowsFirstColumn) {
 }
 
 TEST_F(WriteGridPairTest, BinaryWindowRowsBecomeRecordsFromTwo) {
-  UseSample("--columns 30 --rows 45", kBinaryKind, 30, 45);
+  UseSample("--columns 30 --rows 45", InputForm::kBinary, 30, 45);
   const ExtractionWindow window = Window(3, 27, 37, 41);
-  const std::string screen = Write(kOutputBinary, window, "cut.las", "cut.los");
+  const std::string screen = Write(OutputKind::kBinary, window, "cut.las", "cut.los");
   EXPECT_EQ(screen,
             "\r\nKESTOV is now creating the 'cut.las' and 'cut.los' files."
             "\r\nThis process may take several minutes."
@@ -224,27 +226,26 @@ TEST_F(WriteGridPairTest, BinaryWindowRowsBecomeRecordsFromTwo) {
 // An ASCII transfer input read from a row above 1 gives the same output as the binary input.
 TEST_F(WriteGridPairTest, AsciiInputSkipsToTheWindowsFirstRow) {
   test::MakeSample(dir_.path(), "--basename asc --form ascii --columns 40 --rows 9");
-  UseSample("--columns 40 --rows 9", kBinaryKind, 40, 9);
+  UseSample("--columns 40 --rows 9", InputForm::kBinary, 40, 9);
   const ExtractionWindow window = Window(5, 34, 4, 8);
-  Write(kOutputBinary, window, "frombin.las", "frombin.los");
+  Write(OutputKind::kBinary, window, "frombin.las", "frombin.los");
   channels_[units_.inLat].Close();
   channels_[units_.inLon].Close();
-  OpenInputPair(channels_, kAsciiKind, "asc", 40);
-  inputKind_ = kAsciiKind;
-  Write(kOutputBinary, window, "fromasc.las", "fromasc.los");
+  input_ = OpenInputPair(channels_, InputForm::kAscii, "asc");
+  Write(OutputKind::kBinary, window, "fromasc.las", "fromasc.los");
   EXPECT_TRUE(ReadFileBytes("fromasc.las") == ReadFileBytes("frombin.las"));
   EXPECT_TRUE(ReadFileBytes("fromasc.los") == ReadFileBytes("frombin.los"));
 }
 
 TEST_F(WriteGridPairTest, GraphicsInSecondsOfArc) {
-  UseSample("--columns 25 --rows 5", kBinaryKind, 25, 5);
+  UseSample("--columns 25 --rows 5", InputForm::kBinary, 25, 5);
   statistics_.arcSeconds.minLat = 0.25f;
   statistics_.arcSeconds.maxLat = 1.5f;
   statistics_.arcSeconds.minLon = -2.875f;
   statistics_.arcSeconds.maxLon = -1.0f;
   statistics_.metres.minLat = 99.0f;  // must not be taken for seconds of arc
   const ExtractionWindow window = Window(1, 25, 1, 5);
-  const std::string screen = Write(kOutputGraphics, window, "plot.lag", "plot.log");
+  const std::string screen = Write(OutputKind::kGraphics, window, "plot.lag", "plot.log");
   EXPECT_EQ(screen.substr(screen.rfind("\r\n") + 2),
             "ASCII files 'plot.lag' and 'plot.log' have been created.");
   const std::vector<std::string> lat = Lines(ReadFileBytes("plot.lag"));
@@ -270,16 +271,16 @@ TEST_F(WriteGridPairTest, GraphicsInSecondsOfArc) {
 TEST_F(WriteGridPairTest, GraphicsInMetresUseTheLatitudeOfTheInputRow) {
   header_ = InputHeader(25, 4, -100.0f, 0.25f, 39.5f, 0.25f);
   geometry_ = GeometryOf(header_);
-  test::WriteInputPair(kBinaryKind, dir_ / "ones", header_, [](std::int32_t, std::int32_t) {
+  test::WriteInputPair(InputForm::kBinary, dir_ / "ones", header_, [](std::int32_t, std::int32_t) {
     return std::pair{1.0f, 1.0f};
   });
-  OpenInputPair(channels_, kBinaryKind, "ones", 25);
+  input_ = OpenInputPair(channels_, InputForm::kBinary, "ones");
   statistics_.metres.minLat = 30.842953f;
   statistics_.metres.maxLat = 30.869938f;
   statistics_.metres.minLon = 23.400002f;
   statistics_.metres.maxLon = 23.720516f;
   statistics_.arcSeconds.minLat = 1.0f;
-  Write(kOutputGraphics, Window(2, 11, 3, 4), "ones.lam", "ones.lom", kMetres);
+  Write(OutputKind::kGraphics, Window(2, 11, 3, 4), "ones.lam", "ones.lom", ShiftUnits::kMetres);
   const std::vector<std::string> lat = Lines(ReadFileBytes("ones.lam"));
   const std::vector<std::string> lon = Lines(ReadFileBytes("ones.lom"));
   ASSERT_EQ(lat.size(), 7u);
@@ -307,9 +308,9 @@ TEST_F(WriteGridPairTest, GraphicsInMetresUseTheLatitudeOfTheInputRow) {
 }
 
 TEST_F(WriteGridPairTest, ABinaryWindowTooNarrowForItsHeaderEndsTheRunAndWritesNothing) {
-  UseSample("--columns 30 --rows 3", kBinaryKind, 30, 3);
+  UseSample("--columns 30 --rows 3", InputForm::kBinary, 30, 3);
   const test::Termination t = test::CaptureTermination(
-      [&] { Write(kOutputBinary, Window(1, 22, 1, 3), "n.las", "n.los"); });
+      [&] { Write(OutputKind::kBinary, Window(1, 22, 1, 3), "n.las", "n.los"); });
   EXPECT_TRUE(t.happened);
   EXPECT_EQ(t.exitStatus, 1);
   EXPECT_NE(t.standardError.find("n.las"), std::string::npos) << t.standardError;
@@ -321,7 +322,7 @@ TEST_F(WriteGridPairTest, ABinaryWindowTooNarrowForItsHeaderEndsTheRunAndWritesN
 // write, the last of the longitude file included, ends the run with nothing shown as created
 // and nothing left. Each run has channels of its own, as each process has.
 TEST_F(WriteGridPairTest, AWriteThatFailsAnywhereEndsTheRunBeforeSuccessIsShown) {
-  UseSample("", kBinaryKind, 273, 121);
+  UseSample("", InputForm::kBinary, 273, 121);
   const std::set<std::string> inputs = test::NamesIn(dir_.path());
   struct Case {
     OutputKind kind;
@@ -334,18 +335,18 @@ TEST_F(WriteGridPairTest, AWriteThatFailsAnywhereEndsTheRunBeforeSuccessIsShown)
   for (const Case& c : cases) {
     int failures = 0;
     bool succeeded = false;
-    for (std::int64_t n = 1; n <= 16 && !succeeded; ++n) {
+    for (std::int64_t n = 1; n <= 16; ++n) {
       SCOPED_TRACE(std::string(c.lat) + ", write " + std::to_string(n) + " fails");
       std::istringstream keys;
       std::ostringstream screen;
       Channels channels(units_);
-      test::OpenInputPair(channels, kBinaryKind, "kerno", 273);
+      const InputPair input = test::OpenInputPair(channels, InputForm::kBinary, "kerno");
       PlanOutputWriteFailure(n);
       const test::Termination t = test::CaptureTermination([&] {
         Console console(keys, screen);
-        WriteGridPair(console, channels, geometry_, statistics_, kBinaryKind, c.kind,
-                      Window(1, 273, 1, 121), MakeFixedText<32>(c.lat), MakeFixedText<32>(c.lon),
-                      kArcSeconds);
+        const OutputChoice output{&cli::CommandLineOutput(c.kind), MakeFixedText<32>(c.lat),
+                                  MakeFixedText<32>(c.lon), ShiftUnits::kArcSeconds};
+        WriteGridPair(console, channels, input, output, Window(1, 273, 1, 121), statistics_);
         channels[units_.outLat].Close();
         channels[units_.outLon].Close();
       });

@@ -11,6 +11,7 @@
 #include <limits>
 #include <optional>
 
+#include "cli/Tables.hpp"
 #include "input/InputPair.hpp"
 #include "stats/GridPairFixture.hpp"
 #include "support/TestSupport.hpp"
@@ -87,10 +88,12 @@ Drawn Draw(const test::TempDir& run, const Pair& pair, int width,
 
   const UnitTable table;
   Channels channels(table);
-  InputPair input;
-  EXPECT_EQ(OpenInputPair(channels[table.inLat], channels[table.inLon], form,
-                          (run / latName).string(), (run / lonName).string(), input),
-            PairOpening::kOpened);
+  const InputFormRow& row = cli::CommandLineForm(form);
+  const std::string latPath = (run / latName).string();
+  const std::string lonPath = (run / lonName).string();
+  InputOpening opening = row.open(channels[table.inLat], channels[table.inLon], {latPath, lonPath});
+  EXPECT_EQ(opening.status, PairOpening::kOpened);
+  const InputPair input = std::move(opening.pair);
   Drawn drawn;
   drawn.window = window(input.geometry);
   const std::string name = (run / "out.png").string();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/Tables.hpp"
 #include "gridfiles/BinaryGrid.hpp"
 #include "gridfiles/Layouts.hpp"
 #include "io/Channels.hpp"
@@ -274,9 +275,10 @@ TEST(HostileHeader, HugeCountsInASmallFileFailInBoundedMemory) {
 TEST(HostileHeader, ProbingForTheFirstRowFailsLikeTheReadAndKeepsTheFileReadable) {
   TempDir dir;
   const GridHeader header = test::InputHeader(25, 3, -131.0f, 0.25f, 20.0f, 0.25f);
-  test::WriteInputPair(kBinaryKind, dir / "grid", header, [](std::int32_t k, std::int32_t i) {
-    return std::pair{0.5f * k + i, -1.0f * i};
-  });
+  test::WriteInputPair(InputForm::kBinary, dir / "grid", header,
+                       [](std::int32_t k, std::int32_t i) {
+                         return std::pair{0.5f * k + i, -1.0f * i};
+                       });
   const std::string name = (dir / "grid.las").string();
   const std::string bytes = ReadFileBytes(name);
   ASSERT_EQ(bytes.size(), 416u);
@@ -345,11 +347,13 @@ TEST(WriterReadFailure, EndsTheRunAndRemovesTheOutputFiles) {
     const char* standardError;
   };
   const Case cases[] = {
-      {"binary input, longitude file cut in row 4", kBinaryKind, kOutputAscii, "out.laa", "out.loa",
+      {"binary input, longitude file cut in row 4", InputForm::kBinary, OutputKind::kAscii,
+       "out.laa", "out.loa",
        "KESTOV: read of row 4 (record 5) failed on file 'in.los': the file does not hold the "
        "whole record\n"},
-      {"ASCII input, longitude value line of row 4 malformed", kAsciiKind, kOutputBinary, "out.las",
-       "out.los", "KESTOV: read failed on file 'in.loa': line 18: value 1 is not a number\n"},
+      {"ASCII input, longitude value line of row 4 malformed", InputForm::kAscii,
+       OutputKind::kBinary, "out.las", "out.los",
+       "KESTOV: read failed on file 'in.loa': line 18: value 1 is not a number\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -359,7 +363,7 @@ TEST(WriterReadFailure, EndsTheRunAndRemovesTheOutputFiles) {
     test::WriteInputPair(c.inputKind, "in", header, [](std::int32_t k, std::int32_t i) {
       return std::pair{0.25f * k, -0.5f * i};
     });
-    if (c.inputKind == kBinaryKind) {
+    if (c.inputKind == InputForm::kBinary) {
       std::string bytes = ReadFileBytes("in.los");
       bytes.resize(4 * 104 + 50);  // the header, rows 1 to 3 and part of row 4
       WriteFileBytes("in.los", bytes);
@@ -376,7 +380,7 @@ TEST(WriterReadFailure, EndsTheRunAndRemovesTheOutputFiles) {
 
     const UnitTable units;
     Channels channels(units);
-    test::OpenInputPair(channels, c.inputKind, "in", header.nc);
+    const InputPair input = test::OpenInputPair(channels, c.inputKind, "in");
     ExtractionWindow window;
     window.west = -131.0f;
     window.east = -125.0f;
@@ -390,9 +394,9 @@ TEST(WriterReadFailure, EndsTheRunAndRemovesTheOutputFiles) {
     std::ostringstream screen;
     Console console(keys, screen);
     const auto ended = test::CaptureTermination([&] {
-      WriteGridPair(console, channels, test::GeometryOf(header), ShiftStatistics{}, c.inputKind,
-                    c.outputKind, window, MakeFixedText<32>(c.latName),
-                    MakeFixedText<32>(c.lonName), kArcSeconds);
+      const OutputChoice output{&cli::CommandLineOutput(c.outputKind), MakeFixedText<32>(c.latName),
+                                MakeFixedText<32>(c.lonName), ShiftUnits::kArcSeconds};
+      WriteGridPair(console, channels, input, output, window, ShiftStatistics{});
     });
     EXPECT_TRUE(ended.happened);
     EXPECT_EQ(ended.exitStatus, 1);
@@ -416,12 +420,13 @@ TEST(NotANumber, BinaryCopyKeepsEveryBitPattern) {
   TempDir run;
   const GridHeader header = test::InputHeader(25, 5, -131.0f, 0.25f, 20.0f, 0.25f);
   // Every pattern in both files, at different nodes of each row, among ordinary shifts.
-  test::WriteInputPair(kBinaryKind, run / "kerno", header, [](std::int32_t k, std::int32_t i) {
-    const std::size_t lat = static_cast<std::size_t>(k + 3 * i) % 12;
-    const std::size_t lon = static_cast<std::size_t>(2 * k + i) % 12;
-    return std::pair{lat < kCount ? std::bit_cast<float>(kPatterns[lat]) : 0.125f * k,
-                     lon < kCount ? std::bit_cast<float>(kPatterns[lon]) : -0.25f * i};
-  });
+  test::WriteInputPair(
+      InputForm::kBinary, run / "kerno", header, [](std::int32_t k, std::int32_t i) {
+        const std::size_t lat = static_cast<std::size_t>(k + 3 * i) % 12;
+        const std::size_t lon = static_cast<std::size_t>(2 * k + i) % 12;
+        return std::pair{lat < kCount ? std::bit_cast<float>(kPatterns[lat]) : 0.125f * k,
+                         lon < kCount ? std::bit_cast<float>(kPatterns[lon]) : -0.25f * i};
+      });
   const ProcessResult result = test::RunKestovProcess(run.path(), kToBinary);
   ASSERT_EQ(result.exitStatus, 0) << result.standardError;
   for (const char* extension : {".las", ".los"}) {

@@ -11,9 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "cli/Tables.hpp"
 #include "gridfiles/AsciiTransferGrid.hpp"
 #include "gridfiles/BinaryGrid.hpp"
 #include "input/GridGeometry.hpp"
+#include "input/InputPair.hpp"
 #include "io/Channels.hpp"
 
 namespace kestov::test {
@@ -59,7 +61,7 @@ inline void WriteInputPair(InputForm kind, const std::filesystem::path& base,
           shifts(k, i);
     }
   };
-  if (kind == kBinaryKind) {
+  if (kind == InputForm::kBinary) {
     RecordFile latFile, lonFile;
     latFile.Create(base.string() + ".las", BinaryRecordLength(header.nc));
     lonFile.Create(base.string() + ".los", BinaryRecordLength(header.nc));
@@ -89,19 +91,17 @@ inline void WriteInputPair(InputForm kind, const std::filesystem::path& base,
   }
 }
 
-// Opens the pair on inLat and inLon as the input dialogue does.
-inline void OpenInputPair(Channels& channels, InputForm kind, const std::filesystem::path& base,
-                          std::int32_t nc) {
-  const UnitTable& units = channels.units();
-  if (kind == kBinaryKind) {
-    ASSERT_TRUE(
-        channels[units.inLat].OpenRecordInput(base.string() + ".las", BinaryRecordLength(nc)));
-    ASSERT_TRUE(
-        channels[units.inLon].OpenRecordInput(base.string() + ".los", BinaryRecordLength(nc)));
-  } else {
-    ASSERT_TRUE(channels[units.inLat].OpenTextInput(base.string() + ".laa"));
-    ASSERT_TRUE(channels[units.inLon].OpenTextInput(base.string() + ".loa"));
-  }
+// Opens the pair on inLat and inLon through its form's reader, as the input dialogue does; the
+// pair's header must be usable.
+inline InputPair OpenInputPair(Channels& channels, InputForm kind,
+                               const std::filesystem::path& base) {
+  const InputFormRow& form = cli::CommandLineForm(kind);
+  const std::string lat = base.string() + std::string(form.extensions.lat);
+  const std::string lon = base.string() + std::string(form.extensions.lon);
+  InputOpening opening =
+      form.open(channels[channels.units().inLat], channels[channels.units().inLon], {lat, lon});
+  EXPECT_EQ(opening.status, PairOpening::kOpened) << base;
+  return std::move(opening.pair);
 }
 
 }  // namespace kestov::test

@@ -69,15 +69,24 @@ struct Pass {
   ShiftStatistics statistics;
 };
 
-Pass RunPass(Channels& channels, const GridGeometry& geometry, InputForm inputKind,
-             OutputKind outputKind, std::int32_t c1, std::int32_t c2, std::int32_t r1,
-             std::int32_t r2) {
+ExtractionWindow Window(std::int32_t c1, std::int32_t c2, std::int32_t r1, std::int32_t r2) {
+  ExtractionWindow window;
+  window.firstColumn = c1;
+  window.lastColumn = c2;
+  window.firstRow = r1;
+  window.lastRow = r2;
+  return window;
+}
+
+// The dialogue's pass; `report` also takes the table (the information report).
+Pass RunPass(const InputPair& input, const GridGeometry& geometry, RecordSink* report,
+             std::int32_t c1, std::int32_t c2, std::int32_t r1, std::int32_t r2) {
   std::istringstream keys;
   std::ostringstream screen;
   Console console(keys, screen);
   Pass pass;
-  ComputeShiftStatistics(console, channels, geometry, inputKind, outputKind, c1, c2, r1, r2,
-                         pass.statistics);
+  pass.statistics =
+      ComputeShiftStatistics(console, input.rows(), geometry, Window(c1, c2, r1, r2), report);
   pass.screen = screen.str();
   return pass;
 }
@@ -88,14 +97,14 @@ class TwoByTwoWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     header_ = InputHeader(25, 4, -131.0f, 0.25f, 40.0f, 0.25f);
-    WriteInputPair(kBinaryKind, dir_ / "grid", header_, [](std::int32_t k, std::int32_t i) {
+    WriteInputPair(InputForm::kBinary, dir_ / "grid", header_, [](std::int32_t k, std::int32_t i) {
       if (i == 2 && k == 3) return std::pair{0.5f, -1.25f};
       if (i == 2 && k == 4) return std::pair{1.0f, -1.0f};
       if (i == 3 && k == 3) return std::pair{1.5f, -0.75f};
       if (i == 3 && k == 4) return std::pair{2.0f, -0.5f};
       return std::pair{99.0f, -99.0f};
     });
-    OpenInputPair(channels_, kBinaryKind, dir_ / "grid", header_.nc);
+    input_ = OpenInputPair(channels_, InputForm::kBinary, dir_ / "grid");
   }
 
   // Seconds of arc as given; metres at the latitudes of rows 2 and 3 (40.25 and 40.5 degrees).
@@ -109,10 +118,11 @@ class TwoByTwoWindow : public ::testing::Test {
   GridHeader header_;
   UnitTable units_;
   Channels channels_{units_};
+  InputPair input_;
 };
 
 TEST_F(TwoByTwoWindow, TableOnTheScreenForAGridOutput) {
-  const Pass pass = RunPass(channels_, GeometryOf(header_), kBinaryKind, kOutputAscii, 3, 4, 2, 3);
+  const Pass pass = RunPass(input_, GeometryOf(header_), nullptr, 3, 4, 2, 3);
   const std::string expected = Shown(Announcement("new grids.") + TableRecords(dataRows_));
   EXPECT_TRUE(pass.screen == expected) << DescribeDifference(expected, pass.screen);
   EXPECT_EQ(pass.statistics.nodeCount, 4);
@@ -122,7 +132,7 @@ TEST_F(TwoByTwoWindow, TableOnTheScreenForAGridOutput) {
 TEST_F(TwoByTwoWindow, ReportGetsTheTableAfterItsOpeningAndTheScreenABlankLine) {
   TextOutputFile& report = channels_[units_.outLat].CreateTextOutput((dir_ / "grid.inf").string());
   report.PutRecord(" OPENING PART");
-  const Pass pass = RunPass(channels_, GeometryOf(header_), kBinaryKind, kOutputReport, 3, 4, 2, 3);
+  const Pass pass = RunPass(input_, GeometryOf(header_), &report, 3, 4, 2, 3);
   channels_[units_.outLat].Close();
 
   const std::string expectedScreen =
@@ -135,7 +145,7 @@ TEST_F(TwoByTwoWindow, ReportGetsTheTableAfterItsOpeningAndTheScreenABlankLine) 
 }
 
 TEST_F(TwoByTwoWindow, ASingleNodeHasDeviationZero) {
-  const Pass pass = RunPass(channels_, GeometryOf(header_), kBinaryKind, kOutputBinary, 4, 4, 3, 3);
+  const Pass pass = RunPass(input_, GeometryOf(header_), nullptr, 4, 4, 3, 3);
   EXPECT_EQ(pass.statistics.nodeCount, 1);
   for (int unit = 0; unit < 2; ++unit) {
     EXPECT_EQ(pass.statistics.deviationLat[unit], 0.0);
@@ -229,26 +239,18 @@ TEST(ShiftStatisticsPass, AsciiInputMatchesBinaryInput) {
   const GridHeader header = InputHeader(25, 9, -131.0f, 0.25f, 38.0f, 0.25f);
   const GridGeometry geometry = GeometryOf(header);
   Pass passes[2];
-  const InputForm kinds[2] = {kBinaryKind, kAsciiKind};
+  const InputForm kinds[2] = {InputForm::kBinary, InputForm::kAscii};
   for (int p = 0; p < 2; ++p) {
     const UnitTable units;
     Channels channels(units);
-    OpenInputPair(channels, kinds[p], dir / (p == 0 ? "bin" : "asc"), header.nc);
-    passes[p] = RunPass(channels, geometry, kinds[p], kOutputGraphics, 4, 19, 6, 8);
+    const InputPair input = OpenInputPair(channels, kinds[p], dir / (p == 0 ? "bin" : "asc"));
+    passes[p] = RunPass(input, geometry, nullptr, 4, 19, 6, 8);
   }
   const ShiftStatistics& b = passes[0].statistics;
   const ShiftStatistics& a = passes[1].statistics;
   EXPECT_EQ(a.nodeCount, 16 * 3);
-  for (auto [x, y] : {std::pair{&a.arcSeconds, &b.arcSeconds}, std::pair{&a.metres, &b.metres}}) {
-    EXPECT_EQ(x->minLat, y->minLat);
-    EXPECT_EQ(x->maxLat, y->maxLat);
-    EXPECT_EQ(x->minLon, y->minLon);
-    EXPECT_EQ(x->maxLon, y->maxLon);
-    EXPECT_EQ(x->sumLat, y->sumLat);
-    EXPECT_EQ(x->sumSqLat, y->sumSqLat);
-    EXPECT_EQ(x->sumLon, y->sumLon);
-    EXPECT_EQ(x->sumSqLon, y->sumSqLon);
-  }
+  EXPECT_EQ(a.arcSeconds, b.arcSeconds);
+  EXPECT_EQ(a.metres, b.metres);
   EXPECT_EQ(passes[1].screen, passes[0].screen);
 
   // The same nodes taken as if they lay in rows 1 to 3 give other metres.
@@ -256,7 +258,7 @@ TEST(ShiftStatisticsPass, AsciiInputMatchesBinaryInput) {
   {
     const UnitTable units;
     Channels channels(units);
-    OpenInputPair(channels, kBinaryKind, dir / "bin", header.nc);
+    OpenInputPair(channels, InputForm::kBinary, dir / "bin");
     std::vector<float> lat(25), lon(25);
     BinaryRowReader reader(25);
     for (std::int32_t r = 6; r <= 8; ++r) {
@@ -271,27 +273,27 @@ TEST(ShiftStatisticsPass, AsciiInputMatchesBinaryInput) {
 
 // A row missing from the input ends the run during the pass, before any table.
 TEST(ShiftStatisticsPass, TruncatedInputEndsTheRunWithoutATable) {
-  for (InputForm kind : {kBinaryKind, kAsciiKind}) {
+  for (InputForm kind : {InputForm::kBinary, InputForm::kAscii}) {
     TempDir dir;
     const GridHeader header = InputHeader(25, 5, -131.0f, 0.25f, 20.0f, 0.25f);
     WriteInputPair(kind, dir / "grid", header, [](std::int32_t k, std::int32_t i) {
       return std::pair{0.25f * k, -0.5f * i};
     });
-    const std::string lonName = (dir / "grid").string() + (kind == kBinaryKind ? ".los" : ".loa");
+    const std::string lonName =
+        (dir / "grid").string() + (kind == InputForm::kBinary ? ".los" : ".loa");
     std::string bytes = ReadFileBytes(lonName);
-    bytes.resize(bytes.size() - (kind == kBinaryKind ? 8 : 20));
+    bytes.resize(bytes.size() - (kind == InputForm::kBinary ? 8 : 20));
     test::WriteFileBytes(lonName, bytes);
 
     const UnitTable units;
     Channels channels(units);
-    OpenInputPair(channels, kind, dir / "grid", header.nc);
+    const InputPair input = OpenInputPair(channels, kind, dir / "grid");
     std::istringstream keys;
     std::ostringstream screen;
     Console console(keys, screen);
-    ShiftStatistics statistics;
     const test::Termination t = CaptureTermination([&] {
-      ComputeShiftStatistics(console, channels, GeometryOf(header), kind, kOutputAscii, 1, 25, 2, 5,
-                             statistics);
+      ComputeShiftStatistics(console, input.rows(), GeometryOf(header), Window(1, 25, 2, 5),
+                             nullptr);
     });
     EXPECT_TRUE(t.happened) << kind;
     EXPECT_EQ(t.exitStatus, 1) << kind;

@@ -12,6 +12,7 @@
 
 #include "gridfiles/Layouts.hpp"
 #include "textrec/Records.hpp"
+#include "window/ExtractionWindow.hpp"
 
 namespace kestov {
 
@@ -24,6 +25,17 @@ inline std::ostream& operator<<(std::ostream& out, OutputKind kind) {
 }
 inline std::ostream& operator<<(std::ostream& out, ShiftUnits units) {
   return out << static_cast<std::int32_t>(units);
+}
+inline std::ostream& operator<<(std::ostream& out, const ExtractionWindow& w) {
+  return out << "{" << w.south << ", " << w.north << ", " << w.west << ", " << w.east << ", rows "
+             << w.firstRow << "-" << w.lastRow << ", columns " << w.firstColumn << "-"
+             << w.lastColumn << "}";
+}
+inline std::ostream& operator<<(std::ostream& out, const OutputKindRow& kind) {
+  return out << kind.word;
+}
+inline std::ostream& operator<<(std::ostream& out, const InputFormRow& form) {
+  return out << form.word;
 }
 
 }  // namespace kestov

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/Tables.hpp"
 #include "gridfiles/Layouts.hpp"
+#include "support/TestSupport.hpp"
 #include "window/WindowScreens.hpp"
 
 namespace kestov {
 namespace {
+
+const OutputKindRow& Row(OutputKind kind) { return cli::CommandLineOutput(kind); }
 
 using test::kMaxLat;
 using test::kMaxLonBuffered;
@@ -47,21 +51,15 @@ std::string BufferedSummary(const char* latitudes, const char* longitudes) {
 }
 
 void ExpectWindow(const ExtractionWindow& window, const ExtractionWindow& expected) {
-  EXPECT_EQ(window.south, expected.south);
-  EXPECT_EQ(window.north, expected.north);
-  EXPECT_EQ(window.west, expected.west);
-  EXPECT_EQ(window.east, expected.east);
-  EXPECT_EQ(window.firstRow, expected.firstRow);
-  EXPECT_EQ(window.lastRow, expected.lastRow);
-  EXPECT_EQ(window.firstColumn, expected.firstColumn);
-  EXPECT_EQ(window.lastColumn, expected.lastColumn);
+  EXPECT_EQ(window, expected);
 }
 
 TEST(ChooseWindow, ReportTakesTheWholeGridSilently) {
   const GridGeometry grid = MakeGeometry(-131.1f, 0.25f, 273, 20.3f, 0.25f, 121);
   ExtractionWindow window;
-  const std::string screen = RunOnConsole(
-      "", [&](Console& console) { ChooseWindow(console, grid, kOutputReport, window); });
+  const std::string screen = RunOnConsole("", [&](Console& console) {
+    window = ChooseWindow(console, grid, Row(OutputKind::kReport));
+  });
   EXPECT_EQ(screen, "");
   ExpectWindow(window, {grid.ymin, grid.ymax, grid.xmin, grid.xmax, 1, 121, 1, 273});
 }
@@ -69,7 +67,7 @@ TEST(ChooseWindow, ReportTakesTheWholeGridSilently) {
 TEST(ChooseWindow, BlankAnswersGiveTheWholeGridWithThePlainSummary) {
   ExtractionWindow window;
   const std::string screen = RunOnConsole("\n\n\n\n\n", [&](Console& console) {
-    ChooseWindow(console, StandardGrid(), kOutputAscii, window);
+    window = ChooseWindow(console, StandardGrid(), Row(OutputKind::kAscii));
   });
   EXPECT_EQ(screen, kFormFeed + kBufferedExplanation + kMinLat + kMaxLat + kMinLon +
                         kMaxLonBuffered + kFormFeed +
@@ -80,7 +78,7 @@ TEST(ChooseWindow, BlankAnswersGiveTheWholeGridWithThePlainSummary) {
 TEST(ChooseWindow, BufferedWindowShowsTheBufferedSummaryAndItsRanges) {
   ExtractionWindow window;
   const std::string screen = RunOnConsole("30.5\n40.5\n80.25\n90.75\n\n", [&](Console& console) {
-    ChooseWindow(console, StandardGrid(), kOutputBinary, window);
+    window = ChooseWindow(console, StandardGrid(), Row(OutputKind::kBinary));
   });
   EXPECT_EQ(screen, kFormFeed + kBufferedExplanation + kMinLat + kMaxLat + kMinLon +
                         kMaxLonBuffered + kFormFeed +
@@ -92,7 +90,7 @@ TEST(ChooseWindow, BufferedWindowShowsTheBufferedSummaryAndItsRanges) {
 TEST(ChooseWindow, BufferedWindowTouchingTheGridOnThreeSidesIsStillBuffered) {
   ExtractionWindow window;
   const std::string screen = RunOnConsole("\n\n\n90\n\n", [&](Console& console) {
-    ChooseWindow(console, StandardGrid(), kOutputAscii, window);
+    window = ChooseWindow(console, StandardGrid(), Row(OutputKind::kAscii));
   });
   EXPECT_NE(screen.find(BufferedSummary("     20.     50.", "     63.     91.")), std::string::npos)
       << screen;
@@ -102,7 +100,7 @@ TEST(ChooseWindow, BufferedWindowTouchingTheGridOnThreeSidesIsStillBuffered) {
 TEST(ChooseWindow, GraphicsAlwaysShowsThePlainSummary) {
   ExtractionWindow window;
   const std::string screen = RunOnConsole("30.5\n40.5\n80.25\n90.75\n\n", [&](Console& console) {
-    ChooseWindow(console, StandardGrid(), kOutputGraphics, window);
+    window = ChooseWindow(console, StandardGrid(), Row(OutputKind::kGraphics));
   });
   EXPECT_EQ(screen, kFormFeed + kRoundedExplanation + kMinLat + kMaxLat + kMinLon + kMaxLonRounded +
                         kFormFeed + PlainSummary("     30.     41.", "     80.     91.") +
@@ -113,9 +111,10 @@ TEST(ChooseWindow, GraphicsAlwaysShowsThePlainSummary) {
 TEST(ChooseWindow, AnyOtherAnswerReentersBothAxesWithoutTheExplanation) {
   // A period rejects the first window; a blank followed by text accepts the second.
   ExtractionWindow window;
-  const std::string screen = RunOnConsole(
-      "30.5\n40.5\n80.25\n90.75\n.\n\n\n\n\n x\n",
-      [&](Console& console) { ChooseWindow(console, StandardGrid(), kOutputBinary, window); });
+  const std::string screen =
+      RunOnConsole("30.5\n40.5\n80.25\n90.75\n.\n\n\n\n\n x\n", [&](Console& console) {
+        window = ChooseWindow(console, StandardGrid(), Row(OutputKind::kBinary));
+      });
   const std::string limits = kMinLat + kMaxLat + kMinLon + kMaxLonBuffered;
   EXPECT_EQ(screen, kFormFeed + kBufferedExplanation + limits + kFormFeed +
                         BufferedSummary("     29.     42.", "     79.     92.") + kConfirmation +
@@ -129,8 +128,9 @@ TEST(ChooseWindow, EdgesBetweenNodesSelectTheNearestNodeTiesGoingOutward) {
   // between two nodes and take the one farther from the grid's south or west edge.
   const GridGeometry grid = MakeGeometry(-131.125f, 0.25f, 273, 20.125f, 0.25f, 120);
   ExtractionWindow window;
-  RunOnConsole("30\n40\n80\n90\n\n",
-               [&](Console& console) { ChooseWindow(console, grid, kOutputGraphics, window); });
+  RunOnConsole("30\n40\n80\n90\n\n", [&](Console& console) {
+    window = ChooseWindow(console, grid, Row(OutputKind::kGraphics));
+  });
   // (30 - 20.125) / 0.25 = 39.5 -> 40; (-90 + 131.125) / 0.25 = 164.5 -> 165.
   ExpectWindow(window, {30, 40, -90, -80, 41, 81, 166, 206});
 }

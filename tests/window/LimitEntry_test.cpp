@@ -6,12 +6,15 @@
 #include <limits>
 #include <vector>
 
+#include "cli/Tables.hpp"
 #include "gridfiles/Layouts.hpp"
 #include "support/TestSupport.hpp"
 #include "window/WindowScreens.hpp"
 
 namespace kestov {
 namespace {
+
+const OutputKindRow& Row(OutputKind kind) { return cli::CommandLineOutput(kind); }
 
 using test::kLatBounds;
 using test::kLatOrderBuffered;
@@ -48,38 +51,38 @@ TEST(MoveEdgesOut, OutwardInEveryHemisphere) {
   // clang-format off
   const Case cases[] = {
       // North and west: typed 30.5/40.5 N and 80.25/90.75 W.
-      {kOutputGraphics, {30.5f, 40.5f}, {30, 41}, {-90.75f, -80.25f}, {-91, -80}},
-      {kOutputAscii, {30.5f, 40.5f}, {29, 42}, {-90.75f, -80.25f}, {-92, -79}},
-      {kOutputBinary, {30.5f, 40.5f}, {29, 42}, {-90.75f, -80.25f}, {-92, -79}},
+      {OutputKind::kGraphics, {30.5f, 40.5f}, {30, 41}, {-90.75f, -80.25f}, {-91, -80}},
+      {OutputKind::kAscii, {30.5f, 40.5f}, {29, 42}, {-90.75f, -80.25f}, {-92, -79}},
+      {OutputKind::kBinary, {30.5f, 40.5f}, {29, 42}, {-90.75f, -80.25f}, {-92, -79}},
       // Within 0.00001 of a whole degree the rounded edge is that degree.
-      {kOutputGraphics, {29.999996f, 40.000004f}, {30, 40}, {-91.000004f, -79.999996f}, {-91, -80}},
+      {OutputKind::kGraphics, {29.999996f, 40.000004f}, {30, 40}, {-91.000004f, -79.999996f}, {-91, -80}},
       // Whole degrees: buffered still goes one degree out, rounded stays.
-      {kOutputAscii, {35, 35}, {34, 36}, {-85, -81}, {-86, -80}},
-      {kOutputGraphics, {35, 36}, {35, 36}, {-85, -81}, {-85, -81}},
-      {kOutputAscii, {20, 50}, {19, 51}, {-83.5f, -81.5f}, {-85, -80}},
+      {OutputKind::kAscii, {35, 35}, {34, 36}, {-85, -81}, {-86, -80}},
+      {OutputKind::kGraphics, {35, 36}, {35, 36}, {-85, -81}, {-85, -81}},
+      {OutputKind::kAscii, {20, 50}, {19, 51}, {-83.5f, -81.5f}, {-85, -80}},
       // South and east.
-      {kOutputGraphics, {-40, -36}, {-40, -36}, {6, 12}, {6, 12}},
-      {kOutputAscii, {-40.5f, -30.5f}, {-42, -29}, {5.5f, 20.5f}, {4, 22}},
-      {kOutputBinary, {-40.5f, -30.5f}, {-42, -29}, {5.5f, 20.5f}, {4, 22}},
-      {kOutputGraphics, {-40.000004f, -29.999996f}, {-40, -30}, {9.999996f, 20.000004f}, {10, 20}},
-      {kOutputAscii, {-35, -35}, {-36, -34}, {10, 20}, {9, 21}},
+      {OutputKind::kGraphics, {-40, -36}, {-40, -36}, {6, 12}, {6, 12}},
+      {OutputKind::kAscii, {-40.5f, -30.5f}, {-42, -29}, {5.5f, 20.5f}, {4, 22}},
+      {OutputKind::kBinary, {-40.5f, -30.5f}, {-42, -29}, {5.5f, 20.5f}, {4, 22}},
+      {OutputKind::kGraphics, {-40.000004f, -29.999996f}, {-40, -30}, {9.999996f, 20.000004f}, {10, 20}},
+      {OutputKind::kAscii, {-35, -35}, {-36, -34}, {10, 20}, {9, 21}},
       // North and east, south and west.
-      {kOutputGraphics, {10.5f, 20.5f}, {10, 21}, {10.5f, 20.5f}, {10, 21}},
-      {kOutputGraphics, {-10.5f, -5.5f}, {-11, -5}, {-20.5f, -10.5f}, {-21, -10}},
-      {kOutputAscii, {-10.5f, -5.5f}, {-12, -4}, {-20.5f, -10.5f}, {-22, -9}},
+      {OutputKind::kGraphics, {10.5f, 20.5f}, {10, 21}, {10.5f, 20.5f}, {10, 21}},
+      {OutputKind::kGraphics, {-10.5f, -5.5f}, {-11, -5}, {-20.5f, -10.5f}, {-21, -10}},
+      {OutputKind::kAscii, {-10.5f, -5.5f}, {-12, -4}, {-20.5f, -10.5f}, {-22, -9}},
       // Across the equator and Greenwich; a south limit of 0.5 N buffers to 1 S.
-      {kOutputGraphics, {-0.5f, 0.5f}, {-1, 1}, {-0.5f, 0.5f}, {-1, 1}},
-      {kOutputBinary, {-0.5f, 0.5f}, {-2, 2}, {-0.5f, 0.5f}, {-2, 2}},
-      {kOutputAscii, {0.5f, 2}, {-1, 3}, {0, 0.5f}, {-1, 2}},
+      {OutputKind::kGraphics, {-0.5f, 0.5f}, {-1, 1}, {-0.5f, 0.5f}, {-1, 1}},
+      {OutputKind::kBinary, {-0.5f, 0.5f}, {-2, 2}, {-0.5f, 0.5f}, {-2, 2}},
+      {OutputKind::kAscii, {0.5f, 2}, {-1, 3}, {0, 0.5f}, {-1, 2}},
   };
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << c.kind << " south " << c.latitudes.low << " west "
                                     << c.longitudes.low);
-    const AxisEdges lat = MoveLatitudesOut(c.latitudes, c.kind);
+    const AxisEdges lat = MoveLatitudesOut(c.latitudes, Row(c.kind));
     EXPECT_EQ(lat.low, c.movedLatitudes.low);
     EXPECT_EQ(lat.high, c.movedLatitudes.high);
-    const AxisEdges lon = MoveLongitudesOut(c.longitudes, c.kind);
+    const AxisEdges lon = MoveLongitudesOut(c.longitudes, Row(c.kind));
     EXPECT_EQ(lon.low, c.movedLongitudes.low);
     EXPECT_EQ(lon.high, c.movedLongitudes.high);
   }
@@ -151,7 +154,11 @@ TEST_P(LatitudeEntry, ScreenAndAcceptedEdges) {
   const LatitudeCase& c = GetParam();
   float south = -1, north = -1;
   const std::string screen = RunOnConsole(c.keys, [&](Console& console) {
-    EnterLatitudeLimits(console, StandardGrid(), c.kind, south, north);
+    {
+      const AxisEdges e = EnterLatitudeLimits(console, StandardGrid(), Row(c.kind));
+      south = e.low;
+      north = e.high;
+    }
   });
   EXPECT_EQ(screen, Joined(c.screen));
   EXPECT_EQ(south, c.south);
@@ -165,30 +172,30 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LatitudeEntry,
     testing::Values(
         // Blank answers give the grid's edges; buffered they are moved out and clipped back.
-        LatitudeCase{"BlankBuffered", kOutputAscii, "\n\n", {kLatAsked}, 20, 50},
-        LatitudeCase{"BlankRounded", kOutputGraphics, "\n\n", {kLatAsked}, 20, 50},
-        LatitudeCase{"Rounded", kOutputGraphics, "30.5\n40.5\n", {kLatAsked}, 30, 41},
-        LatitudeCase{"Buffered", kOutputBinary, "30.5\n40.5\n", {kLatAsked}, 29, 42},
+        LatitudeCase{"BlankBuffered", OutputKind::kAscii, "\n\n", {kLatAsked}, 20, 50},
+        LatitudeCase{"BlankRounded", OutputKind::kGraphics, "\n\n", {kLatAsked}, 20, 50},
+        LatitudeCase{"Rounded", OutputKind::kGraphics, "30.5\n40.5\n", {kLatAsked}, 30, 41},
+        LatitudeCase{"Buffered", OutputKind::kBinary, "30.5\n40.5\n", {kLatAsked}, 29, 42},
         // Values equal to the grid's edges are inside the bounds.
-        LatitudeCase{"EdgesInside", kOutputAscii, "20\n50\n", {kLatAsked}, 20, 50},
-        LatitudeCase{"SouthOutside", kOutputAscii, "19.9\n40\n\n\n",
+        LatitudeCase{"EdgesInside", OutputKind::kAscii, "20\n50\n", {kLatAsked}, 20, 50},
+        LatitudeCase{"SouthOutside", OutputKind::kAscii, "19.9\n40\n\n\n",
                      {kLatAsked, kLatBounds, kLatAsked}, 20, 50},
-        LatitudeCase{"NorthOutside", kOutputGraphics, "30\n50.01\n31\n32\n",
+        LatitudeCase{"NorthOutside", OutputKind::kGraphics, "30\n50.01\n31\n32\n",
                      {kLatAsked, kLatBounds, kLatAsked}, 31, 32},
-        LatitudeCase{"EqualBuffered", kOutputAscii, "35\n35\n", {kLatAsked}, 34, 36},
-        LatitudeCase{"EqualRounded", kOutputGraphics, "35\n35\n35\n36\n",
+        LatitudeCase{"EqualBuffered", OutputKind::kAscii, "35\n35\n", {kLatAsked}, 34, 36},
+        LatitudeCase{"EqualRounded", OutputKind::kGraphics, "35\n35\n35\n36\n",
                      {kLatAsked, kLatOrderRounded, kLatAsked}, 35, 36},
-        LatitudeCase{"Reversed", kOutputBinary, "40\n30\n30\n40\n",
+        LatitudeCase{"Reversed", OutputKind::kBinary, "40\n30\n30\n40\n",
                      {kLatAsked, kLatOrderBuffered, kLatAsked}, 29, 41},
         // Only the first 10 characters count, and only the first field.
-        LatitudeCase{"TenBlanksThenNumber", kOutputAscii, "          45\n30,40\n", {kLatAsked},
+        LatitudeCase{"TenBlanksThenNumber", OutputKind::kAscii, "          45\n30,40\n", {kLatAsked},
                      20, 31},
-        LatitudeCase{"FirstFieldOnly", kOutputGraphics, "30 40\n  45.5 ,x\n", {kLatAsked}, 30,
+        LatitudeCase{"FirstFieldOnly", OutputKind::kGraphics, "30 40\n  45.5 ,x\n", {kLatAsked}, 30,
                      46},
         // An answer that is not a number is named and both questions are asked again at once.
-        LatitudeCase{"FirstNotANumber", kOutputAscii, "  abc \n30\n40\n",
+        LatitudeCase{"FirstNotANumber", OutputKind::kAscii, "  abc \n30\n40\n",
                      {kMinLat, NotANumber("abc"), kLatAsked}, 29, 41},
-        LatitudeCase{"SecondNotANumber", kOutputGraphics, "30\n1.2.3\n\n\n",
+        LatitudeCase{"SecondNotANumber", OutputKind::kGraphics, "30\n1.2.3\n\n\n",
                      {kLatAsked, NotANumber("1.2.3"), kLatAsked}, 20, 50}),
     [](const testing::TestParamInfo<LatitudeCase>& info) { return std::string(info.param.name); });
 // clang-format on
@@ -197,7 +204,11 @@ TEST(LatitudeEntry, NonWholeEdgesAreShownRoundedButTakenExactly) {
   const GridGeometry grid = MakeGeometry(-131, 0.25f, 273, 24.75f, 0.25f, 100);  // to 49.5 N
   float south = 0, north = 0;
   const std::string screen = RunOnConsole("\n\n", [&](Console& console) {
-    EnterLatitudeLimits(console, grid, kOutputBinary, south, north);
+    {
+      const AxisEdges e = EnterLatitudeLimits(console, grid, Row(OutputKind::kBinary));
+      south = e.low;
+      north = e.high;
+    }
   });
   EXPECT_EQ(
       screen,
@@ -212,7 +223,11 @@ TEST(LatitudeEntry, GraphicsOfASingleRowAcceptsEqualLimits) {
   for (const char* keys : {"\n\n", "20.5\n20.5\n"}) {
     float south = 0, north = 0;
     const std::string screen = RunOnConsole(keys, [&](Console& console) {
-      EnterLatitudeLimits(console, grid, kOutputGraphics, south, north);
+      {
+        const AxisEdges e = EnterLatitudeLimits(console, grid, Row(OutputKind::kGraphics));
+        south = e.low;
+        north = e.high;
+      }
     });
     EXPECT_EQ(screen.find("ERROR"), std::string::npos) << screen;
     EXPECT_EQ(south, 20.5f);
@@ -226,7 +241,11 @@ TEST(LatitudeEntry, AsciiTransferWindowsOfTenThousandRowsOrMoreAreRefused) {
     const GridGeometry grid = MakeGeometry(-131, 0.25f, 273, 20, 0.001f, rows);
     float south = 0, north = 0;
     const std::string screen = RunOnConsole("\n\n25\n25\n", [&](Console& console) {
-      EnterLatitudeLimits(console, grid, kOutputAscii, south, north);
+      {
+        const AxisEdges e = EnterLatitudeLimits(console, grid, Row(OutputKind::kAscii));
+        south = e.low;
+        north = e.high;
+      }
     });
     if (rows == 9999) {
       EXPECT_EQ(screen.find("ERROR"), std::string::npos) << screen;
@@ -247,7 +266,11 @@ TEST(LatitudeEntry, AsciiTransferWindowsOfTenThousandRowsOrMoreAreRefused) {
   const GridGeometry grid = MakeGeometry(-131, 0.25f, 273, 20, 0.001f, 10000);
   float south = 0, north = 0;
   const std::string screen = RunOnConsole("\n\n", [&](Console& console) {
-    EnterLatitudeLimits(console, grid, kOutputBinary, south, north);
+    {
+      const AxisEdges e = EnterLatitudeLimits(console, grid, Row(OutputKind::kBinary));
+      south = e.low;
+      north = e.high;
+    }
   });
   EXPECT_EQ(screen.find("ERROR"), std::string::npos);
 }
@@ -270,7 +293,11 @@ TEST_P(LongitudeEntry, ScreenAndAcceptedEdges) {
   const LongitudeCase& c = GetParam();
   float west = 1, east = 1;
   const std::string screen = RunOnConsole(c.keys, [&](Console& console) {
-    EnterLongitudeLimits(console, StandardGrid(), c.kind, west, east);
+    {
+      const AxisEdges e = EnterLongitudeLimits(console, StandardGrid(), Row(c.kind));
+      west = e.low;
+      east = e.high;
+    }
   });
   EXPECT_EQ(screen, Joined(c.screen));
   EXPECT_EQ(west, c.west);
@@ -284,34 +311,34 @@ const std::string kLonAskedRounded = kMinLon + kMaxLonRounded;
 INSTANTIATE_TEST_SUITE_P(
     Cases, LongitudeEntry,
     testing::Values(
-        LongitudeCase{"BlankBuffered", kOutputBinary, "\n\n", {kLonAskedBuffered}, -131, -63},
-        LongitudeCase{"BlankRounded", kOutputGraphics, "\n\n", {kLonAskedRounded}, -131, -63},
-        LongitudeCase{"Rounded", kOutputGraphics, "80.25\n90.75\n", {kLonAskedRounded}, -91, -80},
-        LongitudeCase{"Buffered", kOutputAscii, "80.25\n90.75\n", {kLonAskedBuffered}, -92, -79},
+        LongitudeCase{"BlankBuffered", OutputKind::kBinary, "\n\n", {kLonAskedBuffered}, -131, -63},
+        LongitudeCase{"BlankRounded", OutputKind::kGraphics, "\n\n", {kLonAskedRounded}, -131, -63},
+        LongitudeCase{"Rounded", OutputKind::kGraphics, "80.25\n90.75\n", {kLonAskedRounded}, -91, -80},
+        LongitudeCase{"Buffered", OutputKind::kAscii, "80.25\n90.75\n", {kLonAskedBuffered}, -92, -79},
         // 81 W to 85 W moves out to 80 W and 86 W and passes; 81.5 W to 83.5 W moves out to
         // 80 W and 85 W, 5 degrees, and is refused.
-        LongitudeCase{"WidthPasses", kOutputAscii, "81\n85\n", {kLonAskedBuffered}, -86, -80},
-        LongitudeCase{"TooNarrow", kOutputAscii, "81.5\n83.5\n81\n85\n",
+        LongitudeCase{"WidthPasses", OutputKind::kAscii, "81\n85\n", {kLonAskedBuffered}, -86, -80},
+        LongitudeCase{"TooNarrow", OutputKind::kAscii, "81.5\n83.5\n81\n85\n",
                       {kLonAskedBuffered, kLonWidth, kLonAskedBuffered}, -86, -80},
         // Clipping counts: 63 W to 69 W moves out to 62 W (clipped to 63 W) and 70 W.
-        LongitudeCase{"WidthAfterClipping", kOutputBinary, "63\n69\n", {kLonAskedBuffered}, -70,
+        LongitudeCase{"WidthAfterClipping", OutputKind::kBinary, "63\n69\n", {kLonAskedBuffered}, -70,
                       -63},
         // 63 W to 66.5 W: 62 W clipped to 63 W, and 68 W, 5 degrees.
-        LongitudeCase{"ClippedTooNarrow", kOutputBinary, "63\n66.5\n\n\n",
+        LongitudeCase{"ClippedTooNarrow", OutputKind::kBinary, "63\n66.5\n\n\n",
                       {kLonAskedBuffered, kLonWidth, kLonAskedBuffered}, -131, -63},
-        LongitudeCase{"NoWidthForGraphics", kOutputGraphics, "81.5\n83.5\n", {kLonAskedRounded},
+        LongitudeCase{"NoWidthForGraphics", OutputKind::kGraphics, "81.5\n83.5\n", {kLonAskedRounded},
                       -84, -81},
-        LongitudeCase{"EqualBufferedIsTooNarrow", kOutputAscii, "85\n85\n\n\n",
+        LongitudeCase{"EqualBufferedIsTooNarrow", OutputKind::kAscii, "85\n85\n\n\n",
                       {kLonAskedBuffered, kLonWidth, kLonAskedBuffered}, -131, -63},
-        LongitudeCase{"EqualRounded", kOutputGraphics, "85\n85\n\n\n",
+        LongitudeCase{"EqualRounded", OutputKind::kGraphics, "85\n85\n\n\n",
                       {kLonAskedRounded, kLonOrderRounded, kLonAskedRounded}, -131, -63},
-        LongitudeCase{"Reversed", kOutputAscii, "90\n80\n80\n90\n",
+        LongitudeCase{"Reversed", OutputKind::kAscii, "90\n80\n80\n90\n",
                       {kLonAskedBuffered, kLonOrderBuffered, kLonAskedBuffered}, -91, -79},
-        LongitudeCase{"EastOfTheGrid", kOutputBinary, "62.5\n90\n\n\n",
+        LongitudeCase{"EastOfTheGrid", OutputKind::kBinary, "62.5\n90\n\n\n",
                       {kLonAskedBuffered, kLonBounds, kLonAskedBuffered}, -131, -63},
-        LongitudeCase{"WestOfTheGrid", kOutputGraphics, "70\n131.5\n70\n131\n",
+        LongitudeCase{"WestOfTheGrid", OutputKind::kGraphics, "70\n131.5\n70\n131\n",
                       {kLonAskedRounded, kLonBounds, kLonAskedRounded}, -131, -70},
-        LongitudeCase{"NotANumber", kOutputBinary, "E5\n\n\n",
+        LongitudeCase{"NotANumber", OutputKind::kBinary, "E5\n\n\n",
                       {kMinLon, NotANumber("E5"), kLonAskedBuffered}, -131, -63}),
     [](const testing::TestParamInfo<LongitudeCase>& info) {
       return std::string(info.param.name);
@@ -334,7 +361,11 @@ TEST(LongitudeEntry, AGridNarrowerThanTheMinimumWidthCanBeTakenWhole) {
     for (const char* keys : c.keys) {
       float west = 0, east = 0;
       const std::string screen = RunOnConsole(keys, [&](Console& console) {
-        EnterLongitudeLimits(console, narrow, kOutputAscii, west, east);
+        {
+          const AxisEdges e = EnterLongitudeLimits(console, narrow, Row(OutputKind::kAscii));
+          west = e.low;
+          east = e.high;
+        }
       });
       EXPECT_EQ(screen.find("ERROR"), std::string::npos) << keys << screen;
       EXPECT_EQ(west, c.west) << keys;
@@ -345,7 +376,11 @@ TEST(LongitudeEntry, AGridNarrowerThanTheMinimumWidthCanBeTakenWhole) {
   const GridGeometry columns23 = MakeGeometry(-100, 0.25f, 23, 20, 0.25f, 121);
   float west23 = 0, east23 = 0;
   const std::string screen23 = RunOnConsole("\n\n", [&](Console& console) {
-    EnterLongitudeLimits(console, columns23, kOutputBinary, west23, east23);
+    {
+      const AxisEdges e = EnterLongitudeLimits(console, columns23, Row(OutputKind::kBinary));
+      west23 = e.low;
+      east23 = e.high;
+    }
   });
   EXPECT_EQ(screen23.find("ERROR"), std::string::npos) << screen23;
   EXPECT_EQ(WindowNodeCount({west23, east23}, columns23.xmin, columns23.dx), 23);
@@ -353,7 +388,11 @@ TEST(LongitudeEntry, AGridNarrowerThanTheMinimumWidthCanBeTakenWhole) {
   const GridGeometry wide = MakeGeometry(-131, 0.25f, 25, 20, 0.25f, 121);
   float west = 0, east = 0;
   const std::string screen = RunOnConsole("130\n130\n\n\n", [&](Console& console) {
-    EnterLongitudeLimits(console, wide, kOutputAscii, west, east);
+    {
+      const AxisEdges e = EnterLongitudeLimits(console, wide, Row(OutputKind::kAscii));
+      west = e.low;
+      east = e.high;
+    }
   });
   EXPECT_NE(screen.find("MUST be at"), std::string::npos);
   EXPECT_EQ(west, -131);
@@ -362,10 +401,15 @@ TEST(LongitudeEntry, AGridNarrowerThanTheMinimumWidthCanBeTakenWhole) {
 
 TEST(LongitudeEntry, GraphicsOfASingleColumnAcceptsEqualLimits) {
   const GridGeometry grid = MakeGeometry(-100, 0.25f, 1, 20, 0.25f, 121);
-  for (const OutputKind kind : {kOutputGraphics, kOutputAscii}) {
+  for (const OutputKind kind : {OutputKind::kGraphics, OutputKind::kAscii}) {
     float west = 0, east = 0;
-    const std::string screen = RunOnConsole(
-        "\n\n", [&](Console& console) { EnterLongitudeLimits(console, grid, kind, west, east); });
+    const std::string screen = RunOnConsole("\n\n", [&](Console& console) {
+      {
+        const AxisEdges e = EnterLongitudeLimits(console, grid, Row(kind));
+        west = e.low;
+        east = e.high;
+      }
+    });
     EXPECT_EQ(screen.find("ERROR"), std::string::npos) << screen;
     EXPECT_EQ(west, -100);
     EXPECT_EQ(east, -100);
@@ -378,7 +422,11 @@ TEST(LongitudeEntry, BinaryWindowsOfTwentyTwoColumnsOrFewerAreRefused) {
   const GridGeometry grid = MakeGeometry(-100, 0.08f, 100, 20, 0.25f, 121);
   float west = 0, east = 0;
   const std::string screen = RunOnConsole("100\n100\n\n\n", [&](Console& console) {
-    EnterLongitudeLimits(console, grid, kOutputBinary, west, east);
+    {
+      const AxisEdges e = EnterLongitudeLimits(console, grid, Row(OutputKind::kBinary));
+      west = e.low;
+      east = e.high;
+    }
   });
   EXPECT_NE(screen.find(Shown({"", "*** ERROR *** ",
                                "A binary grid needs at least 23 columns; this window would have",
@@ -390,7 +438,11 @@ TEST(LongitudeEntry, BinaryWindowsOfTwentyTwoColumnsOrFewerAreRefused) {
   EXPECT_EQ(east, grid.xmax);
   // The same window is fine as an ASCII transfer grid.
   const std::string ascii = RunOnConsole("100\n100\n", [&](Console& console) {
-    EnterLongitudeLimits(console, grid, kOutputAscii, west, east);
+    {
+      const AxisEdges e = EnterLongitudeLimits(console, grid, Row(OutputKind::kAscii));
+      west = e.low;
+      east = e.high;
+    }
   });
   EXPECT_EQ(ascii.find("ERROR"), std::string::npos);
   EXPECT_EQ(west, -100);
@@ -402,7 +454,11 @@ TEST(LongitudeEntry, AsciiTransferWindowsOfTenThousandColumnsOrMoreAreRefused) {
     const GridGeometry grid = MakeGeometry(-110, 0.001f, columns, 20, 0.25f, 121);
     float west = 0, east = 0;
     const std::string screen = RunOnConsole("\n\n105\n105\n", [&](Console& console) {
-      EnterLongitudeLimits(console, grid, kOutputAscii, west, east);
+      {
+        const AxisEdges e = EnterLongitudeLimits(console, grid, Row(OutputKind::kAscii));
+        west = e.low;
+        east = e.high;
+      }
     });
     if (columns == 9999) {
       EXPECT_EQ(screen.find("ERROR"), std::string::npos) << screen;
@@ -424,8 +480,7 @@ TEST(LongitudeEntry, AsciiTransferWindowsOfTenThousandColumnsOrMoreAreRefused) {
 TEST(LimitEntry, EndOfKeyboardInputEndsTheRun) {
   const auto ended = test::CaptureTermination([] {
     RunOnConsole("30\n", [](Console& console) {
-      float south = 0, north = 0;
-      EnterLatitudeLimits(console, StandardGrid(), kOutputAscii, south, north);
+      EnterLatitudeLimits(console, StandardGrid(), Row(OutputKind::kAscii));
     });
   });
   EXPECT_TRUE(ended.happened);

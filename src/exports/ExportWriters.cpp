@@ -1,4 +1,4 @@
-#include "output/ExportWriters.hpp"
+#include "exports/ExportWriters.hpp"
 
 #include <geotiffio.h>
 #include <tiffio.h>
@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
+#include "exports/TileEncoder.hpp"
 #include "gridfiles/Ntv2Grid.hpp"
 #include "io/Fatal.hpp"
 #include "io/WorkerPool.hpp"
-#include "output/TileEncoder.hpp"
 #include "window/DegreesText.hpp"
 
 namespace kestov {
@@ -373,9 +373,11 @@ class GeoTiffWriter final : public WindowWriter {
 
 }  // namespace
 
-std::unique_ptr<WindowWriter> CreateExportWriter(OutputKind kind, Channels& channels,
-                                                 const WindowOutput& output) {
-  if (kind == OutputKind::kNtv2) return std::make_unique<Ntv2Writer>(channels, output);
+std::unique_ptr<WindowWriter> CreateNtv2Writer(Channels& channels, const WindowOutput& output) {
+  return std::make_unique<Ntv2Writer>(channels, output);
+}
+
+std::unique_ptr<WindowWriter> CreateGeoTiffWriter(Channels& channels, const WindowOutput& output) {
   return std::make_unique<GeoTiffWriter>(channels, output);
 }
 

@@ -1,4 +1,4 @@
-#include "output/TileEncoder.hpp"
+#include "exports/TileEncoder.hpp"
 
 #include <libdeflate.h>
 

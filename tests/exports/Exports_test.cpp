@@ -109,7 +109,7 @@ TEST(Exports, CctAppliesBothExportsAsTheBilinearInterpolationOfThePair) {
   for (const Grid& g : kGrids) {
     SCOPED_TRACE(g.what);
     test::TempDir run;
-    test::WriteInputPair(kBinaryKind, run / "pair",
+    test::WriteInputPair(InputForm::kBinary, run / "pair",
                          test::InputHeader(g.nc, g.nr, g.west, g.dx, g.south, g.dy), Shifts);
     // The nodes the export covers: the whole grid, or the window moved out one degree beyond.
     Covered c{1, g.nc, 1, g.nr};
@@ -198,7 +198,7 @@ TEST(Exports, NtvTwoAndGeoTiffOfRandomWindowsAgreeAtRandomPoints) {
                  std::to_string(g.south) + " dx " + std::to_string(g.dx) + " dy " +
                  std::to_string(g.dy) + " window " + window);
     test::TempDir run;
-    test::WriteInputPair(kBinaryKind, run / "pair",
+    test::WriteInputPair(InputForm::kBinary, run / "pair",
                          test::InputHeader(g.nc, g.nr, g.west, g.dx, g.south, g.dy), Shifts);
     std::vector<Point> points;
     for (int p = 0; p < 40; ++p) points.push_back({uniform(w, e), uniform(s, nn)});
@@ -229,7 +229,7 @@ TEST(Exports, GdalReadsTheSizePlaceAndValuesOfTheSource) {
     if (*g.window != '\0') continue;
     SCOPED_TRACE(g.what);
     test::TempDir run;
-    test::WriteInputPair(kBinaryKind, run / "pair",
+    test::WriteInputPair(InputForm::kBinary, run / "pair",
                          test::InputHeader(g.nc, g.nr, g.west, g.dx, g.south, g.dy), Shifts);
     for (const char* kind : {"ntv2", "geotiff"}) {
       SCOPED_TRACE(kind);
@@ -293,7 +293,7 @@ TEST(Exports, GeoTiffPassesTheCloudOptimizedValidator) {
   for (const Grid& g : grids) {
     SCOPED_TRACE(g.what);
     test::TempDir run;
-    test::WriteInputPair(kBinaryKind, run / "pair",
+    test::WriteInputPair(InputForm::kBinary, run / "pair",
                          test::InputHeader(g.nc, g.nr, g.west, g.dx, g.south, g.dy), Shifts);
     std::vector<std::string> arguments = {"convert", "pair", "--to", "geotiff", "-o", "out"};
     if (*g.window != '\0') arguments.insert(arguments.end(), {"--window", g.window});
@@ -317,7 +317,7 @@ TEST(Exports, GdalReadsEveryTileOfGridsOfSeveralTiles) {
   for (const Grid& g : kTiledGrids) {
     SCOPED_TRACE(g.what);
     test::TempDir run;
-    test::WriteInputPair(kBinaryKind, run / "pair",
+    test::WriteInputPair(InputForm::kBinary, run / "pair",
                          test::InputHeader(g.nc, g.nr, g.west, g.dx, g.south, g.dy), Shifts);
     const ProcessResult made = test::RunKestovArguments(
         run.path(), {"convert", "pair", "--to", "geotiff", "-o", "out", "--quiet"});
@@ -355,7 +355,7 @@ TEST(Exports, DatumNamesAndCrsReachTheFiles) {
   KESTOV_REQUIRE_TOOL("gdalsrsinfo");
   const Grid& g = kGrids[1];
   test::TempDir run;
-  test::WriteInputPair(kBinaryKind, run / "pair",
+  test::WriteInputPair(InputForm::kBinary, run / "pair",
                        test::InputHeader(g.nc, g.nr, g.west, g.dx, g.south, g.dy), Shifts);
   const auto convert = [&](std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), {"convert", "pair", "-o", "out"});

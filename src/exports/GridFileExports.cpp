@@ -1,4 +1,4 @@
-#include "output/GridFileExports.hpp"
+#include "exports/GridFileExports.hpp"
 
 #include <geotiffio.h>
 #include <tiffio.h>

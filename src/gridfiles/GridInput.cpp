@@ -1,0 +1,25 @@
+#include "gridfiles/GridInput.hpp"
+
+#include <algorithm>
+#include <vector>
+
+namespace kestov {
+
+void ForEachWindowRow(RowSource& source, const RowWindow& window, RowVisitor& visitor,
+                      RowProgress* progress) {
+  if (window.firstRow > window.lastRow) return;
+  source.Begin(window.firstRow);
+  const auto width = static_cast<std::size_t>(std::max<std::int64_t>(window.columns, 0));
+  std::vector<float> lat(width);
+  std::vector<float> lon(width);
+  const auto first = static_cast<std::size_t>(window.firstColumn - 1);
+  const auto count = static_cast<std::size_t>(window.lastColumn - window.firstColumn + 1);
+  for (std::int64_t row = window.firstRow; row <= window.lastRow; ++row) {
+    source.ReadNext(lat, lon);
+    visitor.Row(row, std::span<float>(lat).subspan(first, count),
+                std::span<float>(lon).subspan(first, count));
+    if (progress != nullptr) progress->RowDone();
+  }
+}
+
+}  // namespace kestov

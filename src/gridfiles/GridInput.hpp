@@ -1,0 +1,118 @@
+// An input grid behind one interface, whatever its form: a TERVAL pair of two files today, one
+// file holding one or more sub-grids for the single-file forms. Callers never ask which form
+// they hold: they read the facts of its sub-grids and take its rows through a RowSource, and the
+// one pass over a window's rows (ForEachWindowRow) serves the statistics, the writers and the
+// picture alike.
+//
+// Conventions of every form, whatever its file holds:
+// - Rows run south to north (row 1 is the southernmost), columns west to east (column 1 is the
+//   westernmost); both 1-based.
+// - Shifts are seconds of arc as 32-bit reals; the latitude shift is north-positive, the
+//   longitude shift WEST-positive (a form that stores it east-positive negates it in its reader,
+//   which is exact).
+// - Positions of nodes are degrees, latitudes north-positive, longitudes EAST-positive.
+// - Extents and spacings are 64-bit reals in the form's own precision (a TERVAL header's 32-bit
+//   reals widen exactly); counts are 64-bit. A value is narrowed only where it leaves for a form
+//   that holds less, and that place says so.
+//
+// Adding a form: one file (or folder) under src/gridfiles/ with a class derived from GridInput,
+// its row source and a function of the InputOpener type that opens it (Layouts.hpp), plus one
+// row in the table of forms of the front end that offers it (input/InputForms.cpp for the
+// dialogue and the command line, cli/Tables.cpp for the command line alone, which is where a
+// form whose reader links libtiff stands), plus its tests.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "io/Progress.hpp"
+
+namespace kestov {
+
+// The facts of one sub-grid (a TERVAL pair is one sub-grid with no name and no parent).
+struct SubGrid {
+  std::string name;       // its name in the file (NTv2 SUB_NAME), blanks dropped; empty for a pair
+  std::string parent;     // the name of the sub-grid it refines; empty at the top level
+  double south = 0;       // latitude of row 1, degrees, north-positive
+  double north = 0;       // latitude of the last row, degrees, north-positive
+  double west = 0;        // longitude of column 1, degrees, east-positive
+  double east = 0;        // longitude of the last column, degrees, east-positive
+  double latSpacing = 0;  // between rows, degrees (positive)
+  double lonSpacing = 0;  // between columns, degrees (positive)
+  std::int64_t rows = 0;
+  std::int64_t columns = 0;
+  bool operator==(const SubGrid&) const = default;
+};
+
+// The rows of one sub-grid, read front to back. Reads that fail end the run through the fatal
+// path (io/Fatal.hpp), naming the file and the row; a row source never reports a failure.
+class RowSource {
+ public:
+  virtual ~RowSource() = default;
+  // Prepares to read rows from `firstRow` (1-based from the south, 1 <= firstRow <= rows). May
+  // be called again to read the rows once more (a text file is rewound).
+  virtual void Begin(std::int64_t firstRow) = 0;
+  // Reads the next row: every column, west to east, into `lat` and `lon` (each as long as the
+  // sub-grid has columns), in the conventions above.
+  virtual void ReadNext(std::span<float> lat, std::span<float> lon) = 0;
+};
+
+// An opened input: its sub-grids (at least one; the first is the one the classic layouts
+// take) and a source of rows for each. The files stay open as long as the input lives (the
+// TERVAL pair's files stay on the run's channels inLat and inLon instead).
+class GridInput {
+ public:
+  virtual ~GridInput() = default;
+  virtual std::span<const SubGrid> subGrids() const = 0;
+  // The row source of sub-grid `index` (0-based, in the order of subGrids()); it lives as long
+  // as the input.
+  virtual RowSource& Rows(std::size_t index) = 0;
+};
+
+// A window of a grid as the row pass reads it: rows firstRow..lastRow, columns
+// firstColumn..lastColumn, 1-based, within the grid (an empty range of rows reads nothing).
+struct RowWindow {
+  std::int64_t firstRow = 1;
+  std::int64_t lastRow = 0;
+  std::int64_t firstColumn = 1;
+  std::int64_t lastColumn = 0;
+  std::int64_t columns = 0;  // of the whole grid, the length of a row the source reads
+};
+
+// Receives the window's part of each row, south to north: `row` the 1-based row of the grid,
+// `lat` and `lon` its columns firstColumn..lastColumn (a visitor may change them in place).
+class RowVisitor {
+ public:
+  virtual void Row(std::int64_t row, std::span<float> lat, std::span<float> lon) = 0;
+
+ protected:
+  ~RowVisitor() = default;
+};
+
+// The one pass over a window's rows: two row buffers of the grid's width, taken once; each row
+// read, handed to `visitor`, then told to `progress` (may be null).
+void ForEachWindowRow(RowSource& source, const RowWindow& window, RowVisitor& visitor,
+                      RowProgress* progress);
+
+// The same pass with a function of (row, lat, lon) as the visitor.
+template <typename Visit>
+requires std::invocable<Visit&, std::int64_t, std::span<float>, std::span<float>>
+void ForEachWindowRow(RowSource& source, const RowWindow& window, Visit&& visit,
+                      RowProgress* progress) {
+  class Adapter final : public RowVisitor {
+   public:
+    explicit Adapter(Visit& visit) : visit_(visit) {}
+    void Row(std::int64_t row, std::span<float> lat, std::span<float> lon) override {
+      visit_(row, lat, lon);
+    }
+
+   private:
+    Visit& visit_;
+  };
+  Adapter adapter(visit);
+  ForEachWindowRow(source, window, static_cast<RowVisitor&>(adapter), progress);
+}
+
+}  // namespace kestov
