@@ -426,13 +426,7 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
     throw UsageError("-o: '" + picture.name + "' cannot take the picture");
   }
   const ShiftUnits shiftUnits = UnitsNamed(unitsName);
-  // The texts of the picture need room: the smallest width depends on the window's labels.
-  const int smallest = SmallestPlotWidth(PlotContentOf(input.pair, window, shiftUnits));
-  if (width < smallest) {
-    throw UsageError("--width: " + std::to_string(width) +
-                     " pixels are too few for this picture; the smallest is " +
-                     std::to_string(smallest));
-  }
+  RequirePlotWidth(width, input.pair, window, shiftUnits);
   ProgressBar bar(window.lastRow - window.firstRow + 1, !common.quiet && StderrIsTerminal());
   const PlotRequest request{input.pair, window, shiftUnits, width, picture.format, picture.name};
   PlotPair(channels, request, &bar);

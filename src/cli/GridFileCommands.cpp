@@ -468,6 +468,12 @@ int GridFilePlot(const GridFileRequest& request, const std::string& outputName, 
   InputPair pair;
   pair.latName = input.name;
   pair.geometry = Geometry32(input, index);
+  // The picture's title names the file and its sub-grid.
+  pair.identification =
+      MakeFixedText<56>(std::filesystem::path(input.name).filename().string() + " (" +
+                        std::string(GridFileFormTitle(input.facts().form)) + " sub-grid '" +
+                        input.facts().subGrids[index].name + "')");
+  pair.latIdentification = pair.identification;
   const GridGeometry& g = pair.geometry;
   pair.input = SubGridInput(*input.file, index, input.name);
   const ExtractionWindow window =
@@ -476,6 +482,7 @@ int GridFilePlot(const GridFileRequest& request, const std::string& outputName, 
       DenotesInputFile(outputName, input.name, "")) {
     throw UsageError("-o: '" + outputName + "' cannot take the picture");
   }
+  RequirePlotWidth(width, pair, window, units);
   ProgressBar bar(window.lastRow - window.firstRow + 1, !request.quiet && StderrIsTerminal());
   const PlotRequest plot{pair, window, units, width, PlotFormatOf(outputName), outputName};
   PlotPair(channels, plot, &bar);

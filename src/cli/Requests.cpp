@@ -347,4 +347,14 @@ PictureName PictureNameFor(const std::string& given) {
                    "'; a picture is written as FILE.png or FILE.svg");
 }
 
+void RequirePlotWidth(int width, const InputPair& pair, const ExtractionWindow& window,
+                      ShiftUnits units) {
+  const int smallest = SmallestPlotWidth(PlotContentOf(pair, window, units));
+  if (width < smallest) {
+    throw UsageError("--width: " + std::to_string(width) +
+                     " pixels are too few for this picture; the smallest is " +
+                     std::to_string(smallest));
+  }
+}
+
 }  // namespace kestov::cli

@@ -69,4 +69,8 @@ struct PictureName {
 };
 PictureName PictureNameFor(const std::string& given);
 
+// Refuses a --width below the smallest at which the picture's labels fit, naming the smallest.
+void RequirePlotWidth(int width, const InputPair& pair, const ExtractionWindow& window,
+                      ShiftUnits units);
+
 }  // namespace kestov::cli

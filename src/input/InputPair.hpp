@@ -34,9 +34,9 @@ struct InputPair {
   const InputFormRow* form = nullptr;
   std::string latName;  // the files as opened (lonName empty for an input of one file)
   std::string lonName;
-  Identification identification;     // the longitude-shift file's header texts
-  Identification latIdentification;  // the latitude-shift file's identification
-  Software software;
+  Identification identification{};     // the longitude-shift file's header texts
+  Identification latIdentification{};  // the latitude-shift file's identification
+  Software software{};
   GridGeometry geometry;             // of the sub-grid the run reads, in 32-bit reals
   std::shared_ptr<GridInput> input;  // its sub-grids and rows
   // The rows of the sub-grid the run reads.

@@ -199,7 +199,9 @@ void Frame(cairo_t* cr, const Box& box, double lineWidth) {
 }
 
 std::string IdentificationText(const Identification& identification) {
-  const std::string text = AsUtf8(WithoutTrailingBlanks(View(identification)));
+  std::string_view bytes = View(identification);
+  while (!bytes.empty() && bytes.back() == '\0') bytes.remove_suffix(1);
+  const std::string text = AsUtf8(WithoutTrailingBlanks(bytes));
   return text.empty() ? std::string("(no identification)") : text;
 }
 

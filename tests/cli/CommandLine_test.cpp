@@ -269,9 +269,12 @@ TEST(CommandLine, AProgressBarOnATerminalOnly) {
       text.replace(text.find("NAME"), 4, name);
       return text;
     };
+    // A sanitizer build keeps its list of suppressed leaks (fontconfig's, which the picture
+    // loads) off the terminal.
     auto onTerminal = [&](const std::string& arguments) {
-      return RunCommand(run.path(), std::string("script -qec \"'") + KESTOV_BINARY + "' " +
-                                        arguments + "\" /dev/null");
+      return RunCommand(run.path(), std::string("LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_"
+                                                "suppressions=0 script -qec \"'") +
+                                        KESTOV_BINARY + "' " + arguments + "\" /dev/null");
     };
     const ProcessResult terminal = onTerminal(command("pty"));
     ASSERT_EQ(terminal.exitStatus, 0) << terminal.standardError;

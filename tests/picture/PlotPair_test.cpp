@@ -271,7 +271,7 @@ void ExpectLayoutHolds(const PlotLayout& layout, const Picture& picture) {
 
 TEST(Plot, LabelsNeitherOverlapNorLeaveThePictureAtAnySizeOrShape) {
   auto shifts = [](std::int32_t k, std::int32_t i) {
-    return std::pair{-0.959995f + 0.0123f * static_cast<float>(k + i),
+    return std::pair{-0.959995f + 0.0323f * static_cast<float>(k + i),
                      -1.07999f + 0.0007f * static_cast<float>(k * i)};
   };
   struct Case {
@@ -319,8 +319,14 @@ TEST(Plot, LabelsNeitherOverlapNorLeaveThePictureAtAnySizeOrShape) {
     for (int panel = 0; panel < 2; ++panel) {
       EXPECT_FALSE(TextsOf(drawn.layout, TextRole::kLongitudeTick, panel).empty());
       EXPECT_FALSE(TextsOf(drawn.layout, TextRole::kLatitudeTick, panel).empty());
-      // Panels a few pixels tall have room for one.
-      EXPECT_GE(TextsOf(drawn.layout, TextRole::kBarTick, panel).size(), c.width == 0 ? 1u : 2u);
+      // A bar ten labels tall has room for two round values at least, a lower one for one.
+      const std::vector<std::string> bar = TextsOf(drawn.layout, TextRole::kBarTick, panel);
+      const PlacedText& label =
+          *std::find_if(drawn.layout.texts.begin(), drawn.layout.texts.end(),
+                        [](const PlacedText& t) { return t.role == TextRole::kBarTick; });
+      const bool roomy =
+          drawn.layout.panels[panel].height >= 10 * (label.box.bottom - label.box.top);
+      EXPECT_GE(bar.size(), roomy ? 2u : 1u);
     }
   }
 }
@@ -350,8 +356,9 @@ TEST(Plot, TextAndCellsGrowWithTheWidth) {
 }
 
 TEST(Plot, LabelTexts) {
+  // The latitude shifts run from below to above zero.
   const test::NodeShifts ramp = [](std::int32_t k, std::int32_t i) {
-    return std::pair{-0.959995f + 0.0123f * static_cast<float>(k + i),
+    return std::pair{-0.959995f + 0.0323f * static_cast<float>(k + i),
                      -1.07999f + 0.0007f * static_cast<float>(k * i)};
   };
   const test::NodeShifts constant = [](std::int32_t, std::int32_t) {
@@ -476,6 +483,10 @@ TEST(Plot, LabelTexts) {
       EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-9 || std::fabs(mantissa - 2) < 1e-9 ||
                   std::fabs(mantissa - 5) < 1e-9)
           << step;
+      // Across zero the tick there reads "0", not the rounding error of a sum.
+      if (values.front() < 0 && values.back() > 0) {
+        EXPECT_NE(std::find(bar.begin(), bar.end(), "0"), bar.end());
+      }
     }
   }
 }
@@ -503,29 +514,35 @@ TEST(Plot, RoundValuesAreWrittenExactly) {
 }
 
 // Below the smallest width of a window the request is refused, saying which is the smallest;
-// at that width the picture is drawn.
+// at that width the picture is drawn. The same for a pair and for an NTv2 file.
 TEST(Plot, TheSmallestWidthIsSaid) {
   test::TempDir run;
   test::MakeSample(run.path(), "");
-  const test::ProcessResult refused =
-      test::RunKestovArguments(run.path(), {"plot", "kerno", "-o", "p.png", "--width", "100"});
-  EXPECT_EQ(refused.exitStatus, 2);
-  const std::string said = "the smallest is ";
-  const std::size_t at = refused.standardError.find(said);
-  ASSERT_NE(at, std::string::npos) << refused.standardError;
-  EXPECT_EQ(refused.standardError.rfind("kestov: --width: 100 pixels are too few", 0), 0u)
-      << refused.standardError;
-  const int smallest = std::stoi(refused.standardError.substr(at + said.size()));
-  const std::string below = std::to_string(smallest - 1);
-  EXPECT_EQ(test::RunKestovArguments(run.path(),
-                                     {"plot", "kerno", "-o", "p.png", "--width", below, "--quiet"})
+  ASSERT_EQ(test::RunKestovArguments(run.path(),
+                                     {"convert", "kerno", "--to", "ntv2", "-o", "grid", "--quiet"})
                 .exitStatus,
-            2);
-  EXPECT_FALSE(fs::exists(run / "p.png"));
-  const test::ProcessResult drawn = test::RunKestovArguments(
-      run.path(), {"plot", "kerno", "-o", "p.png", "--width", std::to_string(smallest), "--quiet"});
-  EXPECT_EQ(drawn.exitStatus, 0) << drawn.standardError;
-  EXPECT_EQ(Decode(run / "p.png").width, smallest);
+            0);
+  for (const char* input : {"kerno", "grid.gsb"}) {
+    SCOPED_TRACE(input);
+    auto plot = [&](const std::string& width) {
+      return test::RunKestovArguments(run.path(),
+                                      {"plot", input, "-o", "p.png", "--width", width, "--quiet"});
+    };
+    const test::ProcessResult refused = plot("100");
+    EXPECT_EQ(refused.exitStatus, 2);
+    const std::string said = "the smallest is ";
+    const std::size_t at = refused.standardError.find(said);
+    ASSERT_NE(at, std::string::npos) << refused.standardError;
+    EXPECT_EQ(refused.standardError.rfind("kestov: --width: 100 pixels are too few", 0), 0u)
+        << refused.standardError;
+    const int smallest = std::stoi(refused.standardError.substr(at + said.size()));
+    EXPECT_EQ(plot(std::to_string(smallest - 1)).exitStatus, 2);
+    EXPECT_FALSE(fs::exists(run / "p.png"));
+    const test::ProcessResult drawn = plot(std::to_string(smallest));
+    EXPECT_EQ(drawn.exitStatus, 0) << drawn.standardError;
+    EXPECT_EQ(Decode(run / "p.png").width, smallest);
+    fs::remove(run / "p.png");
+  }
 }
 
 // A file-size limit stops the picture's write: one message with the reason, status 1, and no
