@@ -20,6 +20,7 @@
 #include "io/Channels.hpp"
 #include "io/Fatal.hpp"
 #include "io/FileNames.hpp"
+#include "io/Version.hpp"
 #include "output/OutputNames.hpp"
 #include "output/ReportOpening.hpp"
 #include "output/WindowWriters.hpp"
@@ -32,8 +33,6 @@
 
 namespace kestov::cli {
 namespace {
-
-constexpr const char* kVersion = "kestov 1.01";
 
 // Screen records on a plain stream: the carriage-control character dropped, LF after each.
 class PlainSink final : public RecordSink {
@@ -585,7 +584,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     return 2;
   }
   if (version) {
-    out << kVersion << "\n";
+    out << "kestov " << kVersionText << "\n";
     return 0;
   }
   try {

@@ -6,6 +6,7 @@
 #include "input/SelectInputPair.hpp"
 #include "io/Channels.hpp"
 #include "io/Console.hpp"
+#include "io/Version.hpp"
 #include "output/ChooseOutput.hpp"
 #include "output/WriteGridPair.hpp"
 #include "run/OpeningScreens.hpp"

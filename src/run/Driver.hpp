@@ -6,8 +6,6 @@
 
 namespace kestov {
 
-inline constexpr float kProgramVersion = 1.01f;
-
 // Runs KESTOV once with `keyboard` and `screen` as the console; returns the exit status of a
 // run that ends normally (0). Unhandled read and write failures end the run through
 // FatalIoError.
