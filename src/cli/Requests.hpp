@@ -24,6 +24,7 @@ class UsageError : public std::runtime_error {
 // A window as typed: south, north, west, east in decimal degrees, longitudes east-positive.
 struct WindowLimits {
   float south = 0, north = 0, west = 0, east = 0;
+  bool operator==(const WindowLimits&) const = default;
 };
 
 // "S,N,W,E": four decimal degrees, each with a sign or followed by a hemisphere letter (N or S
