@@ -375,9 +375,6 @@ int GridFileConvert(const GridFileRequest& request, const OutputKindRow& layout,
   Channels channels(unitTable);
   const OpenedInput input = OpenInput(request.file);
   const GridFileFacts& facts = input.facts();
-  if (basename.empty() || CheckBasename(basename, false) != BasenameProblem::kNone) {
-    throw UsageError("-o: '" + basename + "' names a folder, not a basename");
-  }
   const PairExtensions& extensions = ExtensionsIn(layout, units);
   const std::string latName = basename + std::string(extensions.lat);
   const std::string lonName =

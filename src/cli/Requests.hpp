@@ -61,6 +61,9 @@ OutputFileNames OutputNamesFor(const OutputKindRow& kind, ShiftUnits units,
 // -o of convert takes a basename; one that ends in one of the output's own extensions is taken
 // without it ("my.gsb" for NTv2 gives "my", "g.log" for graphics in seconds gives "g").
 std::string WithoutOwnExtension(const std::string& given, PairExtensions extensions);
+// The basename of -o `given` for an output of `extensions`, without its own extension; refuses
+// (UsageError) a name of a folder and one that is nothing but the extension. Depends on no file.
+std::string OutputBasename(const std::string& given, PairExtensions extensions);
 
 // -o of plot takes a file name ending in ".png" or ".svg" (either case), which chooses the
 // format; a name without an extension gets ".png". Any other ending is refused.
