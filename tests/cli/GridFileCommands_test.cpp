@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <iomanip>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
@@ -286,6 +287,12 @@ TEST(GridFileCommands, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
        2,
        "--subgrid: 'le.gsb' has no sub-grid named 'NOBODY'; its sub-grids are PARENT1, CHILD1"},
       {{"info", "le.gsb", "--from", "binary"}, 2, "--from: 'le.gsb' is a file, not a pair"},
+      {{"info", "le.gsb", "--subgrid", "CHILD1", "--report", "reports/"},
+       2,
+       "--report: 'reports/' names a folder, not a file"},
+      {{"info", "le.gsb", "--subgrid", "CHILD1", "--report", "./le.gsb"},
+       2,
+       "--report: './le.gsb' would replace the input file"},
       {{"convert", "le.gsb", "--to", "ntv2", "-o", "le"}, 2, "would replace the input file"},
       {{"convert", "le.gsb", "--subgrid", "CHILD1", "--to", "binary", "-o", "x"},
        2,
@@ -298,25 +305,38 @@ TEST(GridFileCommands, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
        1,
        "read failed on file 'count.gsb': GS_COUNT of sub-grid 'CHILD1' is 7, not 5 rows x 5 "
        "columns = 25"},
+      {{"plot", "flat.tif", "-o", "x.png"},
+       1,
+       "read failed on file 'flat.tif': no georeferencing: neither ModelTiepointTag with "
+       "ModelPixelScaleTag nor ModelTransformationTag (image 1)\n"},
       {{"convert", "nan.gsb", "--to", "geotiff", "-o", "x"},
        1,
        "write failed on file 'x.tif': a GeoTIFF file cannot hold shifts that are NaN or "
        "infinite (1 node, the first at column 5, row 1 of sub-grid 'CHILD1')"},
   };
+  TiffImage flat;
+  flat.georeferenced = false;
+  const std::map<std::string, std::string> inputs = {
+      {"nan.gsb", withNan},
+      {"le.gsb", test::MakeNtv2(test::ParentAndChild(), false)},
+      {"text.gsb", "DSAA\r\n1 2\r\n"},
+      {"count.gsb", badCount},
+      {"flat.tif", test::MakeGeoTiff({flat})}};
   for (const Case& c : cases) {
     test::TempDir dir;
-    test::WriteFileBytes(dir / "nan.gsb", withNan);
-    test::WriteFileBytes(dir / "le.gsb", test::MakeNtv2(test::ParentAndChild(), false));
-    test::WriteFileBytes(dir / "text.gsb", "DSAA\r\n1 2\r\n");
-    test::WriteFileBytes(dir / "count.gsb", badCount);
+    for (const auto& [name, bytes] : inputs) test::WriteFileBytes(dir / name, bytes);
     const test::ProcessResult r = test::RunKestovArguments(dir.path(), c.args);
     EXPECT_EQ(r.exitStatus, c.status) << c.args[1] << " " << r.standardError;
     EXPECT_NE(r.standardError.find(c.message), std::string::npos) << r.standardError;
     EXPECT_EQ(std::count(r.standardError.begin(), r.standardError.end(), '\n'), 1)
         << r.standardError;
-    EXPECT_EQ(test::NamesIn(dir.path()),
-              (std::set<std::string>{"le.gsb", "text.gsb", "count.gsb", "nan.gsb"}))
-        << c.args[1];
+    // Nothing written, no input changed.
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : inputs) {
+      names.insert(name);
+      EXPECT_EQ(test::ReadFileBytes(dir / name), bytes) << name;
+    }
+    EXPECT_EQ(test::NamesIn(dir.path()), names) << c.args[1];
   }
 }
 
