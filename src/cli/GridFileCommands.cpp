@@ -248,13 +248,10 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
   } else {
     for (std::size_t k = 0; k < facts.subGrids.size(); ++k) chosen.push_back(k);
   }
-  if (!reportName.empty()) {
-    if (CheckBasename(reportName, false) != BasenameProblem::kNone) {
-      throw UsageError("--report: '" + reportName + "' names a folder, not a file");
-    }
-    if (DenotesInputFile(reportName, input.name, "")) {
-      throw UsageError("--report: '" + reportName + "' would replace the input file");
-    }
+  // A report name that names a folder was refused by Info before the file was opened, by the
+  // same check as for a pair.
+  if (!reportName.empty() && DenotesInputFile(reportName, input.name, "")) {
+    throw UsageError("--report: '" + reportName + "' would replace the input file");
   }
   struct Listed {
     std::size_t index;

@@ -255,10 +255,14 @@ TEST(CommandLine, AProgressBarOnATerminalOnly) {
   struct Case {
     const char* command;  // after kestov, writing NAME
     const char* summary;  // the start of the summary line for NAME "pty"
+    bool report;          // a report on stdout, which --quiet keeps
   };
   const Case cases[] = {
-      {"convert kerno --to ascii -o NAME", "kerno.las/.los (binary, 273 x 121) -> pty.laa/.loa"},
-      {"plot kerno -o NAME.png", "kerno.las/.los (binary, 273 x 121) -> pty.png"},
+      {"convert kerno --to ascii -o NAME", "kerno.las/.los (binary, 273 x 121) -> pty.laa/.loa",
+       false},
+      {"plot kerno -o NAME.png", "kerno.las/.los (binary, 273 x 121) -> pty.png", false},
+      {"diff kerno kerno.las --plot NAME.png",
+       "kerno.las/.los (binary, 273 x 121) vs kerno.las/.los (binary, 273 x 121)", true},
   };
   TempDir run;
   MakeSample(run.path(), "");
@@ -291,7 +295,14 @@ TEST(CommandLine, AProgressBarOnATerminalOnly) {
         run.path(), std::string("'") + KESTOV_BINARY + "' " + command("plain") + " 2>&1");
     EXPECT_EQ(plain.exitStatus, 0) << plain.standardOutput;
     EXPECT_EQ(plain.standardOutput.find('\r'), std::string::npos) << plain.standardOutput;
-    EXPECT_EQ(onTerminal(command("quiet") + " --quiet").standardOutput, "");
+    const std::string quiet = onTerminal(command("quiet") + " --quiet").standardOutput;
+    if (c.report) {
+      EXPECT_EQ(quiet.rfind("A:  ", 0), 0u) << quiet;
+      EXPECT_EQ(quiet.find("\r["), std::string::npos) << quiet;
+      EXPECT_EQ(quiet.find(c.summary), std::string::npos) << quiet;
+    } else {
+      EXPECT_EQ(quiet, "");
+    }
   }
 }
 
