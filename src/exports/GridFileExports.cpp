@@ -404,14 +404,18 @@ SubGridPart WholeSubGrid(const GridFileFacts& facts, std::size_t index) {
   return {index, 0, grid.rows - 1, 0, grid.columns - 1, true};
 }
 
-void ExportGridFile(ShiftGridFile& file, std::string_view inputName,
-                    std::span<const SubGridPart> parts, OutputKind kind, Channels& channels,
-                    std::string_view outName, const ExportOptions& options, RowProgress* progress) {
-  if (kind == OutputKind::kNtv2) {
-    WriteNtv2(file, inputName, parts, channels, outName, options, progress);
-  } else {
-    WriteGeoTiff(file, inputName, parts, channels, outName, options, progress);
-  }
+void ExportNtv2GridFile(ShiftGridFile& file, std::string_view inputName,
+                        std::span<const SubGridPart> parts, Channels& channels,
+                        std::string_view outName, const ExportOptions& options,
+                        RowProgress* progress) {
+  WriteNtv2(file, inputName, parts, channels, outName, options, progress);
+}
+
+void ExportGeoTiffGridFile(ShiftGridFile& file, std::string_view inputName,
+                           std::span<const SubGridPart> parts, Channels& channels,
+                           std::string_view outName, const ExportOptions& options,
+                           RowProgress* progress) {
+  WriteGeoTiff(file, inputName, parts, channels, outName, options, progress);
 }
 
 }  // namespace kestov

@@ -137,14 +137,13 @@ LimitProblem ClipMovedOut(AxisEdges limits, AxisEdges movedOut, float gridLow, f
 
 LimitCheck CheckLatitudeLimits(const GridGeometry& geometry, const OutputKindRow& output,
                                AxisEdges limits) {
-  const OutputKindRow& layout = output;
   LimitCheck check;
   AxisEdges window;
   check.problem = ClipMovedOut(limits, MoveLatitudesOut(limits, output), geometry.ymin,
-                               geometry.ymax, layout.buffered, window);
+                               geometry.ymax, output.buffered, window);
   if (check.problem != LimitProblem::kNone) return check;
   check.count = WindowNodeCount(window, geometry.ymin, geometry.dy);
-  if (check.count > layout.maxCount) {
+  if (check.count > output.maxCount) {
     check.problem = LimitProblem::kTooManyRows;
     return check;
   }
@@ -154,14 +153,13 @@ LimitCheck CheckLatitudeLimits(const GridGeometry& geometry, const OutputKindRow
 
 LimitCheck CheckLongitudeLimits(const GridGeometry& geometry, const OutputKindRow& output,
                                 AxisEdges limits) {
-  const OutputKindRow& layout = output;
   LimitCheck check;
-  if (layout.minimumWidth) check.width = MinimumLongitudeWidth(geometry.dx);
+  if (output.minimumWidth) check.width = MinimumLongitudeWidth(geometry.dx);
   AxisEdges window;
   check.problem = ClipMovedOut(limits, MoveLongitudesOut(limits, output), geometry.xmin,
-                               geometry.xmax, layout.buffered, window);
+                               geometry.xmax, output.buffered, window);
   if (check.problem != LimitProblem::kNone) return check;
-  if (layout.minimumWidth) {
+  if (output.minimumWidth) {
     // A grid narrower than the minimum width can still be taken whole.
     const bool wholeNarrowGrid = geometry.xmax - geometry.xmin < static_cast<float>(check.width) &&
                                  window.low == geometry.xmin && window.high == geometry.xmax;
@@ -171,11 +169,11 @@ LimitCheck CheckLongitudeLimits(const GridGeometry& geometry, const OutputKindRo
     }
   }
   check.count = WindowNodeCount(window, geometry.xmin, geometry.dx);
-  if (check.count < layout.minColumns) {
+  if (check.count < output.minColumns) {
     check.problem = LimitProblem::kTooFewColumns;
     return check;
   }
-  if (check.count > layout.maxCount) {
+  if (check.count > output.maxCount) {
     check.problem = LimitProblem::kTooManyColumns;
     return check;
   }
