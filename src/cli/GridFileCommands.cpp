@@ -340,7 +340,7 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
   if (json) {
     nlohmann::json j;
     j["schemaVersion"] = kInfoSchemaVersion;
-    j["form"] = facts.form == GridFileForm::kNtv2 ? "ntv2" : "geotiff";
+    j["form"] = GridFileFormWord(facts.form);
     j["file"] = AsUtf8(input.name);
     j["longitudePositive"] = "west";
     j["subGrids"] = std::move(array);

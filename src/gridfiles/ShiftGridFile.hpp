@@ -17,8 +17,10 @@ namespace kestov {
 
 enum class GridFileForm { kNtv2, kGeoTiff };
 
-// "NTv2" or "GeoTIFF".
+// "NTv2" or "GeoTIFF", as messages name the form.
 std::string_view GridFileFormTitle(GridFileForm form);
+// "ntv2" or "geotiff", as info --json names the form.
+std::string_view GridFileFormWord(GridFileForm form);
 
 // The unit of a file's positions and spacings.
 enum class AngleUnit { kArcSeconds, kDegrees };
