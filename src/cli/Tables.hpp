@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "gridfiles/Layouts.hpp"
+#include "gridfiles/FormsAndKinds.hpp"
 
 namespace kestov::cli {
 

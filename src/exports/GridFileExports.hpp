@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "gridfiles/Layouts.hpp"
+#include "gridfiles/FormsAndKinds.hpp"
 #include "gridfiles/ShiftGridFile.hpp"
 #include "io/Channels.hpp"
 #include "io/Progress.hpp"
@@ -30,10 +30,10 @@ struct SubGridPart {
 // The whole of a sub-grid, its parent kept.
 SubGridPart WholeSubGrid(const GridFileFacts& facts, std::size_t index);
 
-// The grid-file exports of the NTv2 and GeoTIFF rows (GridFileExporter, gridfiles/Layouts.hpp):
-// write the parts as one file on outLat (the file takes its name when the channel is closed);
-// `inputName` names the input in messages. A row that cannot be read, a sub-grid of more nodes
-// than NTv2 counts, or a failed write ends the run.
+// The grid-file exports of the NTv2 and GeoTIFF rows (GridFileExporter,
+// gridfiles/FormsAndKinds.hpp): write the parts as one file on outLat (the file takes its name when
+// the channel is closed); `inputName` names the input in messages. A row that cannot be read, a
+// sub-grid of more nodes than NTv2 counts, or a failed write ends the run.
 void ExportNtv2GridFile(ShiftGridFile& file, std::string_view inputName,
                         std::span<const SubGridPart> parts, Channels& channels,
                         std::string_view outName, const ExportOptions& options,

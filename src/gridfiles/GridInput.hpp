@@ -16,7 +16,7 @@
 //   that holds less, and that place says so.
 //
 // Adding a form: one file (or folder) under src/gridfiles/ with a class derived from GridInput,
-// its row source and a function of the InputOpener type that opens it (Layouts.hpp), plus one
+// its row source and a function of the InputOpener type that opens it (FormsAndKinds.hpp), plus one
 // row in the table of forms of the front end that offers it (input/InputForms.cpp for the
 // dialogue and the command line, cli/Tables.cpp for the command line alone, which is where a
 // form whose reader links libtiff stands), plus its tests.

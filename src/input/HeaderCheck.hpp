@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "gridfiles/FormsAndKinds.hpp"
 #include "gridfiles/GridHeader.hpp"
-#include "gridfiles/Layouts.hpp"
 
 namespace kestov {
 

@@ -10,7 +10,7 @@
 
 #include "gridfiles/AsciiTransferGrid.hpp"
 #include "gridfiles/BinaryGrid.hpp"
-#include "gridfiles/Layouts.hpp"
+#include "gridfiles/FormsAndKinds.hpp"
 #include "io/Fatal.hpp"
 #include "textrec/FieldReaders.hpp"
 
