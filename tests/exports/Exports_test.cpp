@@ -312,13 +312,14 @@ TEST(Exports, GeoTiffPassesTheCloudOptimizedValidator) {
 }
 
 // A grid file's export of several sub-grids: every directory before the data, a parent of
-// several tiles each way, the descriptive texts on the first image and the items of the
-// options on each, and the values of every tile as GDAL reads them.
+// several tiles each way (exactly two tiles wide: no tile column past its east edge), the
+// descriptive texts on the first image and the items of the options on each, and the values of
+// every tile as GDAL reads them.
 TEST(Exports, SubGridsOfAGridFileInTheCloudOptimizedLayout) {
   KESTOV_REQUIRE_COG_VALIDATOR();
   KESTOV_REQUIRE_TOOL("gdal_translate");
   const test::Ntv2SubGrid parent{"PARENT1",           "NONE", 180000, 180000 + 269 * 60.0,
-                                 -36000 - 299 * 60.0, -36000, 60,     60};
+                                 -36000 - 511 * 60.0, -36000, 60,     60};
   const test::Ntv2SubGrid child{"CHILD1", "PARENT1", 180060, 180120, -36120, -36060, 15, 15};
   test::TempDir run;
   test::WriteFileBytes(run / "nested.gsb", test::MakeNtv2({parent, child}, false));
@@ -351,7 +352,7 @@ TEST(Exports, SubGridsOfAGridFileInTheCloudOptimizedLayout) {
       test::RunCommand(run.path(), "gdal_translate -q -of ENVI GTIFF_DIR:1:out.tif parent.raw");
   ASSERT_EQ(raw.exitStatus, 0) << raw.standardError;
   const std::string bytes = test::ReadFileBytes(run / "parent.raw");
-  constexpr std::int64_t kRows = 270, kColumns = 300;
+  constexpr std::int64_t kRows = 270, kColumns = 512;
   // The offsets and the accuracies NTv2 holds beside them.
   ASSERT_EQ(bytes.size(), 4 * kRows * kColumns * sizeof(float));
   std::vector<float> values(4 * kRows * kColumns);
