@@ -287,6 +287,25 @@ constexpr const char* kPython = "/usr/bin/python3";
     }                                                                                             \
   } while (false)
 
+// The validator's full check of out.tif in `folder`.
+void ExpectCloudOptimized(const fs::path& folder) {
+  const ProcessResult check =
+      test::RunCommand(folder, std::string(kPython) +
+                                   " -m osgeo_utils.samples.validate_cloud_optimized_geotiff "
+                                   "--full-check=yes out.tif");
+  EXPECT_EQ(check.exitStatus, 0) << check.standardOutput << check.standardError;
+  EXPECT_NE(check.standardOutput.find("out.tif is a valid cloud optimized GeoTIFF"),
+            std::string::npos)
+      << check.standardOutput;
+}
+
+// A parent of 512 x 270 nodes, one minute apart from 50 N, 10 E (exactly two tiles wide, two
+// bands of tiles), and a child inside it.
+std::vector<test::Ntv2SubGrid> WideParentAndChild() {
+  return {{"PARENT1", "NONE", 180000, 180000 + 269 * 60.0, -36000 - 511 * 60.0, -36000, 60, 60},
+          {"CHILD1", "PARENT1", 180060, 180120, -36120, -36060, 15, 15}};
+}
+
 TEST(Exports, GeoTiffPassesTheCloudOptimizedValidator) {
   KESTOV_REQUIRE_COG_VALIDATOR();
   std::vector<Grid> grids(std::begin(kGrids), std::end(kGrids));
@@ -300,29 +319,29 @@ TEST(Exports, GeoTiffPassesTheCloudOptimizedValidator) {
     if (*g.window != '\0') arguments.insert(arguments.end(), {"--window", g.window});
     const ProcessResult made = test::RunKestovArguments(run.path(), arguments);
     ASSERT_EQ(made.exitStatus, 0) << made.standardError;
-    const ProcessResult check =
-        test::RunCommand(run.path(), std::string(kPython) +
-                                         " -m osgeo_utils.samples.validate_cloud_optimized_geotiff "
-                                         "--full-check=yes out.tif");
-    EXPECT_EQ(check.exitStatus, 0) << check.standardOutput << check.standardError;
-    EXPECT_NE(check.standardOutput.find("out.tif is a valid cloud optimized GeoTIFF"),
-              std::string::npos)
-        << check.standardOutput;
+    ExpectCloudOptimized(run.path());
   }
+  // A window of one sub-grid of an NTv2 file, away from its edges and two tiles wide.
+  SCOPED_TRACE("a window of an NTv2 file's parent");
+  test::TempDir run;
+  test::WriteFileBytes(run / "nested.gsb", test::MakeNtv2(WideParentAndChild(), false));
+  const ProcessResult made = test::RunKestovArguments(
+      run.path(), {"convert", "nested.gsb", "--subgrid", "PARENT1", "--window",
+                   "52N,53N,12E,16E", "--to", "geotiff", "-o", "out", "--quiet"});
+  ASSERT_EQ(made.exitStatus, 0) << made.standardError;
+  const ProcessResult size = test::RunCommand(run.path(), "gdalinfo out.tif");
+  EXPECT_NE(size.standardOutput.find("Size is 361, 181"), std::string::npos) << size.standardOutput;
+  ExpectCloudOptimized(run.path());
 }
 
 // A grid file's export of several sub-grids: every directory before the data, a parent of
-// several tiles each way (exactly two tiles wide: no tile column past its east edge), the
-// descriptive texts on the first image and the items of the options on each, and the values of
-// every tile as GDAL reads them.
+// several tiles each way (no tile column past its east edge), the descriptive texts on the first
+// image and the items of the options on each, and the values of every tile as GDAL reads them.
 TEST(Exports, SubGridsOfAGridFileInTheCloudOptimizedLayout) {
   KESTOV_REQUIRE_COG_VALIDATOR();
   KESTOV_REQUIRE_TOOL("gdal_translate");
-  const test::Ntv2SubGrid parent{"PARENT1",           "NONE", 180000, 180000 + 269 * 60.0,
-                                 -36000 - 511 * 60.0, -36000, 60,     60};
-  const test::Ntv2SubGrid child{"CHILD1", "PARENT1", 180060, 180120, -36120, -36060, 15, 15};
   test::TempDir run;
-  test::WriteFileBytes(run / "nested.gsb", test::MakeNtv2({parent, child}, false));
+  test::WriteFileBytes(run / "nested.gsb", test::MakeNtv2(WideParentAndChild(), false));
   setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
   const ProcessResult made =
       test::RunKestovArguments(run.path(), {"convert", "nested.gsb", "--to", "geotiff", "-o", "out",
@@ -330,11 +349,7 @@ TEST(Exports, SubGridsOfAGridFileInTheCloudOptimizedLayout) {
                                             "Test area", "--target-crs", "EPSG:4326"});
   unsetenv("SOURCE_DATE_EPOCH");
   ASSERT_EQ(made.exitStatus, 0) << made.standardError;
-  const ProcessResult check =
-      test::RunCommand(run.path(), std::string(kPython) +
-                                       " -m osgeo_utils.samples.validate_cloud_optimized_geotiff "
-                                       "--full-check=yes out.tif");
-  EXPECT_EQ(check.exitStatus, 0) << check.standardOutput << check.standardError;
+  ExpectCloudOptimized(run.path());
   for (const char* image : {"1", "2"}) {
     SCOPED_TRACE(std::string("image ") + image);
     const ProcessResult info =
