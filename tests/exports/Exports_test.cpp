@@ -3,6 +3,7 @@
 // values. The grids vary along both axes and lie in several quadrants, so that a reversed row,
 // column or sign cannot pass.
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <cmath>
 #include <cstdio>
@@ -326,8 +327,8 @@ TEST(Exports, GeoTiffPassesTheCloudOptimizedValidator) {
   test::TempDir run;
   test::WriteFileBytes(run / "nested.gsb", test::MakeNtv2(WideParentAndChild(), false));
   const ProcessResult made = test::RunKestovArguments(
-      run.path(), {"convert", "nested.gsb", "--subgrid", "PARENT1", "--window",
-                   "52N,53N,12E,16E", "--to", "geotiff", "-o", "out", "--quiet"});
+      run.path(), {"convert", "nested.gsb", "--subgrid", "PARENT1", "--window", "52N,53N,12E,16E",
+                   "--to", "geotiff", "-o", "out", "--quiet"});
   ASSERT_EQ(made.exitStatus, 0) << made.standardError;
   const ProcessResult size = test::RunCommand(run.path(), "gdalinfo out.tif");
   EXPECT_NE(size.standardOutput.find("Size is 361, 181"), std::string::npos) << size.standardOutput;
@@ -388,6 +389,45 @@ TEST(Exports, SubGridsOfAGridFileInTheCloudOptimizedLayout) {
     }
   }
   EXPECT_EQ(wrong, 0);
+}
+
+// A reader by byte ranges takes a block's latitude and longitude offsets (and accuracies) in one
+// request: in every image, the tiles of one block's samples stand next to each other, in sample
+// order, on a grid of several tiles each way and on a grid file's export.
+TEST(Exports, TheSamplesOfABlockStandSideBySide) {
+  const Grid& g = kTiledGrids[1];
+  test::TempDir run;
+  test::WriteInputPair(InputForm::kBinary, run / "pair",
+                       test::InputHeader(g.nc, g.nr, g.west, g.dx, g.south, g.dy), Shifts);
+  test::WriteFileBytes(run / "nested.gsb", test::MakeNtv2(WideParentAndChild(), false));
+  for (const char* input : {"pair", "nested.gsb"}) {
+    SCOPED_TRACE(input);
+    const ProcessResult made = test::RunKestovArguments(
+        run.path(), {"convert", input, "--to", "geotiff", "-o", "out", "--quiet"});
+    ASSERT_EQ(made.exitStatus, 0) << made.standardError;
+    // (libtiff would warn of the GDAL metadata tag, which this reader does not register.)
+    const TIFFErrorHandler warnings = TIFFSetWarningHandler(nullptr);
+    TIFF* tif = TIFFOpen((run / "out.tif").c_str(), "r");
+    TIFFSetWarningHandler(warnings);
+    ASSERT_NE(tif, nullptr);
+    int images = 0;
+    do {
+      ++images;
+      std::uint16_t samples = 0;
+      TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+      const ttile_t perSample = TIFFNumberOfTiles(tif) / samples;
+      for (ttile_t block = 0; block < perSample; ++block) {
+        for (ttile_t s = 1; s < samples; ++s) {
+          const ttile_t before = (s - 1) * perSample + block;
+          EXPECT_EQ(TIFFGetStrileOffset(tif, before + perSample),
+                    TIFFGetStrileOffset(tif, before) + TIFFGetStrileByteCount(tif, before))
+              << "image " << images << ", block " << block << ", sample " << s;
+        }
+      }
+    } while (TIFFReadDirectory(tif));
+    EXPECT_EQ(images, input[0] == 'p' ? 1 : 2);
+    TIFFClose(tif);
+  }
 }
 
 // Every tile of grids wider and taller than one tile, as GDAL reads the values back (raw 32-bit
