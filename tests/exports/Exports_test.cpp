@@ -362,7 +362,14 @@ TEST(Exports, SubGridsOfAGridFileInTheCloudOptimizedLayout) {
           first ? "grid_name=PARENT1" : "grid_name=CHILD1", "unknown geographic CRS on GRS 80"}) {
       EXPECT_NE(info.standardOutput.find(item), std::string::npos) << item;
     }
-    EXPECT_EQ(info.standardOutput.find("TIFFTAG_COPYRIGHT=CC BY 4.0") != std::string::npos, first);
+    // The descriptive tags, on the first image only; the description by default names the
+    // input file.
+    for (const char* tag : {"TIFFTAG_COPYRIGHT=CC BY 4.0",
+                            "TIFFTAG_IMAGEDESCRIPTION=nested.gsb: latitude and longitude offsets, "
+                            "to WGS 84",
+                            "TIFFTAG_DATETIME=2023:11:14 22:13:20"}) {
+      EXPECT_EQ(info.standardOutput.find(tag) != std::string::npos, first) << tag;
+    }
   }
   const ProcessResult raw =
       test::RunCommand(run.path(), "gdal_translate -q -of ENVI GTIFF_DIR:1:out.tif parent.raw");
