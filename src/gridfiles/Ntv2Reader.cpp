@@ -192,8 +192,14 @@ std::string Ntv2File::Open() {
     offset += kSubGridHeaderBytes + data;
   }
   std::array<std::uint8_t, kRecord> end{};
-  if (offset + static_cast<std::int64_t>(kRecord) > size || !bytes_->ReadAt(offset, end) ||
-      TrimmedField(end.data(), 8) != "END") {
+  const bool endRead =
+      offset + static_cast<std::int64_t>(kRecord) <= size && bytes_->ReadAt(offset, end);
+  // Another sub-grid where the END record belongs: the overview counts too few.
+  if (endRead && TrimmedField(end.data(), 8) == "SUB_NAME") {
+    return "NUM_FILE is " + std::to_string(count) + ", but another sub-grid follows sub-grid " +
+           std::to_string(count) + " (more sub-grids than the overview says)";
+  }
+  if (!endRead || TrimmedField(end.data(), 8) != "END") {
     return "the END record is missing after the last sub-grid";
   }
   return {};

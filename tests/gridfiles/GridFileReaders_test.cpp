@@ -174,6 +174,8 @@ TEST(Ntv2Reader, BadHeadersAreRefusedNamingTheField) {
        "NUM_FILE is 2000000000, more sub-grids than the file's"},
       {"NUM_FILE one more", [](std::string& f, bool b) { test::PatchNtv2Integer(f, 2, 3, b); },
        "NUM_FILE is 3, but the END record follows 2 sub-grids"},
+      {"NUM_FILE one fewer", [](std::string& f, bool b) { test::PatchNtv2Integer(f, 2, 1, b); },
+       "NUM_FILE is 1, but another sub-grid follows sub-grid 1"},
       {"GS_TYPE minutes", [](std::string& f, bool) { test::PatchNtv2Text(f, 3, "MINUTES"); },
        "GS_TYPE is MINUTES: only SECONDS grids are read"},
       {"GS_TYPE other", [](std::string& f, bool) { test::PatchNtv2Text(f, 3, "RADIANS"); },
@@ -184,6 +186,11 @@ TEST(Ntv2Reader, BadHeadersAreRefusedNamingTheField) {
       {"LAT_INC zero",
        [](std::string& f, bool b) { test::PatchNtv2Real(f, SubGridRecord(0, kLatInc), 0, b); },
        "LAT_INC of sub-grid 'PARENT1' is 0, not positive"},
+      {"LONG_INC NaN",
+       [nan](std::string& f, bool b) {
+         test::PatchNtv2Real(f, SubGridRecord(1, kLongInc), nan, b);
+       },
+       "LONG_INC of sub-grid 'CHILD1' is not a number"},
       {"LONG_INC negative",
        [](std::string& f, bool b) { test::PatchNtv2Real(f, SubGridRecord(1, kLongInc), -15, b); },
        "LONG_INC of sub-grid 'CHILD1' is -15, not positive"},
