@@ -342,7 +342,7 @@ void CheckConvertOptions(const OutputKindRow& kind, const Common& common,
     if (const char* problem = DatumProblem(*datum)) throw UsageError(option + std::string(problem));
   }
   LimitsOf(common);
-  RefuseFolderName("-o", basename, "a basename");
+  OutputBasename(basename, ExtensionsIn(kind, UnitsNamed(unitsName)));
 }
 
 int Convert(const Common& common, const std::string& to, const std::string& basename,
@@ -353,8 +353,7 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   ExportOptions exports = options;
   CheckExportOptions(kind.kind, exports, std::getenv("SOURCE_DATE_EPOCH"), std::time(nullptr));
   if (const auto grid = GridFileRequestOf(common)) {
-    return GridFileConvert(*grid, kind,
-                           WithoutOwnExtension(basename, ExtensionsIn(kind, shiftUnits)),
+    return GridFileConvert(*grid, kind, OutputBasename(basename, ExtensionsIn(kind, shiftUnits)),
                            shiftUnits, exports, err);
   }
   const UnitTable units;
