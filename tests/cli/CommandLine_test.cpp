@@ -224,6 +224,11 @@ TEST(CommandLine, AUsageErrorDoesNotDependOnThePair) {
       {"convert", "kerno", "--to", "ascii", "-o", "out", "--window", "30N,40E,100W,90W"},
       {"convert", "kerno", "--to", "ascii", "-o", "out", "--units", "metres"},
       {"convert", "kerno", "--to", "ascii", "-o", "folder/"},
+      {"convert", "kerno", "--to", "binary", "-o", ".las"},
+      {"convert", "kerno", "--to", "graphics", "-o", "folder/.lam", "--units", "metres"},
+      {"convert", "kerno", "--to", "ntv2", "-o", ".gsb"},
+      {"convert", "kerno", "--to", "binary", "-o", "out", "--description", "a grid"},
+      {"convert", "kerno", "--to", "geotiff", "-o", "out", "--target-crs", "EPSG:0"},
       {"convert", "kerno", "--to", "report", "-o", "out", "--window", "30,40,-100,-90"},
       {"convert", "kerno", "--to", "ntv2", "-o", "out", "--source-datum", "DATUM_A12"},
       {"convert", "kerno", "--to", "ntv2", "-o", "out", "--source-crs", "EPSG:4326"},
@@ -231,6 +236,9 @@ TEST(CommandLine, AUsageErrorDoesNotDependOnThePair) {
       {"info", "kerno", "--report", "folder/"},
       {"plot", "kerno", "-o", "out.png", "--width", "0"},
       {"plot", "kerno", "-o", "out.png", "--window", "30,40"},
+      {"plot", "kerno", "-o", "out.gif"},
+      {"diff", "kerno", "kerno", "--plot", "folder/"},
+      {"diff", "kerno", "kerno", "--window", "31N,32N,104W"},
   };
   TempDir withPair;
   MakeSample(withPair.path(), "");

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iomanip>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -18,6 +19,12 @@
 #include "support/TestSupport.hpp"
 
 namespace kestov {
+
+void PrintTo(const LatticeExtent& e, std::ostream* out) {
+  *out << std::setprecision(17) << "{south " << e.south << ", north " << e.north << ", west "
+       << e.west << ", east " << e.east << ", steps " << e.latStep << " " << e.lonStep << "}";
+}
+
 namespace {
 
 using test::TiffImage;
@@ -42,13 +49,7 @@ void ExpectSameGrids(ShiftGridFile& a, ShiftGridFile& b) {
     EXPECT_EQ(ga[g].parent, gb[g].parent);
     ASSERT_EQ(ga[g].rows, gb[g].rows);
     ASSERT_EQ(ga[g].columns, gb[g].columns);
-    const LatticeExtent ea = ExtentInArcSeconds(ga[g]), eb = ExtentInArcSeconds(gb[g]);
-    EXPECT_EQ(ea.south, eb.south);
-    EXPECT_EQ(ea.north, eb.north);
-    EXPECT_EQ(ea.west, eb.west);
-    EXPECT_EQ(ea.east, eb.east);
-    EXPECT_EQ(ea.latStep, eb.latStep);
-    EXPECT_EQ(ea.lonStep, eb.lonStep);
+    EXPECT_EQ(ExtentInArcSeconds(ga[g]), ExtentInArcSeconds(gb[g]));
     const bool accuracy = ga[g].hasAccuracy && gb[g].hasAccuracy;
     const auto n = static_cast<std::size_t>(ga[g].columns);
     std::vector<float> v[8];
