@@ -45,12 +45,11 @@ struct SampleRow {
 void Metres_PerNode(benchmark::State& state) {
   const SampleRow row;
   std::size_t k = 0;
-  float north = 0, along = 0;
   for (auto _ : state) {
     const double latitude = 20.0 + 0.25 * static_cast<double>(k & 63);
-    ShiftToMetres(latitude, -100.0, row.lat[k], row.lon[k], north, along);
-    benchmark::DoNotOptimize(north);
-    benchmark::DoNotOptimize(along);
+    const ShiftMetres metres = ShiftToMetres(latitude, -100.0, row.lat[k], row.lon[k]);
+    benchmark::DoNotOptimize(metres.north);
+    benchmark::DoNotOptimize(metres.alongParallel);
     k = (k + 1) & (kRow - 1);
   }
   ReportPerValue(state, 1);
@@ -64,8 +63,11 @@ void Metres_Row1024(benchmark::State& state) {
   std::int32_t r = 1;
   for (auto _ : state) {
     const MetresFactors factors = RowFactors(RowLatitude(20.0f, 0.25f, r));
-    for (std::size_t k = 0; k < kRow; ++k)
-      ShiftToMetres(factors, row.lat[k], row.lon[k], north[k], along[k]);
+    for (std::size_t k = 0; k < kRow; ++k) {
+      const ShiftMetres metres = ShiftToMetres(factors, row.lat[k], row.lon[k]);
+      north[k] = metres.north;
+      along[k] = metres.alongParallel;
+    }
     benchmark::DoNotOptimize(north.data());
     benchmark::DoNotOptimize(along.data());
     r = r % 121 + 1;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,12 +130,11 @@ int main(int argc, char** argv) {
   // Only pairs that KESTOV accepts: spacings above zero, rows within 90 degrees of the equator,
   // columns spanning at most 360 degrees.
   if (!(o.dx > 0.0f) || !(o.dy > 0.0f)) Usage("the spacings --dx and --dy must be above zero");
-  float north = 0;
-  float east = 0;
-  if (!kestov::FarEdge(o.rows, o.dy, o.south, north) || o.south < -90.0f || north > 90.0f) {
+  const std::optional<float> north = kestov::FarEdge(o.rows, o.dy, o.south);
+  if (!north || o.south < -90.0f || *north > 90.0f) {
     Usage("the rows would reach beyond 90 degrees north or south (check --rows, --south, --dy)");
   }
-  if (!kestov::FarEdge(o.columns, o.dx, o.west, east) ||
+  if (!kestov::FarEdge(o.columns, o.dx, o.west) ||
       static_cast<double>(o.columns - 1) * o.dx > 360.0) {
     Usage("the columns would span more than 360 degrees (check --columns, --dx)");
   }

@@ -317,6 +317,14 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
         "east)");
   }
 
+  // The picture's name is checked before any file is opened; whether it would replace an input
+  // only after.
+  if (!options.plot.empty()) {
+    if (CheckBasename(options.plot, false) != BasenameProblem::kNone) {
+      throw UsageError("--plot: '" + options.plot + "' cannot take the picture");
+    }
+  }
+
   DiffInput inputA, inputB;
   const bool fileA = OpenInput(inputA, options.a, "A", options.subGrid);
   const bool fileB = OpenInput(inputB, options.b, "B", options.subGrid);
@@ -355,9 +363,7 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
     for (const DiffInput* in : {&inputA, &inputB}) {
       input = input || DenotesInputFile(options.plot, in->files[0], in->files[1]);
     }
-    if (CheckBasename(options.plot, false) != BasenameProblem::kNone || input) {
-      throw UsageError("--plot: '" + options.plot + "' cannot take the picture");
-    }
+    if (input) throw UsageError("--plot: '" + options.plot + "' cannot take the picture");
   }
 
   ProgressBar bar(request.nodes.Rows(), !options.quiet && isatty(STDERR_FILENO) == 1);

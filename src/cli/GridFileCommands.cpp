@@ -115,10 +115,14 @@ GridGeometry Geometry32(const OpenedInput& input, std::size_t index) {
   g.ymin = static_cast<float>(d.south);
   g.dx = static_cast<float>(d.lonStep);
   g.dy = static_cast<float>(d.latStep);
-  if (!FarEdge(g.nc, g.dx, g.xmin, g.xmax) || !FarEdge(g.nr, g.dy, g.ymin, g.ymax)) {
+  const std::optional<float> east = FarEdge(g.nc, g.dx, g.xmin);
+  const std::optional<float> north = FarEdge(g.nr, g.dy, g.ymin);
+  if (!east || !north) {
     throw UsageError("PAIR: sub-grid '" + grid.name + "' of '" + input.name +
                      "' has edges that 32-bit reals cannot hold");
   }
+  g.xmax = *east;
+  g.ymax = *north;
   return g;
 }
 
@@ -368,9 +372,6 @@ int GridFileConvert(const GridFileRequest& request, const OutputKindRow& layout,
   Channels channels(unitTable);
   const OpenedInput input = OpenInput(request.file);
   const GridFileFacts& facts = input.facts();
-  if (basename.empty() || CheckBasename(basename, false) != BasenameProblem::kNone) {
-    throw UsageError("-o: '" + basename + "' names a folder, not a basename");
-  }
   const PairExtensions& extensions = ExtensionsIn(layout, units);
   const std::string latName = basename + std::string(extensions.lat);
   const std::string lonName =

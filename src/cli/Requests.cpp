@@ -304,14 +304,8 @@ ExtractionWindow WindowFor(const GridGeometry& geometry, const OutputKindRow& ki
 
 OutputFileNames OutputNamesFor(const OutputKindRow& kind, ShiftUnits units,
                                const std::string& given, const NamedPair& input) {
-  if (given.empty() || CheckBasename(given, false) != BasenameProblem::kNone) {
-    throw UsageError("-o: '" + given + "' names a folder, not a basename");
-  }
   const PairExtensions& extensions = ExtensionsIn(kind, units);
-  const std::string basename = WithoutOwnExtension(given, extensions);
-  if (basename.empty() || CheckBasename(basename, false) != BasenameProblem::kNone) {
-    throw UsageError("-o: '" + given + "' names no basename");
-  }
+  const std::string basename = OutputBasename(given, extensions);
   OutputFileNames names{
       basename + std::string(extensions.lat),
       extensions.lon.empty() ? std::string() : basename + std::string(extensions.lon)};
@@ -331,6 +325,17 @@ std::string WithoutOwnExtension(const std::string& given, PairExtensions extensi
     }
   }
   return given;
+}
+
+std::string OutputBasename(const std::string& given, PairExtensions extensions) {
+  if (given.empty() || CheckBasename(given, false) != BasenameProblem::kNone) {
+    throw UsageError("-o: '" + given + "' names a folder, not a basename");
+  }
+  const std::string basename = WithoutOwnExtension(given, extensions);
+  if (basename.empty() || CheckBasename(basename, false) != BasenameProblem::kNone) {
+    throw UsageError("-o: '" + given + "' names no basename");
+  }
+  return basename;
 }
 
 PictureName PictureNameFor(const std::string& given) {

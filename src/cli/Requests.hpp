@@ -24,6 +24,7 @@ class UsageError : public std::runtime_error {
 // A window as typed: south, north, west, east in decimal degrees, longitudes east-positive.
 struct WindowLimits {
   float south = 0, north = 0, west = 0, east = 0;
+  bool operator==(const WindowLimits&) const = default;
 };
 
 // "S,N,W,E": four decimal degrees, each with a sign or followed by a hemisphere letter (N or S
@@ -60,6 +61,9 @@ OutputFileNames OutputNamesFor(const OutputKindRow& kind, ShiftUnits units,
 // -o of convert takes a basename; one that ends in one of the output's own extensions is taken
 // without it ("my.gsb" for NTv2 gives "my", "g.log" for graphics in seconds gives "g").
 std::string WithoutOwnExtension(const std::string& given, PairExtensions extensions);
+// The basename of -o `given` for an output of `extensions`, without its own extension; refuses
+// (UsageError) a name of a folder and one that is nothing but the extension. Depends on no file.
+std::string OutputBasename(const std::string& given, PairExtensions extensions);
 
 // -o of plot takes a file name ending in ".png" or ".svg" (either case), which chooses the
 // format; a name without an extension gets ".png". Any other ending is refused.

@@ -364,21 +364,21 @@ GridComparison CompareGrids(GridRows& a, GridRows& b, const CompareRequest& requ
       const double al = aLat[c], ao = aLon[c];
       const double differenceLat = bLat[c] - al;
       const double differenceLon = bLon[c] - ao;
-      float north = 0, alongParallel = 0;
       bool beyond = false;
       if (std::isfinite(differenceLat) && std::isfinite(differenceLon)) [[likely]] {
-        ShiftToMetres(factors, differenceLat, differenceLon, north, alongParallel);
-        beyond = lat.Add(al, bLat[c], differenceLat, north, i, column);
-        beyond = lon.Add(ao, bLon[c], differenceLon, alongParallel, i, column) || beyond;
+        const ShiftMetres metres = ShiftToMetres(factors, differenceLat, differenceLon);
+        beyond = lat.Add(al, bLat[c], differenceLat, metres.north, i, column);
+        beyond = lon.Add(ao, bLon[c], differenceLon, metres.alongParallel, i, column) || beyond;
       } else {
         ++result.notNumber;
-        ShiftToMetres(factors, std::isfinite(differenceLat) ? differenceLat : 0,
-                      std::isfinite(differenceLon) ? differenceLon : 0, north, alongParallel);
+        const ShiftMetres metres =
+            ShiftToMetres(factors, std::isfinite(differenceLat) ? differenceLat : 0,
+                          std::isfinite(differenceLon) ? differenceLon : 0);
         beyond = std::isfinite(differenceLat)
-                     ? lat.Add(al, bLat[c], differenceLat, north, i, column)
+                     ? lat.Add(al, bLat[c], differenceLat, metres.north, i, column)
                      : lat.AddNotNumber(al, bLat[c]);
         beyond = (std::isfinite(differenceLon)
-                      ? lon.Add(ao, bLon[c], differenceLon, alongParallel, i, column)
+                      ? lon.Add(ao, bLon[c], differenceLon, metres.alongParallel, i, column)
                       : lon.AddNotNumber(ao, bLon[c])) ||
                  beyond;
       }

@@ -254,19 +254,22 @@ class GeoTiffWriter final : public WindowWriter {
 
     // Bands of tiles, both samples: TIFF rows run north to south, the window's rows come south
     // to north, so the southernmost band (perhaps partial) fills first and its tiles stand
-    // first in the file. A few bands are held, so that every thread has a tile to encode.
+    // first in the file. Two groups of a few bands are held: while the threads encode one, this
+    // thread writes the tiles of the one before and reads rows into the other.
     const std::size_t bandValues = 2 * static_cast<std::size_t>(kTile) * tilesAcross_ * kTile;
     const std::size_t tilesPerBand = 2 * std::size_t{tilesAcross_};
     const std::size_t wanted = (pool_.size() + tilesPerBand - 1) / tilesPerBand;
     const std::size_t bands = std::clamp<std::size_t>(
-        wanted, 1, std::max<std::size_t>(1, kMaxBandBytes / (bandValues * sizeof(float))));
-    bands_.assign(bands, std::vector<float>(bandValues, 0.0f));
-    bandIndex_.assign(bands, 0);
-    tiles_.resize(bands * tilesPerBand);
-    for (Tile& tile : tiles_) tile.values.resize(static_cast<std::size_t>(kTile) * kTile);
+        wanted, 1, std::max<std::size_t>(1, kMaxBandBytes / 2 / (bandValues * sizeof(float))));
+    for (Group& group : groups_) {
+      group.bands.assign(bands, std::vector<float>(bandValues, 0.0f));
+      group.bandIndex.assign(bands, 0);
+      group.encoded.resize(bands * tilesPerBand);
+    }
   }
 
   ~GeoTiffWriter() override {
+    pool_.Wait();  // a failure may unwind the writer while the threads encode
     if (tif_ != nullptr) XTIFFClose(tif_);
   }
 
@@ -275,7 +278,8 @@ class GeoTiffWriter final : public WindowWriter {
     const std::uint32_t tiffRow = rows_ - 1 - static_cast<std::uint32_t>(row - firstRow_);
     const std::size_t line = tiffRow % kTile;
     const std::size_t width = static_cast<std::size_t>(tilesAcross_) * kTile;
-    std::vector<float>& band = bands_[filled_];
+    Group& group = *filling_;
+    std::vector<float>& band = group.bands[group.filled];
     float* latLine = band.data() + line * width;
     float* lonLine = band.data() + (kTile + line) * width;
     for (std::size_t k = 0; k < lat.size(); ++k) {
@@ -283,14 +287,26 @@ class GeoTiffWriter final : public WindowWriter {
       lonLine[k] = -lon[k];  // positive east; negation is exact
     }
     if (line == 0) {
-      bandIndex_[filled_] = tiffRow / kTile;
-      if (++filled_ == bands_.size()) WriteBands();
+      group.bandIndex[group.filled] = tiffRow / kTile;
+      if (++group.filled < group.bands.size()) return;
+      pool_.Wait();
+      Group* previous = encoding_;
+      StartEncoding(group);
+      if (previous != nullptr) WriteTiles(*previous);
+      filling_ = previous != nullptr ? previous : &groups_[1];
     }
   }
 
   void Finish() override {
     nonFinite_.RefuseAny("GeoTIFF");
-    WriteBands();
+    pool_.Wait();
+    if (encoding_ != nullptr) WriteTiles(*encoding_);
+    if (filling_->filled > 0) {
+      StartEncoding(*filling_);
+      pool_.Wait();
+      WriteTiles(*filling_);
+    }
+    encoding_ = nullptr;
     // The tile offsets and sizes are rewritten in place, where the directory points already.
     errno = 0;
     if (!TIFFFlush(tif_)) Fail("write");
@@ -319,50 +335,55 @@ class GeoTiffWriter final : public WindowWriter {
     }
   }
 
-  // The tiles of the bands held, in the order they stand in the file: band after band, each
-  // west to east, each block's latitude tile followed by its longitude tile. The tiles are
-  // encoded on the threads of the pool, then written in that order by this thread alone.
-  void WriteBands() {
-    if (filled_ == 0) return;
+  // Bands held together, each [sample][line of the band][column], and their encoded tiles.
+  struct Group {
+    std::vector<std::vector<float>> bands;
+    std::vector<std::uint32_t> bandIndex;            // the TIFF band (from the north) each holds
+    std::size_t filled = 0;                          // bands filled
+    std::vector<std::vector<std::uint8_t>> encoded;  // [band][tile of the band]
+  };
+
+  // The threads encode the tiles of the group's bands (block after block, west to east, each
+  // block's latitude tile before its longitude tile); this thread goes on.
+  void StartEncoding(Group& group) {
     const std::size_t tilesPerBand = 2 * std::size_t{tilesAcross_};
-    pool_.Run(filled_ * tilesPerBand, [this, tilesPerBand](std::size_t index, unsigned slot) {
-      EncodeTile(index / tilesPerBand, index % tilesPerBand, slot);
-    });
-    for (std::size_t b = 0; b < filled_; ++b) {
+    pool_.Start(group.filled * tilesPerBand,
+                [this, &group, tilesPerBand](std::size_t index, unsigned slot) {
+                  EncodeTile(group, index / tilesPerBand, index % tilesPerBand, slot);
+                });
+    encoding_ = &group;
+  }
+
+  // The encoded tiles of the group, in the order they stand in the file, by this thread alone.
+  void WriteTiles(Group& group) {
+    const std::size_t tilesPerBand = 2 * std::size_t{tilesAcross_};
+    for (std::size_t b = 0; b < group.filled; ++b) {
       for (std::size_t t = 0; t < tilesPerBand; ++t) {
         const auto across = static_cast<std::uint32_t>(t / 2);
         const auto sample = static_cast<std::uint16_t>(t % 2);
         const ttile_t index =
-            TIFFComputeTile(tif_, across * kTile, bandIndex_[b] * kTile, 0, sample);
-        std::vector<std::uint8_t>& bytes = tiles_[b * tilesPerBand + t].encoded;
+            TIFFComputeTile(tif_, across * kTile, group.bandIndex[b] * kTile, 0, sample);
+        std::vector<std::uint8_t>& bytes = group.encoded[b * tilesPerBand + t];
         errno = 0;
         if (TIFFWriteRawTile(tif_, index, bytes.data(), static_cast<tmsize_t>(bytes.size())) < 0) {
           Fail("write");
         }
       }
-      std::fill(bands_[b].begin(), bands_[b].end(), 0.0f);
+      std::fill(group.bands[b].begin(), group.bands[b].end(), 0.0f);
     }
-    filled_ = 0;
+    group.filled = 0;
   }
 
-  // Tile t of held band b: block t / 2 from the west, sample t % 2.
-  void EncodeTile(std::size_t b, std::size_t t, unsigned slot) {
+  // Tile t of band b of the group: block t / 2 from the west, sample t % 2.
+  void EncodeTile(Group& group, std::size_t b, std::size_t t, unsigned slot) {
     const std::size_t width = static_cast<std::size_t>(tilesAcross_) * kTile;
     const std::size_t across = t / 2;
     const std::size_t sample = t % 2;
-    Tile& tile = tiles_[b * 2 * std::size_t{tilesAcross_} + t];
-    for (std::size_t y = 0; y < kTile; ++y) {
-      const float* from = bands_[b].data() + (sample * kTile + y) * width + across * kTile;
-      std::copy(from, from + kTile, tile.values.data() + y * kTile);
-    }
-    const std::span<const std::uint8_t> encoded = encoders_[slot].Encode(tile.values, kTile);
-    tile.encoded.assign(encoded.begin(), encoded.end());
+    const float* first = group.bands[b].data() + sample * kTile * width + across * kTile;
+    const std::span<const std::uint8_t> encoded =
+        encoders_[slot].Encode(first, width, kTile, kTile);
+    group.encoded[b * 2 * std::size_t{tilesAcross_} + t].assign(encoded.begin(), encoded.end());
   }
-
-  struct Tile {
-    std::vector<float> values;
-    std::vector<std::uint8_t> encoded;
-  };
 
   std::string name_;
   NonFiniteNodes nonFinite_;
@@ -372,11 +393,10 @@ class GeoTiffWriter final : public WindowWriter {
   std::uint32_t tilesAcross_ = 0;
   std::int32_t firstRow_ = 0;
   WorkerPool pool_;
-  std::vector<TileEncoder> encoders_;      // one for each thread of the pool
-  std::vector<std::vector<float>> bands_;  // each [sample][line of the band][column]
-  std::vector<std::uint32_t> bandIndex_;   // the TIFF band (from the north) each holds
-  std::size_t filled_ = 0;                 // bands filled and not yet written
-  std::vector<Tile> tiles_;                // [held band][tile of the band]
+  std::vector<TileEncoder> encoders_;  // one for each thread of the pool
+  Group groups_[2];
+  Group* filling_ = &groups_[0];
+  Group* encoding_ = nullptr;  // the group on the threads, written once they are done
 };
 
 }  // namespace

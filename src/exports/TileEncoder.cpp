@@ -28,18 +28,19 @@ void TileEncoder::FreeCompressor::operator()(libdeflate_compressor* compressor) 
   libdeflate_free_compressor(compressor);
 }
 
-std::span<const std::uint8_t> TileEncoder::Encode(std::span<const float> values,
-                                                  std::size_t width) {
-  const std::size_t bytes = values.size() * sizeof(float);
-  predicted_.resize(bytes);
+std::span<const std::uint8_t> TileEncoder::Encode(const float* first, std::size_t stride,
+                                                  std::size_t rows, std::size_t width) {
   const std::size_t rowBytes = width * sizeof(float);
-  for (std::size_t start = 0; start < values.size(); start += width) {
-    std::uint8_t* row = predicted_.data() + start * sizeof(float);
+  const std::size_t bytes = rows * rowBytes;
+  predicted_.resize(bytes);
+  for (std::size_t r = 0; r < rows; ++r) {
+    const float* values = first + r * stride;
+    std::uint8_t* row = predicted_.data() + r * rowBytes;
     // The floating-point predictor, row by row: the most significant bytes of every value
     // first, then the next ones, ...; then each byte less the byte before it in the row.
     for (std::size_t k = 0; k < width; ++k) {
       std::uint8_t value[sizeof(float)];
-      std::memcpy(value, &values[start + k], sizeof value);
+      std::memcpy(value, &values[k], sizeof value);
       for (std::size_t b = 0; b < sizeof(float); ++b) {
         row[(sizeof(float) - 1 - b) * width + k] = value[b];
       }

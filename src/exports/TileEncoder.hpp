@@ -21,9 +21,10 @@ class TileEncoder {
   TileEncoder& operator=(TileEncoder&&) noexcept;
   ~TileEncoder();
 
-  // Encodes `values` (rows of `width` values each, one sample: a plane of its own) and returns
-  // the encoded bytes, valid until the next call.
-  std::span<const std::uint8_t> Encode(std::span<const float> values, std::size_t width);
+  // Encodes `rows` rows of `width` values each (one sample: a plane of its own), row r starting
+  // at first + r * stride, and returns the encoded bytes, valid until the next call.
+  std::span<const std::uint8_t> Encode(const float* first, std::size_t stride, std::size_t rows,
+                                       std::size_t width);
 
  private:
   struct FreeCompressor {

@@ -13,8 +13,7 @@ constexpr double kMeridianNumerator = 6335439.327083881;
 
 }  // namespace
 
-void ShiftToMetres(double latitude, double /*longitude*/, double latShift, double lonShift,
-                   float& north, float& alongParallel) {
+ShiftMetres ShiftToMetres(double latitude, double /*longitude*/, double latShift, double lonShift) {
   const double phi = latitude * kSecondsPerDegree / kSecondsPerRadian;
   const double dPhi = latShift / kSecondsPerRadian;
   const double dLambda = lonShift / kSecondsPerRadian;
@@ -22,8 +21,7 @@ void ShiftToMetres(double latitude, double /*longitude*/, double latShift, doubl
   const double w = std::sqrt(1 - kEccentricitySquared * s * s);
   const double m = kMeridianNumerator / std::pow(w, 3.0);
   const double r = std::cos(phi) * kSemiMajorAxis / w;
-  north = static_cast<float>(m * dPhi);
-  alongParallel = static_cast<float>(r * dLambda);
+  return {static_cast<float>(m * dPhi), static_cast<float>(r * dLambda)};
 }
 
 MetresFactors RowFactors(double latitude) {

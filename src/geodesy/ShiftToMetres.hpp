@@ -10,12 +10,16 @@ namespace kestov {
 // Seconds of arc in one radian, to six decimals (not the full 180 x 3600 / pi).
 inline constexpr double kSecondsPerRadian = 206264.806247;
 
+// The two shifts of one node as distances, metres, each keeping its shift's sign and rounded to
+// a 32-bit real.
+struct ShiftMetres {
+  float north = 0;          // the latitude shift along the meridian
+  float alongParallel = 0;  // the longitude shift along the node's parallel
+};
+
 // One node: latitude in degrees (north-positive), longitude in degrees (east-positive, without
-// influence on the results), the two shifts in seconds of arc. `north` is the latitude shift as
-// metres along the meridian, `alongParallel` the longitude shift as metres along the parallel;
-// each keeps its shift's sign and is rounded to a 32-bit real.
-void ShiftToMetres(double latitude, double longitude, double latShift, double lonShift,
-                   float& north, float& alongParallel);
+// influence on the results), the two shifts in seconds of arc.
+ShiftMetres ShiftToMetres(double latitude, double longitude, double latShift, double lonShift);
 
 // Everything of the conversion that depends on the latitude alone, worked out once per row.
 struct MetresFactors {
@@ -35,10 +39,9 @@ MetresFactors RowFactors(double latitude);
 
 // The conversion of one node of a row whose factors are `factors`; the same operations in the
 // same order as ShiftToMetres, so the results are bit for bit those of ShiftToMetres.
-inline void ShiftToMetres(const MetresFactors& factors, double latShift, double lonShift,
-                          float& north, float& alongParallel) {
-  north = static_cast<float>(factors.meridian * (latShift / kSecondsPerRadian));
-  alongParallel = static_cast<float>(factors.parallel * (lonShift / kSecondsPerRadian));
+inline ShiftMetres ShiftToMetres(const MetresFactors& factors, double latShift, double lonShift) {
+  return {static_cast<float>(factors.meridian * (latShift / kSecondsPerRadian)),
+          static_cast<float>(factors.parallel * (lonShift / kSecondsPerRadian))};
 }
 
 // The shifts of input row `row` (of a grid with south edge `ymin` and row spacing `dy`)
@@ -46,8 +49,11 @@ inline void ShiftToMetres(const MetresFactors& factors, double latShift, double 
 inline void RowToMetres(float ymin, float dy, std::int32_t row, std::span<float> lat,
                         std::span<float> lon) {
   const MetresFactors factors = RowFactors(RowLatitude(ymin, dy, row));
-  for (std::size_t k = 0; k < lat.size(); ++k)
-    ShiftToMetres(factors, lat[k], lon[k], lat[k], lon[k]);
+  for (std::size_t k = 0; k < lat.size(); ++k) {
+    const ShiftMetres metres = ShiftToMetres(factors, lat[k], lon[k]);
+    lat[k] = metres.north;
+    lon[k] = metres.alongParallel;
+  }
 }
 
 }  // namespace kestov

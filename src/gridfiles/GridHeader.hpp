@@ -25,6 +25,8 @@ struct GridHeader {
   float ymin = 0;                 // latitude of row 1 (south edge), degrees, north-positive
   float dy = 0;                   // row spacing, degrees
   float angle = 0;                // 0.0 in every valid grid
+  // Every field as stored: reals compare as 32-bit values (-0.0 equals 0.0, a NaN nothing).
+  bool operator==(const GridHeader&) const = default;
 };
 
 // The header that KESTOV writes on every output pair: identification "TERVAL EXTRACTED REGION"

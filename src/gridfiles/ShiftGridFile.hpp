@@ -54,6 +54,7 @@ struct LatticeExtent {
   double east = 0;     // longitude of the easternmost column, east-positive
   double latStep = 0;  // row spacing, > 0
   double lonStep = 0;  // column spacing, > 0
+  bool operator==(const LatticeExtent&) const = default;
 };
 
 // One lattice of a grid file. A sub-grid at the top has no parent; a child lies inside its

@@ -44,14 +44,15 @@ std::optional<HeaderDifference> FirstHeaderDifference(const GridHeader& lat,
   return std::nullopt;
 }
 
-bool FarEdge(std::int32_t count, float spacing, float firstEdge, float& edge) {
+std::optional<float> FarEdge(std::int32_t count, float spacing, float firstEdge) {
   const long double far =
       static_cast<long double>(count - std::int64_t{1}) * static_cast<long double>(spacing) +
       static_cast<long double>(firstEdge);
   // Checked before the conversion: a value beyond the 32-bit range has no float to become.
-  if (!std::isfinite(far) || std::fabs(far) > std::numeric_limits<float>::max()) return false;
-  edge = static_cast<float>(far);
-  return true;
+  if (!std::isfinite(far) || std::fabs(far) > std::numeric_limits<float>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<float>(far);
 }
 
 std::string HeaderProblem(const GridHeader& lat, const GridHeader& lon, InputForm form) {
@@ -73,11 +74,9 @@ bool HeaderIsUsable(const GridHeader& header) {
   if (header.nc < 1 || header.nr < 1 || header.nc > kMaxColumns) return false;
   if (!PositiveSpacing(header.dx) || !PositiveSpacing(header.dy)) return false;
   if (!std::isfinite(header.xmin) || !std::isfinite(header.ymin)) return false;
-  float xmax = 0;
-  float ymax = 0;
-  if (!FarEdge(header.nc, header.dx, header.xmin, xmax)) return false;
-  if (!FarEdge(header.nr, header.dy, header.ymin, ymax)) return false;
-  return header.ymin >= -90.0f && ymax <= 90.0f;
+  if (!FarEdge(header.nc, header.dx, header.xmin)) return false;
+  const std::optional<float> ymax = FarEdge(header.nr, header.dy, header.ymin);
+  return ymax && header.ymin >= -90.0f && *ymax <= 90.0f;
 }
 
 }  // namespace kestov

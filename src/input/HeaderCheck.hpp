@@ -28,9 +28,8 @@ struct HeaderDifference {
 std::optional<HeaderDifference> FirstHeaderDifference(const GridHeader& lat, const GridHeader& lon);
 
 // The edge of the last column or row: (count - 1) x spacing + first edge, evaluated in extended
-// precision and stored as a 32-bit real in `edge`. False (and `edge` untouched) when the result
-// is not a finite 32-bit real.
-bool FarEdge(std::int32_t count, float spacing, float firstEdge, float& edge);
+// precision and rounded to a 32-bit real; none when the result is not a finite 32-bit real.
+std::optional<float> FarEdge(std::int32_t count, float spacing, float firstEdge);
 
 // True when the rows and columns of the header can be read and placed: nc and nr at least 1;
 // a row record of 4 x (nc + 1) bytes that a 32-bit signed count holds (nc <= 536870910);

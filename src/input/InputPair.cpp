@@ -58,9 +58,9 @@ InputOpening CheckPair(InputForm form, const InputFiles& files, const PairHeader
     opening.status = PairOpening::kHeaderIncorrect;
     return opening;
   }
-  // A usable header has finite far edges, so both calls succeed.
-  FarEdge(geometry.nc, geometry.dx, geometry.xmin, geometry.xmax);
-  FarEdge(geometry.nr, geometry.dy, geometry.ymin, geometry.ymax);
+  // A usable header has finite far edges, so both are there.
+  geometry.xmax = FarEdge(geometry.nc, geometry.dx, geometry.xmin).value_or(0);
+  geometry.ymax = FarEdge(geometry.nr, geometry.dy, geometry.ymin).value_or(0);
   opening.status = PairOpening::kOpened;
   return opening;
 }

@@ -33,6 +33,7 @@ WorkerPool::WorkerPool(unsigned threads) {
 }
 
 WorkerPool::~WorkerPool() {
+  Wait();
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -41,33 +42,39 @@ WorkerPool::~WorkerPool() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-void WorkerPool::Run(std::size_t count, const std::function<void(std::size_t, unsigned)>& task) {
-  if (workers_.empty()) {
-    for (std::size_t index = 0; index < count; ++index) task(index, 0);
-    return;
-  }
+void WorkerPool::Run(std::size_t count, std::function<void(std::size_t, unsigned)> task) {
+  Start(count, std::move(task));
+  Wait();
+}
+
+void WorkerPool::Start(std::size_t count, std::function<void(std::size_t, unsigned)> task) {
+  Wait();
   {
     std::lock_guard lock(mutex_);
-    task_ = &task;
+    task_ = std::move(task);
     count_ = count;
     next_ = 0;
     finished_ = 0;
+    started_ = true;
     ++round_;
   }
-  wake_.notify_all();
+  if (!workers_.empty()) wake_.notify_all();
+}
+
+void WorkerPool::Wait() {
+  if (!started_) return;
   TakeTasks(0);
   std::unique_lock lock(mutex_);
   done_.wait(lock, [this] { return finished_ == count_; });
-  task_ = nullptr;
+  started_ = false;
 }
 
 void WorkerPool::TakeTasks(unsigned slot) {
   std::unique_lock lock(mutex_);
-  while (task_ != nullptr && next_ < count_) {
+  while (started_ && next_ < count_) {
     const std::size_t index = next_++;
-    const auto* task = task_;
     lock.unlock();
-    (*task)(index, slot);
+    task_(index, slot);
     lock.lock();
     if (++finished_ == count_) done_.notify_one();
   }

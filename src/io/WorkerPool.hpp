@@ -30,7 +30,15 @@ class WorkerPool {
   // Calls task(index, slot) for index 0 .. count - 1 and returns when every call has returned.
   // `slot` (below size()) is the same for calls that run on the same thread, so a task may use
   // buffers of its slot without locking. Tasks must not fail: they compute, nothing else.
-  void Run(std::size_t count, const std::function<void(std::size_t, unsigned)>& task);
+  void Run(std::size_t count, std::function<void(std::size_t, unsigned)> task);
+
+  // Run in two halves, so that the caller can read or write while the workers compute: Start
+  // hands the tasks to the workers and returns at once; Wait takes the tasks not yet taken on
+  // the caller's thread (slot 0) and returns when every call has returned. Wait without a Start
+  // (or a second Wait) returns at once. Without workers, Wait makes every call itself. The
+  // task's data must stay as it is until Wait has returned.
+  void Start(std::size_t count, std::function<void(std::size_t, unsigned)> task);
+  void Wait();
 
  private:
   void Work(unsigned slot);
@@ -40,7 +48,8 @@ class WorkerPool {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
-  const std::function<void(std::size_t, unsigned)>* task_ = nullptr;
+  std::function<void(std::size_t, unsigned)> task_;
+  bool started_ = false;  // a Start not yet waited for
   std::size_t count_ = 0;
   std::size_t next_ = 0;      // the next task to hand out
   std::size_t finished_ = 0;  // tasks that have returned

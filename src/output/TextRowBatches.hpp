@@ -27,6 +27,9 @@ class TextRowBatches {
   // `threads` 1 formats and writes each row as it comes, as the single-threaded program does.
   TextRowBatches(TextOutputFile& lat, TextOutputFile& lon, std::size_t columns, unsigned threads,
                  FormatRow format, PrepareRow prepare);
+  TextRowBatches(const TextRowBatches&) = delete;
+  TextRowBatches& operator=(const TextRowBatches&) = delete;
+  ~TextRowBatches();
 
   // The next row of both files, `columns` values each (the caller's buffers may be changed).
   void Add(std::int32_t row, std::span<float> lat, std::span<float> lon);
@@ -38,8 +41,20 @@ class TextRowBatches {
     FormattedRecords lat;
     FormattedRecords lon;
   };
+  // Rows held together: while the workers format one batch, this thread writes the one before
+  // and reads rows into the next.
+  struct Batch {
+    std::vector<float> lat;  // the rows held, row after row
+    std::vector<float> lon;
+    std::vector<std::int32_t> rows;
+    std::size_t held = 0;
+    std::size_t blocks = 0;  // blocks handed to the workers
+    std::vector<Block> formatted;
+  };
 
-  void FormatBlock(std::size_t block);
+  void FormatBlock(Batch& batch, std::size_t block);
+  void StartFormatting(Batch& batch);
+  void WriteFormatted(Batch& batch);
 
   TextOutputFile& latFile_;
   TextOutputFile& lonFile_;
@@ -47,13 +62,11 @@ class TextRowBatches {
   FormatRow format_;
   PrepareRow prepare_;
   std::size_t rowsPerBlock_ = 1;
-  std::size_t capacity_ = 1;  // rows held at most; 1: nothing is held, rows go straight out
+  std::size_t capacity_ = 1;  // rows a batch holds at most; 1: nothing is held
   WorkerPool pool_;
-  std::vector<float> lat_;  // the rows held, row after row
-  std::vector<float> lon_;
-  std::vector<std::int32_t> rows_;
-  std::size_t held_ = 0;
-  std::vector<Block> blocks_;
+  Batch batches_[2];
+  Batch* filling_ = &batches_[0];
+  Batch* formatting_ = nullptr;  // the batch on the workers, written once they are done
 };
 
 }  // namespace kestov

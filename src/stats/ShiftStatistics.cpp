@@ -26,12 +26,17 @@ double Deviation(double n, double sum, double sumSq) {
   return std::sqrt(radicand);
 }
 
-void Finish(const ShiftSums& sums, double n, double& averageLat, double& averageLon,
-            double& deviationLat, double& deviationLon) {
-  averageLat = sums.sumLat / n;
-  averageLon = sums.sumLon / n;
-  deviationLat = Deviation(n, sums.sumLat, sums.sumSqLat);
-  deviationLon = Deviation(n, sums.sumLon, sums.sumSqLon);
+// The averages and deviations of one pair of sums over n nodes.
+struct Moments {
+  double averageLat = 0;
+  double averageLon = 0;
+  double deviationLat = 0;
+  double deviationLon = 0;
+};
+
+Moments MomentsOf(const ShiftSums& sums, double n) {
+  return {sums.sumLat / n, sums.sumLon / n, Deviation(n, sums.sumLat, sums.sumSqLat),
+          Deviation(n, sums.sumLon, sums.sumSqLon)};
 }
 
 }  // namespace
@@ -51,20 +56,21 @@ void AccumulateRow(ShiftStatistics& statistics, const GridGeometry& geometry, st
     }
     Take(a, seconds.minLat, seconds.maxLat, seconds.sumLat, seconds.sumSqLat);
     Take(b, seconds.minLon, seconds.maxLon, seconds.sumLon, seconds.sumSqLon);
-    float north = 0;
-    float alongParallel = 0;
-    ShiftToMetres(factors, a, b, north, alongParallel);
-    Take(north, metres.minLat, metres.maxLat, metres.sumLat, metres.sumSqLat);
-    Take(alongParallel, metres.minLon, metres.maxLon, metres.sumLon, metres.sumSqLon);
+    const ShiftMetres node = ShiftToMetres(factors, a, b);
+    Take(node.north, metres.minLat, metres.maxLat, metres.sumLat, metres.sumSqLat);
+    Take(node.alongParallel, metres.minLon, metres.maxLon, metres.sumLon, metres.sumSqLon);
   }
 }
 
 void FinishShiftStatistics(ShiftStatistics& statistics, std::int64_t nodes) {
   const double n = static_cast<double>(nodes);
-  Finish(statistics.arcSeconds, n, statistics.averageLat[0], statistics.averageLon[0],
-         statistics.deviationLat[0], statistics.deviationLon[0]);
-  Finish(statistics.metres, n, statistics.averageLat[1], statistics.averageLon[1],
-         statistics.deviationLat[1], statistics.deviationLon[1]);
+  const Moments units[2] = {MomentsOf(statistics.arcSeconds, n), MomentsOf(statistics.metres, n)};
+  for (std::size_t u = 0; u < 2; ++u) {
+    statistics.averageLat[u] = units[u].averageLat;
+    statistics.averageLon[u] = units[u].averageLon;
+    statistics.deviationLat[u] = units[u].deviationLat;
+    statistics.deviationLon[u] = units[u].deviationLon;
+  }
 }
 
 void WriteShiftStatisticsTable(RecordSink& sink, const ShiftStatistics& statistics,

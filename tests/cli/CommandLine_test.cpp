@@ -224,6 +224,11 @@ TEST(CommandLine, AUsageErrorDoesNotDependOnThePair) {
       {"convert", "kerno", "--to", "ascii", "-o", "out", "--window", "30N,40E,100W,90W"},
       {"convert", "kerno", "--to", "ascii", "-o", "out", "--units", "metres"},
       {"convert", "kerno", "--to", "ascii", "-o", "folder/"},
+      {"convert", "kerno", "--to", "binary", "-o", ".las"},
+      {"convert", "kerno", "--to", "graphics", "-o", "folder/.lam", "--units", "metres"},
+      {"convert", "kerno", "--to", "ntv2", "-o", ".gsb"},
+      {"convert", "kerno", "--to", "binary", "-o", "out", "--description", "a grid"},
+      {"convert", "kerno", "--to", "geotiff", "-o", "out", "--target-crs", "EPSG:0"},
       {"convert", "kerno", "--to", "report", "-o", "out", "--window", "30,40,-100,-90"},
       {"convert", "kerno", "--to", "ntv2", "-o", "out", "--source-datum", "DATUM_A12"},
       {"convert", "kerno", "--to", "ntv2", "-o", "out", "--source-crs", "EPSG:4326"},
@@ -231,6 +236,9 @@ TEST(CommandLine, AUsageErrorDoesNotDependOnThePair) {
       {"info", "kerno", "--report", "folder/"},
       {"plot", "kerno", "-o", "out.png", "--width", "0"},
       {"plot", "kerno", "-o", "out.png", "--window", "30,40"},
+      {"plot", "kerno", "-o", "out.gif"},
+      {"diff", "kerno", "kerno", "--plot", "folder/"},
+      {"diff", "kerno", "kerno", "--window", "31N,32N,104W"},
   };
   TempDir withPair;
   MakeSample(withPair.path(), "");
@@ -255,10 +263,14 @@ TEST(CommandLine, AProgressBarOnATerminalOnly) {
   struct Case {
     const char* command;  // after kestov, writing NAME
     const char* summary;  // the start of the summary line for NAME "pty"
+    bool report;          // a report on stdout, which --quiet keeps
   };
   const Case cases[] = {
-      {"convert kerno --to ascii -o NAME", "kerno.las/.los (binary, 273 x 121) -> pty.laa/.loa"},
-      {"plot kerno -o NAME.png", "kerno.las/.los (binary, 273 x 121) -> pty.png"},
+      {"convert kerno --to ascii -o NAME", "kerno.las/.los (binary, 273 x 121) -> pty.laa/.loa",
+       false},
+      {"plot kerno -o NAME.png", "kerno.las/.los (binary, 273 x 121) -> pty.png", false},
+      {"diff kerno kerno.las --plot NAME.png",
+       "kerno.las/.los (binary, 273 x 121) vs kerno.las/.los (binary, 273 x 121)", true},
   };
   TempDir run;
   MakeSample(run.path(), "");
@@ -291,7 +303,14 @@ TEST(CommandLine, AProgressBarOnATerminalOnly) {
         run.path(), std::string("'") + KESTOV_BINARY + "' " + command("plain") + " 2>&1");
     EXPECT_EQ(plain.exitStatus, 0) << plain.standardOutput;
     EXPECT_EQ(plain.standardOutput.find('\r'), std::string::npos) << plain.standardOutput;
-    EXPECT_EQ(onTerminal(command("quiet") + " --quiet").standardOutput, "");
+    const std::string quiet = onTerminal(command("quiet") + " --quiet").standardOutput;
+    if (c.report) {
+      EXPECT_EQ(quiet.rfind("A:  ", 0), 0u) << quiet;
+      EXPECT_EQ(quiet.find("\r["), std::string::npos) << quiet;
+      EXPECT_EQ(quiet.find(c.summary), std::string::npos) << quiet;
+    } else {
+      EXPECT_EQ(quiet, "");
+    }
   }
 }
 

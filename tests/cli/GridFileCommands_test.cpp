@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iomanip>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -18,6 +19,12 @@
 #include "support/TestSupport.hpp"
 
 namespace kestov {
+
+void PrintTo(const LatticeExtent& e, std::ostream* out) {
+  *out << std::setprecision(17) << "{south " << e.south << ", north " << e.north << ", west "
+       << e.west << ", east " << e.east << ", steps " << e.latStep << " " << e.lonStep << "}";
+}
+
 namespace {
 
 using test::TiffImage;
@@ -42,13 +49,7 @@ void ExpectSameGrids(ShiftGridFile& a, ShiftGridFile& b) {
     EXPECT_EQ(ga[g].parent, gb[g].parent);
     ASSERT_EQ(ga[g].rows, gb[g].rows);
     ASSERT_EQ(ga[g].columns, gb[g].columns);
-    const LatticeExtent ea = ExtentInArcSeconds(ga[g]), eb = ExtentInArcSeconds(gb[g]);
-    EXPECT_EQ(ea.south, eb.south);
-    EXPECT_EQ(ea.north, eb.north);
-    EXPECT_EQ(ea.west, eb.west);
-    EXPECT_EQ(ea.east, eb.east);
-    EXPECT_EQ(ea.latStep, eb.latStep);
-    EXPECT_EQ(ea.lonStep, eb.lonStep);
+    EXPECT_EQ(ExtentInArcSeconds(ga[g]), ExtentInArcSeconds(gb[g]));
     const bool accuracy = ga[g].hasAccuracy && gb[g].hasAccuracy;
     const auto n = static_cast<std::size_t>(ga[g].columns);
     std::vector<float> v[8];
@@ -257,6 +258,68 @@ TEST(GridFileCommands, BinaryPairOfAGeoTiffHoldsItsShiftsBitForBit) {
       std::memcpy(&o, lon.data() + record * (row + 1) + 4 * (c + 1), 4);
       ASSERT_EQ(a, Bits(test::NodeValue(0, row, c, 0))) << row << " " << c;
       ASSERT_EQ(o, Bits(test::NodeValue(0, row, c, 1))) << row << " " << c;
+    }
+  }
+}
+
+// Every other output of a grid file, whole or windowed, is that of the binary pair made from it
+// (whose shifts are the file's, bit for bit): the same bytes for the TERVAL outputs, the same
+// statistics for the report, the same grid by kestov diff for the exports.
+TEST(GridFileCommands, EveryOutputOfAGridFileIsThatOfItsBinaryPair) {
+  test::TempDir dir;
+  TiffImage wide;
+  wide.width = 40;
+  wide.height = 20;
+  wide.west = 10;
+  wide.north = 51;
+  wide.dx = wide.dy = 0.25;
+  test::WriteFileBytes(dir / "wide.tif", test::MakeGeoTiff({wide}));
+  ASSERT_EQ(test::RunKestovArguments(
+                dir.path(), {"convert", "wide.tif", "--to", "binary", "-o", "w", "--quiet"})
+                .exitStatus,
+            0);
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> files;  // the extensions written
+  };
+  const Case cases[] = {
+      {{"--to", "ascii"}, {".laa", ".loa"}},
+      {{"--to", "ascii", "--window", "47,49,11,17"}, {".laa", ".loa"}},
+      {{"--to", "binary", "--window", "47,49,11,17"}, {".las", ".los"}},
+      {{"--to", "graphics", "--window", "47.5,48.5,12.5,13.5"}, {".lag", ".log"}},
+      {{"--to", "graphics", "--units", "metres"}, {".lam", ".lom"}},
+      {{"--to", "report"}, {".inf"}},
+      {{"--to", "ntv2", "--window", "47,49,11,17"}, {".gsb"}},
+      {{"--to", "geotiff", "--window", "47,49,11,17"}, {".tif"}},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& o : c.options) shown += o + " ";
+    SCOPED_TRACE(shown);
+    for (const auto& [input, output] : {std::pair{"wide.tif", "from_file"}, {"w", "from_pair"}}) {
+      std::vector<std::string> args = {"convert", input, "-o", output, "--quiet"};
+      args.insert(args.end(), c.options.begin(), c.options.end());
+      const test::ProcessResult r = test::RunKestovArguments(dir.path(), args);
+      ASSERT_EQ(r.exitStatus, 0) << input << ": " << r.standardError;
+    }
+    for (const std::string& extension : c.files) {
+      const std::string fromFile = test::ReadFileBytes(dir / ("from_file" + extension));
+      const std::string fromPair = test::ReadFileBytes(dir / ("from_pair" + extension));
+      ASSERT_FALSE(fromFile.empty()) << extension;
+      if (extension == ".inf") {
+        // The report's opening names its input; its statistics follow.
+        const std::size_t at = fromPair.find("SHIFT STATISTICS");
+        ASSERT_NE(at, std::string::npos) << fromPair;
+        EXPECT_EQ(fromFile.substr(fromFile.find("SHIFT STATISTICS")), fromPair.substr(at));
+      } else if (extension == ".gsb" || extension == ".tif") {
+        const test::ProcessResult same = test::RunKestovArguments(
+            dir.path(), {"diff", "from_file" + extension, "from_pair" + extension});
+        EXPECT_EQ(same.exitStatus, 0) << same.standardOutput << same.standardError;
+        EXPECT_NE(same.standardOutput.find("Lattices:   the same"), std::string::npos)
+            << same.standardOutput;
+      } else {
+        EXPECT_EQ(fromFile, fromPair) << extension;
+      }
     }
   }
 }

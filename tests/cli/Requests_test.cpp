@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "cli/Tables.hpp"
 #include "input/HeaderCheck.hpp"
@@ -11,6 +12,11 @@
 #include "window/GridLongitudes.hpp"
 
 namespace kestov::cli {
+
+void PrintTo(const WindowLimits& w, std::ostream* out) {
+  *out << "{" << w.south << ", " << w.north << ", " << w.west << ", " << w.east << "}";
+}
+
 namespace {
 
 TEST(WindowText, SignsAndHemisphereLettersGiveEastPositiveDegrees) {
@@ -27,11 +33,7 @@ TEST(WindowText, SignsAndHemisphereLettersGiveEastPositiveDegrees) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const WindowLimits w = ParseWindow(c.text);
-    EXPECT_EQ(w.south, c.limits.south);
-    EXPECT_EQ(w.north, c.limits.north);
-    EXPECT_EQ(w.west, c.limits.west);
-    EXPECT_EQ(w.east, c.limits.east);
+    EXPECT_EQ(ParseWindow(c.text), c.limits);
   }
 }
 
@@ -76,8 +78,9 @@ TEST(WindowText, PrintedEdgesTypedBackAreTheSameEdges) {
   for (const float spacing : spacings) {
     for (const FirstEdge first : firstEdges) {
       for (std::int32_t count = 1; count <= 2000; count += 7) {
-        float edge = 0;
-        ASSERT_TRUE(FarEdge(count, spacing, first.value, edge));
+        const std::optional<float> far = FarEdge(count, spacing, first.value);
+        ASSERT_TRUE(far);
+        const float edge = *far;
         if (first.latitude && edge > 90.0f) break;
         const std::string text = DegreesText(edge, first.latitude);
         SCOPED_TRACE(text);

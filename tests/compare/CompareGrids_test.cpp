@@ -151,10 +151,9 @@ TEST(CompareGrids, OneChangedNodeIsReportedWithItsPositionValuesAndMetres) {
     EXPECT_EQ(l.a, before);
     EXPECT_EQ(l.b, value);
     EXPECT_EQ(l.difference, expected);
-    float north = 0, alongParallel = 0;
-    ShiftToMetres(32.0, -103.5, t.latitude ? expected : 0, t.latitude ? 0 : expected, north,
-                  alongParallel);
-    EXPECT_EQ(l.metres, t.latitude ? north : alongParallel);
+    const ShiftMetres metres =
+        ShiftToMetres(32.0, -103.5, t.latitude ? expected : 0, t.latitude ? 0 : expected);
+    EXPECT_EQ(l.metres, t.latitude ? metres.north : metres.alongParallel);
     EXPECT_DOUBLE_EQ(changed.mean, expected / 63);
     EXPECT_DOUBLE_EQ(changed.rms, std::fabs(expected) / std::sqrt(63.0));
     EXPECT_DOUBLE_EQ(changed.rmsMetres, std::fabs(l.metres) / std::sqrt(63.0));

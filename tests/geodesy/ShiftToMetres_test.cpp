@@ -26,41 +26,35 @@ TEST(ShiftToMetres, KnownValuesOfOneSecondOfArc) {
       {-40.0, 30842953, 23720516},  // the radii are even in the latitude
   };
   for (const Case& c : cases) {
-    float north = 0;
-    float along = 0;
-    ShiftToMetres(c.latitude, -100.0, 1.0, 1.0, north, along);
-    EXPECT_EQ(Micro(north), c.north) << "latitude " << c.latitude;
-    EXPECT_EQ(Micro(along), c.alongParallel) << "latitude " << c.latitude;
+    const ShiftMetres m = ShiftToMetres(c.latitude, -100.0, 1.0, 1.0);
+    EXPECT_EQ(Micro(m.north), c.north) << "latitude " << c.latitude;
+    EXPECT_EQ(Micro(m.alongParallel), c.alongParallel) << "latitude " << c.latitude;
   }
 }
 
 TEST(ShiftToMetres, EachResultKeepsItsShiftsSign) {
-  float north = 0;
-  float along = 0;
-  ShiftToMetres(40.0, -100.0, -2.5, 3.75, north, along);
-  EXPECT_EQ(Micro(north), -77107384);
-  EXPECT_EQ(Micro(along), 88951935);
-  ShiftToMetres(40.0, -100.0, 2.5, -3.75, north, along);
-  EXPECT_EQ(Micro(north), 77107384);
-  EXPECT_EQ(Micro(along), -88951935);
+  const ShiftMetres south = ShiftToMetres(40.0, -100.0, -2.5, 3.75);
+  EXPECT_EQ(Micro(south.north), -77107384);
+  EXPECT_EQ(Micro(south.alongParallel), 88951935);
+  const ShiftMetres north = ShiftToMetres(40.0, -100.0, 2.5, -3.75);
+  EXPECT_EQ(Micro(north.north), 77107384);
+  EXPECT_EQ(Micro(north.alongParallel), -88951935);
 }
 
 TEST(ShiftToMetres, ZeroShiftsGiveZeroMetresAtAnyLatitude) {
   for (double latitude : {-89.75, -12.5, 0.0, 33.25, 60.0, 89.75}) {
-    float north = 1;
-    float along = 1;
-    ShiftToMetres(latitude, 10.0, 0.0, 0.0, north, along);
-    EXPECT_EQ(north, 0.0f) << latitude;
-    EXPECT_EQ(along, 0.0f) << latitude;
+    const ShiftMetres m = ShiftToMetres(latitude, 10.0, 0.0, 0.0);
+    EXPECT_EQ(m.north, 0.0f) << latitude;
+    EXPECT_EQ(m.alongParallel, 0.0f) << latitude;
   }
 }
 
 TEST(ShiftToMetres, TheLongitudeHasNoInfluence) {
-  float north1 = 0, along1 = 0, north2 = 0, along2 = 0;
-  ShiftToMetres(37.25, -131.0, 0.734521, -2.118042, north1, along1);
-  ShiftToMetres(37.25, 42.75, 0.734521, -2.118042, north2, along2);
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(north1), std::bit_cast<std::uint32_t>(north2));
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(along1), std::bit_cast<std::uint32_t>(along2));
+  const ShiftMetres west = ShiftToMetres(37.25, -131.0, 0.734521, -2.118042);
+  const ShiftMetres east = ShiftToMetres(37.25, 42.75, 0.734521, -2.118042);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(west.north), std::bit_cast<std::uint32_t>(east.north));
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(west.alongParallel),
+            std::bit_cast<std::uint32_t>(east.alongParallel));
 }
 
 // The row form (factors once per row) must give exactly the bits of the node form: grid-like
@@ -84,12 +78,11 @@ TEST(ShiftToMetres, RowFactorsGiveTheBitsOfTheNodeFormula) {
     }
     const float a = n % 3 == 0 ? largeShift(random) : smallShift(random);
     const float b = n % 5 == 0 ? largeShift(random) : smallShift(random);
-    float north = 0, along = 0;
-    ShiftToMetres(latitude, 0.0, a, b, north, along);
-    float rowNorth = 0, rowAlong = 0;
-    ShiftToMetres(RowFactors(latitude), a, b, rowNorth, rowAlong);
-    if (std::bit_cast<std::uint32_t>(north) != std::bit_cast<std::uint32_t>(rowNorth) ||
-        std::bit_cast<std::uint32_t>(along) != std::bit_cast<std::uint32_t>(rowAlong)) {
+    const ShiftMetres node = ShiftToMetres(latitude, 0.0, a, b);
+    const ShiftMetres perRow = ShiftToMetres(RowFactors(latitude), a, b);
+    if (std::bit_cast<std::uint32_t>(node.north) != std::bit_cast<std::uint32_t>(perRow.north) ||
+        std::bit_cast<std::uint32_t>(node.alongParallel) !=
+            std::bit_cast<std::uint32_t>(perRow.alongParallel)) {
       if (++mismatches <= 5) {
         ADD_FAILURE() << "latitude " << latitude << ", shifts " << a << " and " << b;
       }

@@ -115,21 +115,14 @@ TEST(AsciiTransferReading, HeaderLinesReadBack) {
   WriteAsciiPair(dir, "grid", g);
   TextInputFile file;
   ASSERT_TRUE(file.Open((dir / "grid.laa").string()));
-  Identification identification = MakeFixedText<56>("x");
-  Software software = MakeFixedText<8>("x");
-  ReadAsciiHeaderLine1(file, identification, software);
-  EXPECT_EQ(identification, g.header.identification);
-  EXPECT_EQ(software, g.header.software);
   GridHeader h;
+  h.identification = MakeFixedText<56>("x");
+  h.software = MakeFixedText<8>("x");
+  h.nz = 7;
+  h.angle = 3.0f;
+  ReadAsciiHeaderLine1(file, h.identification, h.software);
   ASSERT_TRUE(ReadAsciiHeaderLine2(file, h));
-  EXPECT_EQ(h.nc, 25);
-  EXPECT_EQ(h.nr, 5);
-  EXPECT_EQ(h.nz, 1);
-  EXPECT_EQ(h.xmin, -131.0f);
-  EXPECT_EQ(h.dx, 0.25f);
-  EXPECT_EQ(h.ymin, 20.0f);
-  EXPECT_EQ(h.dy, 0.25f);
-  EXPECT_EQ(h.angle, 0.0f);
+  EXPECT_EQ(h, g.header);
 }
 
 TEST(AsciiTransferReading, UnreadableSecondHeaderLineIsReportedNotFatal) {
@@ -361,7 +354,8 @@ TEST(GridRoundTrip, BinaryToMemoryToAsciiToMemory) {
     ASSERT_TRUE(lat.OpenForReading((dir / "trip.las").string(), 256));
     ASSERT_TRUE(lon.OpenForReading((dir / "trip.los").string(), 256));
     fromBinary.header = ReadBinaryHeader(lat);
-    EXPECT_EQ(ReadBinaryHeader(lon).nc, nc);
+    EXPECT_EQ(fromBinary.header, original.header);
+    EXPECT_EQ(ReadBinaryHeader(lon), original.header);
     ASSERT_TRUE(lat.OpenForReading((dir / "trip.las").string(), BinaryRecordLength(nc)));
     ASSERT_TRUE(lon.OpenForReading((dir / "trip.los").string(), BinaryRecordLength(nc)));
     BinaryRowReader latReader(nc), lonReader(nc);
@@ -383,12 +377,7 @@ TEST(GridRoundTrip, BinaryToMemoryToAsciiToMemory) {
   GridHeader h;
   ReadAsciiHeaderLine1(lat, h.identification, h.software);
   ASSERT_TRUE(ReadAsciiHeaderLine2(lat, h));
-  EXPECT_EQ(h.identification, original.header.identification);
-  EXPECT_EQ(h.software, original.header.software);
-  EXPECT_EQ(h.nc, nc);
-  EXPECT_EQ(h.nr, nr);
-  EXPECT_EQ(h.xmin, original.header.xmin);
-  EXPECT_EQ(h.dy, original.header.dy);
+  EXPECT_EQ(h, original.header);
   AsciiPairReader reader(lat, lon, nc);
   reader.PositionAt(1);
   std::vector<float> fromAsciiLat, fromAsciiLon;

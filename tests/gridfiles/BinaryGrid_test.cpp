@@ -102,17 +102,7 @@ TEST(BinaryGridLayout, HeaderFieldsAreLittleEndianAtTheirOffsets) {
   EXPECT_EQ(Hex(bytes.substr(88, 4)), "00 00 00 3F");  // dy 0.5
   EXPECT_EQ(Hex(bytes.substr(92, 4)), "00 00 00 00");  // angle 0.0
 
-  const GridHeader back = DecodeBinaryHeader(encoded);
-  EXPECT_EQ(back.identification, h.identification);
-  EXPECT_EQ(back.software, h.software);
-  EXPECT_EQ(back.nc, h.nc);
-  EXPECT_EQ(back.nr, h.nr);
-  EXPECT_EQ(back.nz, h.nz);
-  EXPECT_EQ(back.xmin, h.xmin);
-  EXPECT_EQ(back.dx, h.dx);
-  EXPECT_EQ(back.ymin, h.ymin);
-  EXPECT_EQ(back.dy, h.dy);
-  EXPECT_EQ(back.angle, h.angle);
+  EXPECT_EQ(DecodeBinaryHeader(encoded), h);
 }
 
 TEST(BinaryGridReading, HeaderComesFromTheFirst96BytesOfAShortFile) {
@@ -122,10 +112,7 @@ TEST(BinaryGridReading, HeaderComesFromTheFirst96BytesOfAShortFile) {
   test::WriteFileBytes(dir / "short.las", std::string(header.begin(), header.end()) + "abcd");
   RecordFile file;
   ASSERT_TRUE(file.OpenForReading((dir / "short.las").string(), 256));
-  const GridHeader read = ReadBinaryHeader(file);
-  EXPECT_EQ(read.nc, 40);
-  EXPECT_EQ(read.xmin, -80.0f);
-  EXPECT_EQ(View(read.software), "KESTOV  ");
+  EXPECT_EQ(ReadBinaryHeader(file), ExtractedRegionHeader(40, 3, -80.0f, 0.5f, 40.0f, 0.5f));
 }
 
 TEST(BinaryGridReading, LeadingWordIsIgnoredWhateverItHolds) {

@@ -196,25 +196,17 @@ TEST(HeaderProblem, ABinaryPairNarrowerThanItsHeaderIsRefused) {
 }
 
 TEST(FarEdge, CountMinusOneTimesSpacingPlusEdge) {
-  float edge = 0;
-  ASSERT_TRUE(FarEdge(273, 0.25f, -131.0f, edge));
-  EXPECT_EQ(edge, -63.0f);
-  ASSERT_TRUE(FarEdge(121, 0.25f, 20.0f, edge));
-  EXPECT_EQ(edge, 50.0f);
-  ASSERT_TRUE(FarEdge(1, 0.25f, 20.0f, edge));
-  EXPECT_EQ(edge, 20.0f);
+  EXPECT_EQ(FarEdge(273, 0.25f, -131.0f), -63.0f);
+  EXPECT_EQ(FarEdge(121, 0.25f, 20.0f), 50.0f);
+  EXPECT_EQ(FarEdge(1, 0.25f, 20.0f), 20.0f);
   // Evaluated in extended precision and rounded once: 32-bit arithmetic would give -0.64999998.
-  ASSERT_TRUE(FarEdge(4, 0.05f, -0.8f, edge));
-  EXPECT_EQ(edge, -0.650000036f);
+  EXPECT_EQ(FarEdge(4, 0.05f, -0.8f), -0.650000036f);
   // The count is not rounded to a 32-bit real first: 16777217 has no 32-bit value.
-  ASSERT_TRUE(FarEdge(16777218, 1.0f, 0.5f, edge));
-  EXPECT_EQ(edge, 16777218.0f);
+  EXPECT_EQ(FarEdge(16777218, 1.0f, 0.5f), 16777218.0f);
 
-  edge = 7.0f;
-  EXPECT_FALSE(FarEdge(3, 3e38f, 3e38f, edge));
-  EXPECT_FALSE(FarEdge(2, kInf, 0.0f, edge));
-  EXPECT_FALSE(FarEdge(2, 1.0f, kNaN, edge));
-  EXPECT_EQ(edge, 7.0f);  // untouched on failure
+  EXPECT_EQ(FarEdge(3, 3e38f, 3e38f), std::nullopt);
+  EXPECT_EQ(FarEdge(2, kInf, 0.0f), std::nullopt);
+  EXPECT_EQ(FarEdge(2, 1.0f, kNaN), std::nullopt);
 }
 
 }  // namespace

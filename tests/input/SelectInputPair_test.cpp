@@ -77,7 +77,7 @@ class SelectInputPairTest : public ::testing::Test {
       const std::optional<SelectedInput> selected = SelectInputPair(console, channels_);
       abandon_ = !selected;
       if (selected) {
-        inputKind_ = selected->pair.form->form;
+        form_ = selected->pair.form->form;
         basename_ = selected->basename;
         identification_ = selected->pair.identification;
         software_ = selected->pair.software;
@@ -117,7 +117,7 @@ class SelectInputPairTest : public ::testing::Test {
   std::istringstream keys_;
   test::Termination ended_;
   std::string screen_;
-  InputForm inputKind_ = InputForm::kBinary;
+  InputForm form_ = InputForm::kBinary;
   bool abandon_ = false;
   Basename basename_ = MakeFixedText<28>("");
   Identification identification_ = MakeFixedText<56>("");
@@ -133,7 +133,7 @@ TEST_F(SelectInputPairTest, AcceptsTheDefaultBinaryPair) {
                          "\r\nBinary files 'kerno.las' and 'kerno.los' have been opened.\r\n" +
                          kSampleExtents);
   EXPECT_EQ(Unread(), "left over\n");
-  EXPECT_EQ(inputKind_, InputForm::kBinary);
+  EXPECT_EQ(form_, InputForm::kBinary);
   EXPECT_FALSE(abandon_);
   EXPECT_EQ(View(basename_), "kerno" + std::string(23, ' '));
   // The longitude file's texts (the latitude file's identification differs).
@@ -166,7 +166,7 @@ TEST_F(SelectInputPairTest, AcceptsAnAsciiPairAnsweredWithAWord) {
   EXPECT_EQ(screen_, "\r\n" + kKindQuestion + kAsciiPrompt +
                          "\r\nASCII files 'grid.laa' and 'grid.loa' have been opened.\r\n" +
                          kSampleExtents);
-  EXPECT_EQ(inputKind_, InputForm::kAscii);
+  EXPECT_EQ(form_, InputForm::kAscii);
   EXPECT_FALSE(abandon_);
   EXPECT_EQ(View(basename_), "grid" + std::string(24, ' '));
   EXPECT_EQ(View(identification_), "KESTOV SAMPLE GRID - LONGITUDE SHIFTS" + std::string(19, ' '));
@@ -204,7 +204,7 @@ TEST_F(SelectInputPairTest, KindAnswersCountByTheirFirstCharacter) {
   for (const Case& c : cases) {
     Run(std::string(c.typed) + "\n\n\n");
     ASSERT_FALSE(ended_.happened) << c.typed << ": " << ended_.standardError;
-    EXPECT_EQ(inputKind_, c.kind) << c.typed;
+    EXPECT_EQ(form_, c.kind) << c.typed;
     EXPECT_FALSE(abandon_) << c.typed;
   }
 }
@@ -219,7 +219,7 @@ TEST_F(SelectInputPairTest, IllegalKindAnswerAsksAgain) {
                          kKindQuestion + kBinaryPrompt +
                          "\r\nBinary files 'kerno.las' and 'kerno.los' have been opened.\r\n" +
                          kSampleExtents);
-  EXPECT_EQ(inputKind_, InputForm::kBinary);
+  EXPECT_EQ(form_, InputForm::kBinary);
 }
 
 TEST_F(SelectInputPairTest, MissingLongitudeFileThenBlankRetryThenAnotherPair) {
@@ -238,7 +238,7 @@ TEST_F(SelectInputPairTest, MissingLongitudeFileThenBlankRetryThenAnotherPair) {
                          "\r\n"
                          "             (Hit RETURN to continue.)\r\n");
   EXPECT_FALSE(abandon_);
-  EXPECT_EQ(inputKind_, InputForm::kAscii);
+  EXPECT_EQ(form_, InputForm::kAscii);
   EXPECT_EQ(View(basename_), "other" + std::string(23, ' '));
   EXPECT_EQ(geometry_.xmax, 22.0f);
   EXPECT_EQ(geometry_.ymax, -6.0f);

@@ -43,15 +43,14 @@ struct OutputRun {
   ShiftUnits units = kUnset;
 };
 
-OutputRun RunChooseOutput(const std::string& keys, InputForm inputKind,
-                          const char* basename = "kerno",
+OutputRun RunChooseOutput(const std::string& keys, InputForm form, const char* basename = "kerno",
                           const GridGeometry& geometry = test::StandardGrid()) {
   OutputRun run;
   const UnitTable units;
   Channels channels(units);
   // The input as the input dialogue leaves it: its names composed from the basename.
   InputPair input;
-  input.form = &cli::CommandLineForm(inputKind);
+  input.form = &cli::CommandLineForm(form);
   const Basename base = MakeFixedText<28>(basename);
   input.latName = ComposeFileName(base, input.form->extensions.lat).text();
   input.lonName = ComposeFileName(base, input.form->extensions.lon).text();
@@ -101,7 +100,7 @@ std::string InputNameRefused(const char* answer) {
 TEST(ChooseOutput, MenuAnswersUnitsAndDefaultBasenames) {
   struct Case {
     const char* keys;
-    InputForm inputKind;
+    InputForm form;
     OutputKind kind;
     const char* lat;
     const char* lon;
@@ -129,9 +128,9 @@ TEST(ChooseOutput, MenuAnswersUnitsAndDefaultBasenames) {
   };
   // clang-format on
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "keys '" << c.keys << "' input " << c.inputKind);
+    SCOPED_TRACE(testing::Message() << "keys '" << c.keys << "' input " << c.form);
     const InFreshFolder folder;
-    const OutputRun run = RunChooseOutput(c.keys, c.inputKind);
+    const OutputRun run = RunChooseOutput(c.keys, c.form);
     EXPECT_EQ(run.kind, c.kind);
     EXPECT_EQ(run.latName, Padded(c.lat, 32));
     EXPECT_EQ(run.lonName, Padded(c.lon, 32));
@@ -248,7 +247,7 @@ TEST(ChooseOutput, AnInputNamedKestovHasItsDefaultRefused) {
 TEST(ChooseOutput, AnotherSpellingOfTheInputFilesIsRefused) {
   struct Case {
     const char* name;
-    InputForm inputKind;
+    InputForm form;
     std::vector<std::string> files;  // present in the folder
     std::string keys;
     const char* refused;  // the answer refused, or nullptr
@@ -274,7 +273,7 @@ TEST(ChooseOutput, AnotherSpellingOfTheInputFilesIsRefused) {
     SCOPED_TRACE(c.name);
     const InFreshFolder folder;
     for (const std::string& file : c.files) folder.Touch(file);
-    const OutputRun run = RunChooseOutput(c.keys, c.inputKind);
+    const OutputRun run = RunChooseOutput(c.keys, c.form);
     EXPECT_EQ(run.latName, Padded(c.lat, 32));
     const bool refused = run.screen.find("is the name of the input file!") != std::string::npos;
     EXPECT_EQ(refused, c.refused != nullptr) << run.screen;

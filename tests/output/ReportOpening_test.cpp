@@ -13,7 +13,7 @@ namespace {
 TEST(ReportOpening, ElevenRecordsForABinaryAndAnAsciiTransferInput) {
   struct Case {
     const char* name;
-    InputForm inputKind;
+    InputForm form;
     const char* basename;
     GridGeometry geometry;
     std::string expected;
@@ -57,10 +57,10 @@ TEST(ReportOpening, ElevenRecordsForABinaryAndAnAsciiTransferInput) {
     const std::string path = (dir / "report.inf").string();
     TextOutputFile report;
     report.Create(path);
-    const InputFormRow& form = cli::CommandLineForm(c.inputKind);
-    const PairExtensions extensions = form.extensions;
+    const InputFormRow& row = cli::CommandLineForm(c.form);
+    const PairExtensions extensions = row.extensions;
     const std::string base = c.basename;
-    WriteReportOpening(report, c.geometry, form, base + std::string(extensions.lat),
+    WriteReportOpening(report, c.geometry, row, base + std::string(extensions.lat),
                        base + std::string(extensions.lon), MakeFixedText<56>(identification),
                        MakeFixedText<8>("GEN"));
     report.Commit();

@@ -60,7 +60,7 @@ class WriteGridPairTest : public ::testing::Test {
   }
 
   // Runs the writer and closes the outputs as the driver does; returns the screen.
-  std::string Write(OutputKind outputKind, const ExtractionWindow& window, const char* latName,
+  std::string Write(OutputKind kind, const ExtractionWindow& window, const char* latName,
                     const char* lonName, ShiftUnits units = ShiftUnits::kArcSeconds) {
     std::istringstream keys;
     std::ostringstream screen;
@@ -68,7 +68,7 @@ class WriteGridPairTest : public ::testing::Test {
       Console console(keys, screen);
       InputPair input = input_;
       input.geometry = geometry_;
-      const OutputChoice output{&cli::CommandLineOutput(outputKind), MakeFixedText<32>(latName),
+      const OutputChoice output{&cli::CommandLineOutput(kind), MakeFixedText<32>(latName),
                                 MakeFixedText<32>(lonName), units};
       WriteGridPair(console, channels_, input, output, window, statistics_);
     }
@@ -200,15 +200,8 @@ TEST_F(WriteGridPairTest, BinaryWindowRowsBecomeRecordsFromTwo) {
     ASSERT_EQ(static_cast<std::int64_t>(bytes.size()), 6 * length);
     std::array<std::uint8_t, kBinaryHeaderBytes> head{};
     std::memcpy(head.data(), bytes.data(), head.size());
-    const GridHeader h = DecodeBinaryHeader(head);
-    EXPECT_EQ(h.nc, 25);
-    EXPECT_EQ(h.nr, 5);
-    EXPECT_EQ(h.nz, 1);
-    EXPECT_EQ(h.xmin, window.west);
-    EXPECT_EQ(h.ymin, window.south);
-    EXPECT_EQ(h.dx, 0.25f);
-    EXPECT_EQ(h.dy, 0.25f);
-    EXPECT_EQ(h.angle, 0.0f);
+    EXPECT_EQ(DecodeBinaryHeader(head),
+              ExtractedRegionHeader(25, 5, window.west, 0.25f, window.south, 0.25f));
     EXPECT_EQ(bytes.substr(96, 8), std::string(8, '\0'));
     for (std::int32_t n = 2; n <= 6; ++n) {
       const std::string record = bytes.substr(static_cast<std::size_t>((n - 1) * length),
@@ -295,12 +288,11 @@ TEST_F(WriteGridPairTest, GraphicsInMetresUseTheLatitudeOfTheInputRow) {
   EXPECT_EQ(lat[5], latRow40);
   EXPECT_EQ(lon[5], lonRow40);
   // Row 4 lies at 40.25 degrees.
-  float north = 0, along = 0;
-  ShiftToMetres(40.25, -99.75, 1.0, 1.0, north, along);
+  const ShiftMetres metres = ShiftToMetres(40.25, -99.75, 1.0, 1.0);
   std::string latRow4025, lonRow4025;
   for (int k = 0; k < 10; ++k) {
-    AppendReal(latRow4025, north, 12, 6);
-    AppendReal(lonRow4025, along, 12, 6);
+    AppendReal(latRow4025, metres.north, 12, 6);
+    AppendReal(lonRow4025, metres.alongParallel, 12, 6);
   }
   EXPECT_EQ(lat[6], latRow4025);
   EXPECT_EQ(lon[6], lonRow4025);

@@ -340,8 +340,8 @@ TEST(LongestBasename, TwentyEightCharactersTypedOnALongerLine) {
 TEST(WriterReadFailure, EndsTheRunAndRemovesTheOutputFiles) {
   struct Case {
     const char* what;
-    InputForm inputKind;
-    OutputKind outputKind;
+    InputForm form;
+    OutputKind kind;
     const char* latName;
     const char* lonName;
     const char* standardError;
@@ -360,10 +360,10 @@ TEST(WriterReadFailure, EndsTheRunAndRemovesTheOutputFiles) {
     TempDir dir;
     const InFolder inFolder(dir.path());
     const GridHeader header = test::InputHeader(25, 5, -131.0f, 0.25f, 20.0f, 0.25f);
-    test::WriteInputPair(c.inputKind, "in", header, [](std::int32_t k, std::int32_t i) {
+    test::WriteInputPair(c.form, "in", header, [](std::int32_t k, std::int32_t i) {
       return std::pair{0.25f * k, -0.5f * i};
     });
-    if (c.inputKind == InputForm::kBinary) {
+    if (c.form == InputForm::kBinary) {
       std::string bytes = ReadFileBytes("in.los");
       bytes.resize(4 * 104 + 50);  // the header, rows 1 to 3 and part of row 4
       WriteFileBytes("in.los", bytes);
@@ -380,7 +380,7 @@ TEST(WriterReadFailure, EndsTheRunAndRemovesTheOutputFiles) {
 
     const UnitTable units;
     Channels channels(units);
-    const InputPair input = test::OpenInputPair(channels, c.inputKind, "in");
+    const InputPair input = test::OpenInputPair(channels, c.form, "in");
     ExtractionWindow window;
     window.west = -131.0f;
     window.east = -125.0f;
@@ -394,7 +394,7 @@ TEST(WriterReadFailure, EndsTheRunAndRemovesTheOutputFiles) {
     std::ostringstream screen;
     Console console(keys, screen);
     const auto ended = test::CaptureTermination([&] {
-      const OutputChoice output{&cli::CommandLineOutput(c.outputKind), MakeFixedText<32>(c.latName),
+      const OutputChoice output{&cli::CommandLineOutput(c.kind), MakeFixedText<32>(c.latName),
                                 MakeFixedText<32>(c.lonName), ShiftUnits::kArcSeconds};
       WriteGridPair(console, channels, input, output, window, ShiftStatistics{});
     });

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gridfiles/GridHeader.hpp"
 #include "gridfiles/Layouts.hpp"
 #include "textrec/Records.hpp"
 #include "window/ExtractionWindow.hpp"
@@ -30,6 +31,11 @@ inline std::ostream& operator<<(std::ostream& out, const ExtractionWindow& w) {
   return out << "{" << w.south << ", " << w.north << ", " << w.west << ", " << w.east << ", rows "
              << w.firstRow << "-" << w.lastRow << ", columns " << w.firstColumn << "-"
              << w.lastColumn << "}";
+}
+inline std::ostream& operator<<(std::ostream& out, const GridHeader& h) {
+  return out << "{'" << View(h.identification) << "' '" << View(h.software) << "' nc " << h.nc
+             << " nr " << h.nr << " nz " << h.nz << " xmin " << h.xmin << " dx " << h.dx << " ymin "
+             << h.ymin << " dy " << h.dy << " angle " << h.angle << "}";
 }
 inline std::ostream& operator<<(std::ostream& out, const OutputKindRow& kind) {
   return out << kind.word;
