@@ -353,6 +353,7 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   ExportOptions exports = options;
   CheckExportOptions(kind, exports, std::getenv("SOURCE_DATE_EPOCH"), std::time(nullptr));
   if (const auto grid = GridFileRequestOf(common)) {
+    if (kind.kind == OutputKind::kGeoTiff) CompleteGridFileExportOptions(exports, grid->file);
     return GridFileConvert(*grid, kind, OutputBasename(basename, ExtensionsIn(kind, shiftUnits)),
                            shiftUnits, exports, err);
   }
@@ -555,8 +556,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
         return EpsgCode(value) ? std::string() : "expected EPSG:N, N from 1 to 32766";
       });
   convert->add_option("--description", options.description,
-                      "GeoTIFF ImageDescription (default: the pair's identification and what "
-                      "the grid does)");
+                      "GeoTIFF ImageDescription (default: the pair's identification or the grid "
+                      "file's name, and what the grid does)");
   convert->add_option("--copyright", options.copyright,
                       "GeoTIFF Copyright tag (none by default: give the grid's owner and "
                       "licence, which grid collections ask for)");

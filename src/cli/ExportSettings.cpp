@@ -56,6 +56,21 @@ std::string CrsName(const char* option, int code) {
   return found.name;
 }
 
+// What the grid does, after what identifies its input where that is known: from and to the
+// CRSs as far as they are given. A TIFF text takes printable ASCII; other bytes become '?'.
+std::string DefaultDescription(std::string identification, const ExportOptions& options) {
+  for (char& c : identification) {
+    if (c < 0x20 || c > 0x7e) c = '?';
+  }
+  std::string what = identification.empty() ? "Latitude and longitude offsets"
+                                            : identification + ": latitude and longitude offsets";
+  if (!options.sourceCrsName.empty()) what += ", from " + options.sourceCrsName;
+  if (!options.targetCrsName.empty()) {
+    what += (options.sourceCrsName.empty() ? ", to " : " to ") + options.targetCrsName;
+  }
+  return what;
+}
+
 }  // namespace
 
 std::string TiffDateTime(std::int64_t seconds) {
@@ -120,18 +135,8 @@ void CheckExportOptions(const OutputKindRow& output, ExportOptions& options,
 void CompleteExportOptions(ExportOptions& options, const NamedPair& input,
                            std::string_view outputName) {
   if (options.description.empty()) {
-    // The identification is bytes of the pair's header; a TIFF text takes printable ASCII.
-    std::string identification(WithoutTrailingBlanks(View(input.pair.identification)));
-    for (char& c : identification) {
-      if (c < 0x20 || c > 0x7e) c = '?';
-    }
-    std::string what = identification.empty() ? "Latitude and longitude offsets"
-                                              : identification + ": latitude and longitude offsets";
-    if (!options.sourceCrsName.empty()) what += ", from " + options.sourceCrsName;
-    if (!options.targetCrsName.empty()) {
-      what += (options.sourceCrsName.empty() ? ", to " : " to ") + options.targetCrsName;
-    }
-    options.description = what;
+    options.description = DefaultDescription(
+        std::string(WithoutTrailingBlanks(View(input.pair.identification))), options);
   }
   const std::size_t slash = outputName.rfind('/');
   std::string_view name =
@@ -139,6 +144,14 @@ void CompleteExportOptions(ExportOptions& options, const NamedPair& input,
   const std::size_t dot = name.rfind('.');
   if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
   options.gridName.assign(name);
+}
+
+void CompleteGridFileExportOptions(ExportOptions& options, std::string_view inputName) {
+  if (!options.description.empty()) return;
+  const std::size_t slash = inputName.rfind('/');
+  options.description = DefaultDescription(
+      std::string(slash == std::string_view::npos ? inputName : inputName.substr(slash + 1)),
+      options);
 }
 
 }  // namespace kestov::cli

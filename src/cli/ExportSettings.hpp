@@ -25,6 +25,10 @@ void CheckExportOptions(const OutputKindRow& output, ExportOptions& options,
 void CompleteExportOptions(ExportOptions& options, const NamedPair& input,
                            std::string_view outputName);
 
+// The description of a grid file's GeoTIFF export where none was given: the input file's name
+// (without its folder) and what the grid does. Each sub-grid takes its own grid_name.
+void CompleteGridFileExportOptions(ExportOptions& options, std::string_view inputName);
+
 // The TIFF form of a time in seconds since 1970, UTC: "YYYY:MM:DD HH:MM:SS"; empty when the
 // year would not have four digits.
 std::string TiffDateTime(std::int64_t seconds);

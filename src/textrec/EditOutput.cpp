@@ -247,7 +247,6 @@ template <int D>
 // stored with whole-word writes: building them byte by byte and copying them on would make the
 // processor wait for each copy to see the bytes just stored.
 constexpr std::uint64_t kEightZeros = 0x3030303030303030ull;
-constexpr std::uint64_t kEightBlanks = 0x2020202020202020ull;
 
 // The lowest n bytes of a word set, 0 <= n <= 8 (two shifts, so that n = 8 needs no branch).
 constexpr std::uint64_t LowBytes(int n) { return ~((~std::uint64_t{0} << (4 * n)) << (4 * n)); }

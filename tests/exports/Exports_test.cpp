@@ -3,6 +3,7 @@
 // values. The grids vary along both axes and lie in several quadrants, so that a reversed row,
 // column or sign cannot pass.
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <cmath>
 #include <cstdio>
@@ -287,6 +288,25 @@ constexpr const char* kPython = "/usr/bin/python3";
     }                                                                                             \
   } while (false)
 
+// The validator's full check of out.tif in `folder`.
+void ExpectCloudOptimized(const fs::path& folder) {
+  const ProcessResult check =
+      test::RunCommand(folder, std::string(kPython) +
+                                   " -m osgeo_utils.samples.validate_cloud_optimized_geotiff "
+                                   "--full-check=yes out.tif");
+  EXPECT_EQ(check.exitStatus, 0) << check.standardOutput << check.standardError;
+  EXPECT_NE(check.standardOutput.find("out.tif is a valid cloud optimized GeoTIFF"),
+            std::string::npos)
+      << check.standardOutput;
+}
+
+// A parent of 512 x 270 nodes, one minute apart from 50 N, 10 E (exactly two tiles wide, two
+// bands of tiles), and a child inside it.
+std::vector<test::Ntv2SubGrid> WideParentAndChild() {
+  return {{"PARENT1", "NONE", 180000, 180000 + 269 * 60.0, -36000 - 511 * 60.0, -36000, 60, 60},
+          {"CHILD1", "PARENT1", 180060, 180120, -36120, -36060, 15, 15}};
+}
+
 TEST(Exports, GeoTiffPassesTheCloudOptimizedValidator) {
   KESTOV_REQUIRE_COG_VALIDATOR();
   std::vector<Grid> grids(std::begin(kGrids), std::end(kGrids));
@@ -300,28 +320,29 @@ TEST(Exports, GeoTiffPassesTheCloudOptimizedValidator) {
     if (*g.window != '\0') arguments.insert(arguments.end(), {"--window", g.window});
     const ProcessResult made = test::RunKestovArguments(run.path(), arguments);
     ASSERT_EQ(made.exitStatus, 0) << made.standardError;
-    const ProcessResult check =
-        test::RunCommand(run.path(), std::string(kPython) +
-                                         " -m osgeo_utils.samples.validate_cloud_optimized_geotiff "
-                                         "--full-check=yes out.tif");
-    EXPECT_EQ(check.exitStatus, 0) << check.standardOutput << check.standardError;
-    EXPECT_NE(check.standardOutput.find("out.tif is a valid cloud optimized GeoTIFF"),
-              std::string::npos)
-        << check.standardOutput;
+    ExpectCloudOptimized(run.path());
   }
+  // A window of one sub-grid of an NTv2 file, away from its edges and two tiles wide.
+  SCOPED_TRACE("a window of an NTv2 file's parent");
+  test::TempDir run;
+  test::WriteFileBytes(run / "nested.gsb", test::MakeNtv2(WideParentAndChild(), false));
+  const ProcessResult made = test::RunKestovArguments(
+      run.path(), {"convert", "nested.gsb", "--subgrid", "PARENT1", "--window", "52N,53N,12E,16E",
+                   "--to", "geotiff", "-o", "out", "--quiet"});
+  ASSERT_EQ(made.exitStatus, 0) << made.standardError;
+  const ProcessResult size = test::RunCommand(run.path(), "gdalinfo out.tif");
+  EXPECT_NE(size.standardOutput.find("Size is 361, 181"), std::string::npos) << size.standardOutput;
+  ExpectCloudOptimized(run.path());
 }
 
 // A grid file's export of several sub-grids: every directory before the data, a parent of
-// several tiles each way, the descriptive texts on the first image and the items of the
-// options on each, and the values of every tile as GDAL reads them.
+// several tiles each way (no tile column past its east edge), the descriptive texts on the first
+// image and the items of the options on each, and the values of every tile as GDAL reads them.
 TEST(Exports, SubGridsOfAGridFileInTheCloudOptimizedLayout) {
   KESTOV_REQUIRE_COG_VALIDATOR();
   KESTOV_REQUIRE_TOOL("gdal_translate");
-  const test::Ntv2SubGrid parent{"PARENT1",           "NONE", 180000, 180000 + 269 * 60.0,
-                                 -36000 - 299 * 60.0, -36000, 60,     60};
-  const test::Ntv2SubGrid child{"CHILD1", "PARENT1", 180060, 180120, -36120, -36060, 15, 15};
   test::TempDir run;
-  test::WriteFileBytes(run / "nested.gsb", test::MakeNtv2({parent, child}, false));
+  test::WriteFileBytes(run / "nested.gsb", test::MakeNtv2(WideParentAndChild(), false));
   setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
   const ProcessResult made =
       test::RunKestovArguments(run.path(), {"convert", "nested.gsb", "--to", "geotiff", "-o", "out",
@@ -329,11 +350,7 @@ TEST(Exports, SubGridsOfAGridFileInTheCloudOptimizedLayout) {
                                             "Test area", "--target-crs", "EPSG:4326"});
   unsetenv("SOURCE_DATE_EPOCH");
   ASSERT_EQ(made.exitStatus, 0) << made.standardError;
-  const ProcessResult check =
-      test::RunCommand(run.path(), std::string(kPython) +
-                                       " -m osgeo_utils.samples.validate_cloud_optimized_geotiff "
-                                       "--full-check=yes out.tif");
-  EXPECT_EQ(check.exitStatus, 0) << check.standardOutput << check.standardError;
+  ExpectCloudOptimized(run.path());
   for (const char* image : {"1", "2"}) {
     SCOPED_TRACE(std::string("image ") + image);
     const ProcessResult info =
@@ -345,13 +362,20 @@ TEST(Exports, SubGridsOfAGridFileInTheCloudOptimizedLayout) {
           first ? "grid_name=PARENT1" : "grid_name=CHILD1", "unknown geographic CRS on GRS 80"}) {
       EXPECT_NE(info.standardOutput.find(item), std::string::npos) << item;
     }
-    EXPECT_EQ(info.standardOutput.find("TIFFTAG_COPYRIGHT=CC BY 4.0") != std::string::npos, first);
+    // The descriptive tags, on the first image only; the description by default names the
+    // input file.
+    for (const char* tag : {"TIFFTAG_COPYRIGHT=CC BY 4.0",
+                            "TIFFTAG_IMAGEDESCRIPTION=nested.gsb: latitude and longitude offsets, "
+                            "to WGS 84",
+                            "TIFFTAG_DATETIME=2023:11:14 22:13:20"}) {
+      EXPECT_EQ(info.standardOutput.find(tag) != std::string::npos, first) << tag;
+    }
   }
   const ProcessResult raw =
       test::RunCommand(run.path(), "gdal_translate -q -of ENVI GTIFF_DIR:1:out.tif parent.raw");
   ASSERT_EQ(raw.exitStatus, 0) << raw.standardError;
   const std::string bytes = test::ReadFileBytes(run / "parent.raw");
-  constexpr std::int64_t kRows = 270, kColumns = 300;
+  constexpr std::int64_t kRows = 270, kColumns = 512;
   // The offsets and the accuracies NTv2 holds beside them.
   ASSERT_EQ(bytes.size(), 4 * kRows * kColumns * sizeof(float));
   std::vector<float> values(4 * kRows * kColumns);
@@ -372,6 +396,45 @@ TEST(Exports, SubGridsOfAGridFileInTheCloudOptimizedLayout) {
     }
   }
   EXPECT_EQ(wrong, 0);
+}
+
+// A reader by byte ranges takes a block's latitude and longitude offsets (and accuracies) in one
+// request: in every image, the tiles of one block's samples stand next to each other, in sample
+// order, on a grid of several tiles each way and on a grid file's export.
+TEST(Exports, TheSamplesOfABlockStandSideBySide) {
+  const Grid& g = kTiledGrids[1];
+  test::TempDir run;
+  test::WriteInputPair(InputForm::kBinary, run / "pair",
+                       test::InputHeader(g.nc, g.nr, g.west, g.dx, g.south, g.dy), Shifts);
+  test::WriteFileBytes(run / "nested.gsb", test::MakeNtv2(WideParentAndChild(), false));
+  for (const char* input : {"pair", "nested.gsb"}) {
+    SCOPED_TRACE(input);
+    const ProcessResult made = test::RunKestovArguments(
+        run.path(), {"convert", input, "--to", "geotiff", "-o", "out", "--quiet"});
+    ASSERT_EQ(made.exitStatus, 0) << made.standardError;
+    // (libtiff would warn of the GDAL metadata tag, which this reader does not register.)
+    const TIFFErrorHandler warnings = TIFFSetWarningHandler(nullptr);
+    TIFF* tif = TIFFOpen((run / "out.tif").c_str(), "r");
+    TIFFSetWarningHandler(warnings);
+    ASSERT_NE(tif, nullptr);
+    int images = 0;
+    do {
+      ++images;
+      std::uint16_t samples = 0;
+      TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+      const ttile_t perSample = TIFFNumberOfTiles(tif) / samples;
+      for (ttile_t block = 0; block < perSample; ++block) {
+        for (ttile_t s = 1; s < samples; ++s) {
+          const ttile_t before = (s - 1) * perSample + block;
+          EXPECT_EQ(TIFFGetStrileOffset(tif, before + perSample),
+                    TIFFGetStrileOffset(tif, before) + TIFFGetStrileByteCount(tif, before))
+              << "image " << images << ", block " << block << ", sample " << s;
+        }
+      }
+    } while (TIFFReadDirectory(tif));
+    EXPECT_EQ(images, input[0] == 'p' ? 1 : 2);
+    TIFFClose(tif);
+  }
 }
 
 // Every tile of grids wider and taller than one tile, as GDAL reads the values back (raw 32-bit

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -259,11 +260,12 @@ TEST(Ntv2Reader, BadHeadersAreRefusedNamingTheField) {
 float ExpectedFromTiff(const TiffImage& image, std::int64_t r, std::int64_t c, int which) {
   if (which >= 2 && !image.accuracy) return -1.0f;
   const float v = NodeValue(image.subGrid, r, c, which);
-  if (which >= 2 || !image.degrees) return v;
-  // Stored in degrees: the stored value back in seconds, rounded once to 32 bits.
+  if (which >= 2 || !(image.degrees || image.radians)) return v;
+  // Stored in degrees or radians: the stored value back in seconds, rounded once to 32 bits.
+  const double unit = image.radians ? 648000 / std::numbers::pi : 3600;
   float stored =
-      static_cast<float>(static_cast<double>(image.positiveWest || which == 0 ? v : -v) / 3600);
-  float seconds = static_cast<float>(static_cast<double>(stored) * 3600);
+      static_cast<float>(static_cast<double>(image.positiveWest || which == 0 ? v : -v) / unit);
+  float seconds = static_cast<float>(static_cast<double>(stored) * unit);
   return image.positiveWest || which == 0 ? seconds : -seconds;
 }
 
@@ -310,6 +312,7 @@ TEST(GeoTiffReader, EveryLayoutAndConventionGivesTheSameRows) {
        })},
       {"no descriptions", with([](TiffImage& i) { i.describe = false; })},
       {"degrees", with([](TiffImage& i) { i.degrees = true; })},
+      {"radians", with([](TiffImage& i) { i.radians = true; })},
       {"big-endian", with([](TiffImage& i) {
          i.tiled = true;
          i.accuracy = true;

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "stats/GridPairFixture.hpp"
+#include "support/GridFileMakers.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kestov::test {
@@ -229,54 +230,91 @@ TEST(ExportMetadata, CrsKeysDecodedFromTheKeyDirectory) {
       << gdal.standardOutput;
 }
 
-// The NTv2 overview and sub-grid records of a file the command line wrote, label and value:
-// the ellipsoid axes of GRS 80 and the extents on the pair's lattice.
+// The NTv2 overview and sub-grid records of files the command line wrote, label and value:
+// the ellipsoid axes of GRS 80 and the extents on the input's lattice, from a pair and from a
+// GeoTIFF grid file (which states no ellipsoid of its own).
 TEST(ExportMetadata, Ntv2RecordsOfAFileTheCommandLineWrote) {
-  TempDir run;
-  WritePair(run.path());
-  ASSERT_EQ(RunKestovArguments(run.path(), {"convert", "pair", "--to", "ntv2", "-o", "out",
-                                            "--source-datum", "GDA94", "--target-datum", "GDA2020"})
-                .exitStatus,
-            0);
-  const std::string bytes = ReadFileBytes(run / "out.gsb");
-  ASSERT_GE(bytes.size(), 22u * 16u);
-  struct Record {
-    const char* label;
-    double value;  // a 64-bit real; NaN: not a real
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;  // after "convert INPUT --to ntv2 -o out"
+    double south, north, east, west, latIncrement, longIncrement;  // seconds, positive west
+    const char* systems;                                           // SYSTEM_F and SYSTEM_T
   };
-  const double text = std::nan("");
-  const Record records[] = {
-      {"NUM_OREC", text},
-      {"NUM_SREC", text},
-      {"NUM_FILE", text},
-      {"GS_TYPE ", text},
-      {"VERSION ", text},
-      {"SYSTEM_F", text},
-      {"SYSTEM_T", text},
-      {"MAJOR_F ", 6378137.0},
-      {"MINOR_F ", 6356752.314140356},
-      {"MAJOR_T ", 6378137.0},
-      {"MINOR_T ", 6356752.314140356},
-      {"SUB_NAME", text},
-      {"PARENT  ", text},
-      {"CREATED ", text},
-      {"UPDATED ", text},
-      {"S_LAT   ", -35.0 * 3600},
-      {"N_LAT   ", -32.25 * 3600},
-      {"E_LONG  ", -147.25 * 3600},
-      {"W_LONG  ", -140.0 * 3600},
-      {"LAT_INC ", 900.0},
-      {"LONG_INC", 900.0},
+  const Case cases[] = {
+      {"a pair, with its datums named",
+       {"pair", "--source-datum", "GDA94", "--target-datum", "GDA2020"},
+       -35.0 * 3600,
+       -32.25 * 3600,
+       -147.25 * 3600,
+       -140.0 * 3600,
+       900.0,
+       900.0,
+       "SYSTEM_FGDA94   SYSTEM_TGDA2020 "},
+      // 6 x 5 nodes from 10 E, 50.25 N, 0.25 degrees apart.
+      {"a GeoTIFF grid file",
+       {"grid.tif"},
+       49.25 * 3600,
+       50.25 * 3600,
+       -11.25 * 3600,
+       -10.0 * 3600,
+       900.0,
+       900.0,
+       "SYSTEM_FUNKNOWN SYSTEM_TUNKNOWN "},
   };
-  for (std::size_t n = 0; n < std::size(records); ++n) {
-    const Record& r = records[n];
-    EXPECT_EQ(bytes.substr(16 * n, 8), r.label) << "record " << n + 1;
-    if (std::isnan(r.value)) continue;
-    double value = 0;
-    std::memcpy(&value, bytes.data() + 16 * n + 8, 8);
-    EXPECT_EQ(value, r.value) << r.label;
+  TiffImage image;
+  image.gridName = "GRID1";
+  image.north = 50.25;
+  image.dx = image.dy = 0.25;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir run;
+    WritePair(run.path());
+    WriteFileBytes(run / "grid.tif", MakeGeoTiff({image}));
+    std::vector<std::string> arguments = {"convert"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    arguments.insert(arguments.end(), {"--to", "ntv2", "-o", "out"});
+    const ProcessResult made = RunKestovArguments(run.path(), arguments);
+    ASSERT_EQ(made.exitStatus, 0) << made.standardError;
+    const std::string bytes = ReadFileBytes(run / "out.gsb");
+    ASSERT_GE(bytes.size(), 22u * 16u);
+    struct Record {
+      const char* label;
+      double value;  // a 64-bit real; NaN: not a real
+    };
+    const double text = std::nan("");
+    const Record records[] = {
+        {"NUM_OREC", text},
+        {"NUM_SREC", text},
+        {"NUM_FILE", text},
+        {"GS_TYPE ", text},
+        {"VERSION ", text},
+        {"SYSTEM_F", text},
+        {"SYSTEM_T", text},
+        {"MAJOR_F ", 6378137.0},
+        {"MINOR_F ", 6356752.314140356},
+        {"MAJOR_T ", 6378137.0},
+        {"MINOR_T ", 6356752.314140356},
+        {"SUB_NAME", text},
+        {"PARENT  ", text},
+        {"CREATED ", text},
+        {"UPDATED ", text},
+        {"S_LAT   ", c.south},
+        {"N_LAT   ", c.north},
+        {"E_LONG  ", c.east},
+        {"W_LONG  ", c.west},
+        {"LAT_INC ", c.latIncrement},
+        {"LONG_INC", c.longIncrement},
+    };
+    for (std::size_t n = 0; n < std::size(records); ++n) {
+      const Record& r = records[n];
+      EXPECT_EQ(bytes.substr(16 * n, 8), r.label) << "record " << n + 1;
+      if (std::isnan(r.value)) continue;
+      double value = 0;
+      std::memcpy(&value, bytes.data() + 16 * n + 8, 8);
+      EXPECT_EQ(value, r.value) << r.label;
+    }
+    EXPECT_EQ(bytes.substr(80, 32), c.systems);
   }
-  EXPECT_EQ(bytes.substr(80, 32), "SYSTEM_FGDA94   SYSTEM_TGDA2020 ");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // kestov plot, judged from the decoded picture and the layout it was drawn from: the colour of
 // chosen nodes' cells and of the corner pixels, the grey of NaN, one colour for a constant field,
 // a window's nodes only; label boxes that neither overlap nor leave the picture at every size and
-// shape; the label texts themselves; the smallest width; a failing write.
+// shape; the label texts themselves; the smallest width; a failing write or drawing.
 #include "picture/PlotPair.hpp"
 
 #include <cairo.h>
@@ -558,6 +558,57 @@ TEST(Plot, FileSizeLimitFailsTheWrite) {
   EXPECT_EQ(limited.exitStatus, 1);
   EXPECT_EQ(limited.standardError, "KESTOV: write failed on file 'out.png': File too large\n");
   EXPECT_EQ(test::NamesIn(run.path()), before);
+}
+
+// A drawing that Cairo refuses (a text that is not UTF-8, a picture larger than its surfaces
+// take) would leave a blank picture: the run fails with Cairo's reason instead, and no picture
+// takes the name, nor a temporary one.
+TEST(Plot, ADrawingCairoRefusesFailsWithoutAPicture) {
+  test::TempDir run;
+  Pair pair;
+  pair.header = test::InputHeader(6, 4, -20.0f, 0.5f, 10.0f, 0.5f);
+  pair.shifts = [](std::int32_t k, std::int32_t i) { return std::pair{0.1f * k, 0.2f * i}; };
+  const Drawn drawn = Draw(run, pair, 800);
+  fs::remove(run / "out.png");
+  const std::set<std::string> before = test::NamesIn(run.path());
+  PanelPixels panels[2];
+  for (int p = 0; p < 2; ++p) {
+    const PanelLayout& place = drawn.layout.panels[p];
+    panels[p].values.assign(static_cast<std::size_t>(place.width) * place.height, 0.5f);
+    panels[p].range = {true, 0.0f, 1.0f, false};
+  }
+  struct Case {
+    const char* what;
+    std::function<void(PlotLayout&)> spoil;
+    PlotFormat format;
+    cairo_status_t status;  // Cairo says why in its own words
+  };
+  const auto latin1Title = [](PlotLayout& l) { l.texts.front().text = "Gr\xfcn"; };
+  const Case cases[] = {
+      {"a PNG title that is not UTF-8", latin1Title, PlotFormat::kPng, CAIRO_STATUS_INVALID_STRING},
+      {"an SVG title that is not UTF-8", latin1Title, PlotFormat::kSvg,
+       CAIRO_STATUS_INVALID_STRING},
+      {"a PNG wider than Cairo's surfaces", [](PlotLayout& l) { l.width = 40000; },
+       PlotFormat::kPng, CAIRO_STATUS_INVALID_SIZE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlotLayout layout = drawn.layout;
+    c.spoil(layout);
+    const std::string name =
+        (run / (c.format == PlotFormat::kSvg ? "spoilt.svg" : "spoilt.png")).string();
+    const UnitTable table;
+    Channels channels(table);
+    const test::Termination ended = test::CaptureTermination([&] {
+      DrawPlot(channels[table.outLat], layout, panels, {}, c.format, name);
+      channels[table.outLat].Close();
+    });
+    EXPECT_TRUE(ended.happened);
+    EXPECT_EQ(ended.exitStatus, 1);
+    EXPECT_EQ(ended.standardError, "KESTOV: drawing the picture failed on file '" + name +
+                                       "': " + cairo_status_to_string(c.status) + "\n");
+    EXPECT_EQ(test::NamesIn(run.path()), before);
+  }
 }
 
 TEST(Plot, SvgHoldsTheCellsAsAnEmbeddedRaster) {

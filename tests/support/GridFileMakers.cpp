@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <stdexcept>
 
 #include "support/TestSupport.hpp"
@@ -70,6 +71,9 @@ class Ntv2Bytes {
 };
 
 float InDegrees(float seconds) { return static_cast<float>(static_cast<double>(seconds) / 3600); }
+float InRadians(float seconds) {
+  return static_cast<float>(static_cast<double>(seconds) / (648000 / std::numbers::pi));
+}
 
 }  // namespace
 
@@ -197,7 +201,7 @@ std::string MakeGeoTiff(const std::vector<TiffImage>& images, bool bigEndian) {
         sampleItem("DESCRIPTION", 3, "description", "longitude_offset_accuracy");
       }
     }
-    const char* unit = image.degrees ? "degree" : "arc-second";
+    const char* unit = image.radians ? "radian" : image.degrees ? "degree" : "arc-second";
     sampleItem("UNITTYPE", lat, "unittype", unit);
     sampleItem("UNITTYPE", lon, "unittype", unit);
     sampleItem("positive_value", lon, "", image.positiveWest ? "west" : "east");
@@ -231,7 +235,11 @@ std::string MakeGeoTiff(const std::vector<TiffImage>& images, bool bigEndian) {
       const int which = s == lat ? 0 : s == lon ? 1 : s;
       float v = NodeValue(image.subGrid, row, c, which);
       if (which == 1 && !image.positiveWest) v = -v;
-      if (which < 2 && image.degrees) v = InDegrees(v);
+      if (which < 2 && image.radians) {
+        v = InRadians(v);
+      } else if (which < 2 && image.degrees) {
+        v = InDegrees(v);
+      }
       return v;
     };
     const std::size_t bytesPerValue = image.bitsPerSample / 8u;

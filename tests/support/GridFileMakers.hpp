@@ -43,6 +43,7 @@ struct TiffImage {
   bool pixelIsArea = false;       // tie point on the corner of the north-west pixel
   bool positiveWest = false;      // positive_value west (the values as NTv2 has them)
   bool degrees = false;           // UNITTYPE degree (values / 3600)
+  bool radians = false;           // UNITTYPE radian (values / (648000 / pi)), before degrees
   bool accuracy = false;          // latitude_offset_accuracy, longitude_offset_accuracy
   bool swapSamples = false;       // longitude_offset first, found by DESCRIPTION
   bool describe = true;           // DESCRIPTION items (without them: samples 0 and 1)
