@@ -353,7 +353,7 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   ExportOptions exports = options;
   CheckExportOptions(kind, exports, std::getenv("SOURCE_DATE_EPOCH"), std::time(nullptr));
   if (const auto grid = GridFileRequestOf(common)) {
-    if (kind.kind == OutputKind::kGeoTiff) CompleteGridFileExportOptions(exports, grid->file);
+    if ((kind.options & kTiffTextOption) != 0) CompleteGridFileExportOptions(exports, grid->file);
     return GridFileConvert(*grid, kind, OutputBasename(basename, ExtensionsIn(kind, shiftUnits)),
                            shiftUnits, exports, err);
   }
