@@ -4,11 +4,12 @@
 // pass, which options apply to it, which values it cannot hold) and its reader or writer.
 // Nothing outside a row asks which form or kind it holds.
 //
-// The tables of rows stand with the front end that offers them: the dialogue's forms and
+// The tables of rows stand with the front end that offers them: the dialogue's pair forms and
 // kinds (input/InputForms.hpp, output/OutputKinds.hpp), and the command line's, which adds the
-// single-file forms and the exports (cli/Tables.hpp), so that the dialogue's libraries link no
-// library of the exports. A row is handed down as `const ...Row&`; the floors below never look a
-// kind up again.
+// exports (cli/Tables.hpp), so that the dialogue's libraries link no library of the exports.
+// The single-file forms (NTv2, GeoTIFF), told by their first bytes, have a table of their own
+// beside their readers (gridfiles/ShiftGridFile.cpp). A row is handed down as `const ...Row&`;
+// the floors below never look a kind up again.
 #pragma once
 
 #include <cstdint>
