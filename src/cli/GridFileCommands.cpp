@@ -152,8 +152,8 @@ std::string RoundingNote(double shift) {
 std::string FormText(const OpenedInput& input) {
   const GridFileFacts& facts = input.facts();
   std::string text = std::string(GridFileFormTitle(facts.form));
-  if (facts.form == GridFileForm::kNtv2) {
-    text += facts.ntv2.bigEndian ? ", big-endian" : ", little-endian";
+  if (facts.ntv2) {
+    text += facts.ntv2->bigEndian ? ", big-endian" : ", little-endian";
   }
   const std::size_t n = facts.subGrids.size();
   return text + ", " + std::to_string(n) + " sub-grid" + (n == 1 ? "" : "s");

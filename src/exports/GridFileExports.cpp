@@ -125,8 +125,9 @@ void WriteNtv2(ShiftGridFile& file, std::string_view inputName, std::span<const 
                Channels& channels, std::string_view outName, const ExportOptions& options,
                RowProgress* progress) {
   const GridFileFacts& facts = file.facts();
-  const bool fromNtv2 = facts.form == GridFileForm::kNtv2;
-  const bool big = fromNtv2 && facts.ntv2.bigEndian;
+  // An NTv2 input keeps its byte order and its overview's texts and ellipsoids.
+  const std::optional<Ntv2Overview>& kept = facts.ntv2;
+  const bool big = kept && kept->bigEndian;
   for (const SubGridPart& p : parts) {
     const std::int64_t nodes = (p.lastRow - p.firstRow + 1) * (p.lastColumn - p.firstColumn + 1);
     if (nodes > std::numeric_limits<std::int32_t>::max()) {
@@ -142,13 +143,13 @@ void WriteNtv2(ShiftGridFile& file, std::string_view inputName, std::span<const 
   o.Integer("NUM_SREC", 11);
   o.Integer("NUM_FILE", static_cast<std::int32_t>(parts.size()));
   o.Text("GS_TYPE", "SECONDS");
-  o.Text("VERSION", fromNtv2 ? std::string_view(facts.ntv2.version) : "NTv2.0");
-  o.Text("SYSTEM_F", chosen(options.sourceDatum, fromNtv2 ? facts.ntv2.systemFrom : ""));
-  o.Text("SYSTEM_T", chosen(options.targetDatum, fromNtv2 ? facts.ntv2.systemTo : ""));
-  o.Real("MAJOR_F", fromNtv2 ? facts.ntv2.majorFrom : kGrs80Major);
-  o.Real("MINOR_F", fromNtv2 ? facts.ntv2.minorFrom : kGrs80Minor);
-  o.Real("MAJOR_T", fromNtv2 ? facts.ntv2.majorTo : kGrs80Major);
-  o.Real("MINOR_T", fromNtv2 ? facts.ntv2.minorTo : kGrs80Minor);
+  o.Text("VERSION", kept ? std::string_view(kept->version) : "NTv2.0");
+  o.Text("SYSTEM_F", chosen(options.sourceDatum, kept ? kept->systemFrom : ""));
+  o.Text("SYSTEM_T", chosen(options.targetDatum, kept ? kept->systemTo : ""));
+  o.Real("MAJOR_F", kept ? kept->majorFrom : kGrs80Major);
+  o.Real("MINOR_F", kept ? kept->minorFrom : kGrs80Minor);
+  o.Real("MAJOR_T", kept ? kept->majorTo : kGrs80Major);
+  o.Real("MINOR_T", kept ? kept->minorTo : kGrs80Minor);
   RecordFile& out = channels[channels.units().outLat].CreateRecordOutput(outName, kNtv2RecordBytes);
   out.WriteWholeRecords(1, o.bytes);
   std::int64_t record = 12;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -100,7 +101,7 @@ struct Ntv2Overview {
 struct GridFileFacts {
   GridFileForm form = GridFileForm::kNtv2;
   std::vector<SubGridFacts> subGrids;  // in file order, at least one
-  Ntv2Overview ntv2;                   // NTv2 files only
+  std::optional<Ntv2Overview> ntv2;    // what an NTv2 file's overview holds; none in other forms
   int crsCode = 0;                     // GeoTIFF geodetic CRS key (EPSG), 0 when absent
 };
 

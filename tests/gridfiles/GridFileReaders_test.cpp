@@ -96,10 +96,11 @@ TEST(Ntv2Reader, EverySubGridInBothByteOrders) {
     ASSERT_TRUE(opened->grid.file) << opened->grid.error;
     const GridFileFacts& facts = opened->grid.file->facts();
     EXPECT_EQ(facts.form, GridFileForm::kNtv2);
-    EXPECT_EQ(facts.ntv2.bigEndian, big);
-    EXPECT_EQ(facts.ntv2.systemFrom, "DATUM_A");
-    EXPECT_EQ(facts.ntv2.version, "NTv2.0");
-    EXPECT_EQ(facts.ntv2.majorFrom, 6378388.0);
+    ASSERT_TRUE(facts.ntv2);
+    EXPECT_EQ(facts.ntv2->bigEndian, big);
+    EXPECT_EQ(facts.ntv2->systemFrom, "DATUM_A");
+    EXPECT_EQ(facts.ntv2->version, "NTv2.0");
+    EXPECT_EQ(facts.ntv2->majorFrom, 6378388.0);
     ASSERT_EQ(facts.subGrids.size(), 2u);
     const SubGridFacts& parent = facts.subGrids[0];
     const SubGridFacts& child = facts.subGrids[1];
