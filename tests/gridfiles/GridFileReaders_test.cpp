@@ -89,6 +89,14 @@ TEST(GridFileDetection, FirstBytesDecideTheForm) {
             "neither an NTv2 file (NUM_OREC) nor a TIFF file: the bytes 'DSAA\\x0D\\x0A6 '");
 }
 
+// Each form's names: in messages, and the word info --json gives as "form".
+TEST(GridFileDetection, EachFormIsNamedByItsOwnRow) {
+  EXPECT_EQ(GridFileFormTitle(GridFileForm::kNtv2), "NTv2");
+  EXPECT_EQ(GridFileFormWord(GridFileForm::kNtv2), "ntv2");
+  EXPECT_EQ(GridFileFormTitle(GridFileForm::kGeoTiff), "GeoTIFF");
+  EXPECT_EQ(GridFileFormWord(GridFileForm::kGeoTiff), "geotiff");
+}
+
 TEST(Ntv2Reader, EverySubGridInBothByteOrders) {
   for (bool big : {false, true}) {
     SCOPED_TRACE(big ? "big-endian" : "little-endian");
