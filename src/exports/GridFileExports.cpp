@@ -121,6 +121,14 @@ class Ntv2Records {
   bool big_;
 };
 
+// A name as an NTv2 name field holds it and a reader reads it back: its first 8 bytes, without
+// the blanks that pad it.
+std::string_view Ntv2Field(std::string_view name) {
+  name = name.substr(0, 8);
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
+  return name;
+}
+
 void WriteNtv2(ShiftGridFile& file, std::string_view inputName, std::span<const SubGridPart> parts,
                Channels& channels, std::string_view outName, const ExportOptions& options,
                RowProgress* progress) {
@@ -132,6 +140,19 @@ void WriteNtv2(ShiftGridFile& file, std::string_view inputName, std::span<const 
     const std::int64_t nodes = (p.lastRow - p.firstRow + 1) * (p.lastColumn - p.firstColumn + 1);
     if (nodes > std::numeric_limits<std::int32_t>::max()) {
       FatalIoError("write", FileLabel(outName), "an NTv2 sub-grid holds at most 2147483647 nodes");
+    }
+  }
+  // A name longer than a field is cut to its 8 bytes: two sub-grids cut to the same name would
+  // leave a PARENT that names either (PROJ then nests a sub-grid in itself).
+  for (std::size_t a = 0; a < parts.size(); ++a) {
+    for (std::size_t b = a + 1; b < parts.size(); ++b) {
+      const std::string& first = facts.subGrids[parts[a].index].name;
+      const std::string& second = facts.subGrids[parts[b].index].name;
+      if (Ntv2Field(first) != Ntv2Field(second)) continue;
+      FatalIoError("write", FileLabel(outName),
+                   "an NTv2 SUB_NAME holds 8 bytes: sub-grids '" + first + "' and '" + second +
+                       "' would both be named '" + std::string(Ntv2Field(first)) +
+                       "' (write one of them with --subgrid)");
     }
   }
   auto chosen = [](const std::string& option, const std::string& kept) -> std::string_view {

@@ -371,6 +371,10 @@ TEST(GridFileCommands, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
        1,
        "read failed on file 'flat.tif': no georeferencing: neither ModelTiepointTag with "
        "ModelPixelScaleTag nor ModelTransformationTag (image 1)\n"},
+      {{"convert", "long.tif", "--to", "ntv2", "-o", "x"},
+       1,
+       "write failed on file 'x.gsb': an NTv2 SUB_NAME holds 8 bytes: sub-grids 'REGIONAL_A' "
+       "and 'REGIONAL_B' would both be named 'REGIONAL' (write one of them with --subgrid)"},
       {{"convert", "nan.gsb", "--to", "geotiff", "-o", "x"},
        1,
        "write failed on file 'x.tif': a GeoTIFF file cannot hold shifts that are NaN or "
@@ -378,12 +382,24 @@ TEST(GridFileCommands, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
   };
   TiffImage flat;
   flat.georeferenced = false;
+  // Two GeoTIFF sub-grids whose names share their first 8 bytes, the second inside the first.
+  TiffImage regionA;
+  regionA.gridName = "REGIONAL_A";
+  TiffImage regionB;
+  regionB.gridName = "REGIONAL_B";
+  regionB.parentGridName = "REGIONAL_A";
+  regionB.subGrid = 1;
+  regionB.width = 5;
+  regionB.west = 10 + 1.0 / 60;
+  regionB.north = 50 + 2.0 / 60;
+  regionB.dx = regionB.dy = 15.0 / 3600;
   const std::map<std::string, std::string> inputs = {
       {"nan.gsb", withNan},
       {"le.gsb", test::MakeNtv2(test::ParentAndChild(), false)},
       {"text.gsb", "DSAA\r\n1 2\r\n"},
       {"count.gsb", badCount},
-      {"flat.tif", test::MakeGeoTiff({flat})}};
+      {"flat.tif", test::MakeGeoTiff({flat})},
+      {"long.tif", test::MakeGeoTiff({regionA, regionB})}};
   for (const Case& c : cases) {
     test::TempDir dir;
     for (const auto& [name, bytes] : inputs) test::WriteFileBytes(dir / name, bytes);
