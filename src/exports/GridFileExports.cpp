@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -206,12 +207,16 @@ void RegisterGdalMetadataTag(TIFF* tif) {
   if (previousExtender != nullptr) previousExtender(tif);
 }
 
+// libtiff's first message, and the system's error number at that moment: a write that failed
+// (a full disk, a file-size limit) is told as the other outputs tell it.
 struct TiffMessages {
   std::string error;
+  int errorNumber = 0;
 };
 int KeepError(TIFF*, void* user, const char* module, const char* format, va_list arguments) {
   auto* messages = static_cast<TiffMessages*>(user);
   if (messages->error.empty()) {
+    messages->errorNumber = errno;
     char text[512];
     std::vsnprintf(text, sizeof text, format, arguments);
     messages->error = module != nullptr ? std::string(module) + ": " + text : std::string(text);
@@ -235,6 +240,7 @@ class TiffOutput {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, KeepError, &messages_);
     TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, nullptr);
+    errno = 0;  // the error number libtiff's message keeps is that of its own call
     tif_ = TIFFFdOpenExt(descriptor, name_.c_str(), "wl", options);
     TIFFOpenOptionsFree(options);
     if (tif_ == nullptr) {
@@ -248,7 +254,12 @@ class TiffOutput {
   TiffOutput(const TiffOutput&) = delete;
   TiffOutput& operator=(const TiffOutput&) = delete;
   TIFF* tif() { return tif_; }
+  // A system call that failed is a write that failed, whatever libtiff was doing (opening
+  // writes the TIFF header); otherwise libtiff's own message gives the reason.
   [[noreturn]] void Fail(const char* operation) {
+    if (messages_.errorNumber != 0) {
+      FatalIoError("write", FileLabel(name_), std::strerror(messages_.errorNumber));
+    }
     FatalIoError(
         operation, FileLabel(name_),
         messages_.error.empty() ? std::string("the TIFF library failed") : messages_.error);
@@ -340,8 +351,10 @@ void WriteGeoTiff(ShiftGridFile& file, std::string_view inputName,
     SetGeographicCrsKeys(keys, crs);
     GTIFWriteKeys(keys);
     GTIFFree(keys);
+    errno = 0;
     if (!WriteDirectoryDeferred(tif)) output.Fail("write of the TIFF directory");
   }
+  errno = 0;
   if (!EmitDeferredArrays(tif, static_cast<tdir_t>(parts.size()))) {
     output.Fail("write of the TIFF directory");
   }
@@ -356,6 +369,7 @@ void WriteGeoTiff(ShiftGridFile& file, std::string_view inputName,
     const std::uint32_t across = (width + kTile - 1) / kTile;
     const std::size_t lineValues = std::size_t{across} * kTile;
     const std::size_t plane = std::size_t{kTile} * lineValues;
+    errno = 0;
     if (!TIFFSetDirectory(tif, static_cast<tdir_t>(n))) output.Fail("write");
     std::vector<float> band(std::size_t{samples} * plane);
     std::vector<float> tile(std::size_t{kTile} * kTile);
@@ -384,6 +398,7 @@ void WriteGeoTiff(ShiftGridFile& file, std::string_view inputName,
             const float* from = band.data() + s * plane + y * lineValues + std::size_t{x} * kTile;
             std::copy(from, from + kTile, tile.data() + y * kTile);
           }
+          errno = 0;
           if (TIFFWriteEncodedTile(tif, TIFFComputeTile(tif, x * kTile, top, 0, s), tile.data(),
                                    static_cast<tmsize_t>(tile.size() * sizeof(float))) < 0) {
             output.Fail("write");
@@ -392,6 +407,7 @@ void WriteGeoTiff(ShiftGridFile& file, std::string_view inputName,
       }
     }
     // The tile offsets and sizes rewritten in place, where the directory points already.
+    errno = 0;
     if (!TIFFFlush(tif)) output.Fail("write");
   }
   nonFinite.RefuseAny(facts, "GeoTIFF", outName);
