@@ -351,9 +351,9 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   const ShiftUnits shiftUnits = UnitsNamed(unitsName);
   CheckConvertOptions(kind, common, basename, unitsName, options);
   ExportOptions exports = options;
-  CheckExportOptions(kind.kind, exports, std::getenv("SOURCE_DATE_EPOCH"), std::time(nullptr));
+  CheckExportOptions(kind, exports, std::getenv("SOURCE_DATE_EPOCH"), std::time(nullptr));
   if (const auto grid = GridFileRequestOf(common)) {
-    if (kind.kind == OutputKind::kGeoTiff) CompleteGridFileExportOptions(exports, grid->file);
+    if ((kind.options & kTiffTextOption) != 0) CompleteGridFileExportOptions(exports, grid->file);
     return GridFileConvert(*grid, kind, OutputBasename(basename, ExtensionsIn(kind, shiftUnits)),
                            shiftUnits, exports, err);
   }
@@ -369,7 +369,7 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   const ExtractionWindow window =
       kind.describesInput ? WholeGridWindow(g) : WindowFor(g, kind, LimitsOf(common));
   const OutputFileNames names = OutputNamesFor(kind, shiftUnits, basename, input);
-  if (kind.kind == OutputKind::kGeoTiff) CompleteExportOptions(exports, input, names.lat);
+  if ((kind.options & kTiffTextOption) != 0) CompleteExportOptions(exports, input, names.lat);
 
   // The statistics pass is made only where the output holds its results or must be known to
   // hold every value; the other outputs read the rows once.

@@ -96,15 +96,16 @@ std::string TiffDateTime(std::int64_t seconds) {
   return text;
 }
 
-void CheckExportOptions(OutputKind kind, ExportOptions& options, const char* sourceDateEpoch,
-                        std::int64_t now) {
+void CheckExportOptions(const OutputKindRow& output, ExportOptions& options,
+                        const char* sourceDateEpoch, std::int64_t now) {
+  const bool takesTexts = (output.options & kTiffTextOption) != 0;
   const std::pair<const char*, const std::string*> texts[] = {
       {"--description", &options.description},
       {"--copyright", &options.copyright},
       {"--area-of-use", &options.areaOfUse}};
   for (const auto& [option, text] : texts) {
     if (text->empty()) continue;
-    if (kind != OutputKind::kGeoTiff) {
+    if (!takesTexts) {
       throw UsageError(std::string(option) + ": only a GeoTIFF output holds this text");
     }
     if (!IsPrintableUtf8(*text)) {
@@ -112,10 +113,10 @@ void CheckExportOptions(OutputKind kind, ExportOptions& options, const char* sou
                        ": the text must be printable UTF-8 (no control characters)");
     }
   }
-  if (options.targetCrs != 0 && kind != OutputKind::kGeoTiff) {
+  if (options.targetCrs != 0 && !takesTexts) {
     throw UsageError("--target-crs: only a GeoTIFF output names its target CRS");
   }
-  if (kind != OutputKind::kGeoTiff) return;
+  if (!takesTexts) return;
   if (options.sourceCrs != 0) options.sourceCrsName = CrsName("--source-crs", options.sourceCrs);
   if (options.targetCrs != 0) options.targetCrsName = CrsName("--target-crs", options.targetCrs);
   std::int64_t seconds = now;

@@ -11,13 +11,14 @@
 
 namespace kestov::cli {
 
-// Refuses (UsageError) a GeoTIFF option given for another output kind, a text that is not
-// printable UTF-8, a CRS code that PROJ's database does not hold as a geographic 2D CRS, and a
-// SOURCE_DATE_EPOCH (`sourceDateEpoch`, null when unset) that is not a whole number of seconds
-// since 1970. For a GeoTIFF output fills in the CRS names and the DateTime: that of
-// SOURCE_DATE_EPOCH when set, else `now` (seconds since 1970, UTC).
-void CheckExportOptions(OutputKind kind, ExportOptions& options, const char* sourceDateEpoch,
-                        std::int64_t now);
+// Refuses (UsageError) a GeoTIFF text or --target-crs given for an output whose row does not
+// take them (kTiffTextOption), a text that is not printable UTF-8, a CRS code that PROJ's
+// database does not hold as a geographic 2D CRS, and a SOURCE_DATE_EPOCH (`sourceDateEpoch`,
+// null when unset) that is not a whole number of seconds since 1970. For an output that takes
+// them fills in the CRS names and the DateTime: that of SOURCE_DATE_EPOCH when set, else `now`
+// (seconds since 1970, UTC).
+void CheckExportOptions(const OutputKindRow& output, ExportOptions& options,
+                        const char* sourceDateEpoch, std::int64_t now);
 
 // The description where none was given (the pair's identification and what the grid does) and
 // the grid's name (the output file's name without its folder and extension).

@@ -152,8 +152,8 @@ std::string RoundingNote(double shift) {
 std::string FormText(const OpenedInput& input) {
   const GridFileFacts& facts = input.facts();
   std::string text = std::string(GridFileFormTitle(facts.form));
-  if (facts.form == GridFileForm::kNtv2) {
-    text += facts.ntv2.bigEndian ? ", big-endian" : ", little-endian";
+  if (facts.ntv2) {
+    text += facts.ntv2->bigEndian ? ", big-endian" : ", little-endian";
   }
   const std::size_t n = facts.subGrids.size();
   return text + ", " + std::to_string(n) + " sub-grid" + (n == 1 ? "" : "s");
@@ -340,7 +340,7 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
   if (json) {
     nlohmann::json j;
     j["schemaVersion"] = kInfoSchemaVersion;
-    j["form"] = facts.form == GridFileForm::kNtv2 ? "ntv2" : "geotiff";
+    j["form"] = GridFileFormWord(facts.form);
     j["file"] = AsUtf8(input.name);
     j["longitudePositive"] = "west";
     j["subGrids"] = std::move(array);
@@ -364,15 +364,14 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
   return 0;
 }
 
-int GridFileConvert(const GridFileRequest& request, const OutputKindRow& layout,
+int GridFileConvert(const GridFileRequest& request, const OutputKindRow& kind,
                     const std::string& basename, ShiftUnits units, const ExportOptions& options,
                     std::ostream& err) {
-  const OutputKind kind = layout.kind;
   const UnitTable unitTable;
   Channels channels(unitTable);
   const OpenedInput input = OpenInput(request.file);
   const GridFileFacts& facts = input.facts();
-  const PairExtensions& extensions = ExtensionsIn(layout, units);
+  const PairExtensions& extensions = ExtensionsIn(kind, units);
   const std::string latName = basename + std::string(extensions.lat);
   const std::string lonName =
       extensions.lon.empty() ? std::string() : basename + std::string(extensions.lon);
@@ -380,12 +379,12 @@ int GridFileConvert(const GridFileRequest& request, const OutputKindRow& layout,
       (!lonName.empty() && DenotesInputFile(lonName, input.name, ""))) {
     throw UsageError("-o: '" + basename + "' would replace the input file '" + input.name + "'");
   }
-  const bool isExport = kind == OutputKind::kNtv2 || kind == OutputKind::kGeoTiff;
+  const GridFileExporter exporter = kind.gridFileExport;
   const std::string outText =
       lonName.empty() ? latName : latName + "/" + lonName.substr(lonName.size() - 4);
 
   // The exports of the whole file: every sub-grid with its parent, in the input's order.
-  if (isExport && request.subgrid.empty() && !request.limits) {
+  if (exporter != nullptr && request.subgrid.empty() && !request.limits) {
     std::vector<SubGridPart> parts;
     std::int64_t rows = 0;
     for (std::size_t k = 0; k < facts.subGrids.size(); ++k) {
@@ -393,29 +392,29 @@ int GridFileConvert(const GridFileRequest& request, const OutputKindRow& layout,
       rows += facts.subGrids[k].rows;
     }
     ProgressBar bar(rows, !request.quiet && StderrIsTerminal());
-    ExportGridFile(*input.file, input.name, parts, kind, channels, latName, options, &bar);
+    exporter(*input.file, input.name, parts, channels, latName, options, &bar);
     bar.Erase();
     CloseAll(channels);
     if (!request.quiet) {
-      err << input.name << " (" << FormText(input) << ") -> " << latName << " (" << layout.title
+      err << input.name << " (" << FormText(input) << ") -> " << latName << " (" << kind.title
           << "), every sub-grid whole\n";
     }
     return 0;
   }
 
-  const std::size_t index = OneSubGrid(input, request.subgrid, "--to " + std::string(layout.word));
+  const std::size_t index = OneSubGrid(input, request.subgrid, "--to " + std::string(kind.word));
   const GridGeometry g = Geometry32(input, index);
-  if (g.nc < layout.minColumns) {
-    throw UsageError("--to " + std::string(layout.word) + ": a " + std::string(layout.title) +
-                     " grid needs at least " + std::to_string(layout.minColumns) +
+  if (g.nc < kind.minColumns) {
+    throw UsageError("--to " + std::string(kind.word) + ": a " + std::string(kind.title) +
+                     " grid needs at least " + std::to_string(kind.minColumns) +
                      " columns; this grid has only " + std::to_string(g.nc));
   }
   const ExtractionWindow window =
-      layout.describesInput ? WholeGridWindow(g) : WindowFor(g, layout, request.limits);
+      kind.describesInput ? WholeGridWindow(g) : WindowFor(g, kind, request.limits);
   GridFileRows rows(*input.file, index, input.name);
   const std::int64_t windowRows = window.lastRow - window.firstRow + 1;
   std::string note;
-  if (isExport) {
+  if (exporter != nullptr) {
     // A window of one sub-grid, in the input's own positions (nothing narrowed).
     const SubGridPart part{index,
                            window.firstRow - 1,
@@ -424,32 +423,30 @@ int GridFileConvert(const GridFileRequest& request, const OutputKindRow& layout,
                            window.lastColumn - 1,
                            false};
     ProgressBar bar(windowRows, !request.quiet && StderrIsTerminal());
-    ExportGridFile(*input.file, input.name, std::span(&part, 1), kind, channels, latName, options,
-                   &bar);
+    exporter(*input.file, input.name, std::span(&part, 1), channels, latName, options, &bar);
     bar.Erase();
   } else {
-    const std::int64_t passes =
-        (layout.needsStatistics ? 1 : 0) + (layout.writer != nullptr ? 1 : 0);
+    const std::int64_t passes = (kind.needsStatistics ? 1 : 0) + (kind.writer != nullptr ? 1 : 0);
     ProgressBar bar(passes * windowRows, !request.quiet && StderrIsTerminal());
     const ShiftStatistics statistics =
-        layout.needsStatistics ? GatherShiftStatistics(rows, g, window, &bar) : ShiftStatistics{};
-    if (layout.describesInput) {
+        kind.needsStatistics ? GatherShiftStatistics(rows, g, window, &bar) : ShiftStatistics{};
+    if (kind.describesInput) {
       WriteReport(channels, input, index, g, latName, statistics);
     } else {
       const WindowOutput output{g, window, statistics, units, latName, lonName, &options};
-      WriteWindow(layout, rows, channels, output, {}, {}, &bar);
+      WriteWindow(kind, rows, channels, output, {}, {}, &bar);
     }
     bar.Erase();
     note = RoundingNote(RoundingShift(input, index, g, window));
   }
   CloseAll(channels);
   if (!request.quiet) {
-    err << InputText(input, index, g) << " -> " << outText << " (" << layout.title
-        << ((layout.options & kUnitsOption) != 0
+    err << InputText(input, index, g) << " -> " << outText << " (" << kind.title
+        << ((kind.options & kUnitsOption) != 0
                 ? (units == ShiftUnits::kMetres ? ", metres" : ", seconds of arc")
                 : "")
         << "), "
-        << (layout.describesInput
+        << (kind.describesInput
                 ? std::string("whole grid")
                 : "window " + EdgesText(window.south, window.north, window.west, window.east))
         << ", " << NodesText(window) << note << "\n";

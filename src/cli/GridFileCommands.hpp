@@ -9,7 +9,7 @@
 #include <string>
 
 #include "cli/Requests.hpp"
-#include "gridfiles/Layouts.hpp"
+#include "gridfiles/FormsAndKinds.hpp"
 #include "output/WindowWriters.hpp"
 
 namespace kestov::cli {

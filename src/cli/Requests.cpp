@@ -274,16 +274,15 @@ ExtractionWindow WindowFor(const GridGeometry& geometry, const OutputKindRow& ki
   if (lon.problem != LimitProblem::kNone) {
     std::string message =
         "--window: the longitudes of " + shown + " " + std::string(ProblemText(lon.problem));
-    const OutputKindRow& layout = kind;
     if (lon.problem == LimitProblem::kTooNarrow) {
-      message += " (" + WithArticle(layout.title) + " window is at least " +
-                 DegreesCount(lon.width) + " wide)";
+      message += " (" + WithArticle(kind.title) + " window is at least " + DegreesCount(lon.width) +
+                 " wide)";
     } else if (lon.problem == LimitProblem::kTooFewColumns) {
-      message += " for the " + std::string(layout.title) + " layout (" + std::to_string(lon.count) +
-                 ", at least " + std::to_string(layout.minColumns) + ")";
+      message += " for the " + std::string(kind.title) + " layout (" + std::to_string(lon.count) +
+                 ", at least " + std::to_string(kind.minColumns) + ")";
     } else if (lon.problem == LimitProblem::kTooManyColumns) {
-      message += " for the " + std::string(layout.title) + " layout (" + std::to_string(lon.count) +
-                 ", at most " + std::to_string(layout.maxCount) + ")";
+      message += " for the " + std::string(kind.title) + " layout (" + std::to_string(lon.count) +
+                 ", at most " + std::to_string(kind.maxCount) + ")";
     }
     throw UsageError(message + "; the grid covers " + grid);
   }
@@ -291,13 +290,12 @@ ExtractionWindow WindowFor(const GridGeometry& geometry, const OutputKindRow& ki
   // A reader that interpolates between nodes finds no cell in a single row or column.
   const std::int32_t columns = window.lastColumn - window.firstColumn + 1;
   const std::int32_t rows = window.lastRow - window.firstRow + 1;
-  const OutputKindRow& layout = kind;
-  if (columns < layout.minNodes || rows < layout.minNodes) {
+  if (columns < kind.minNodes || rows < kind.minNodes) {
     throw UsageError(std::string(limits ? "--window: the window " + shown : "PAIR: the grid") +
                      " gives " + std::to_string(columns) + " x " + std::to_string(rows) +
-                     " nodes (columns x rows); " + std::string(layout.title) +
-                     " grids need at least " + std::to_string(layout.minNodes) + " x " +
-                     std::to_string(layout.minNodes) + ", since PROJ interpolates between them");
+                     " nodes (columns x rows); " + std::string(kind.title) +
+                     " grids need at least " + std::to_string(kind.minNodes) + " x " +
+                     std::to_string(kind.minNodes) + ", since PROJ interpolates between them");
   }
   return window;
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "gridfiles/Layouts.hpp"
+#include "gridfiles/FormsAndKinds.hpp"
 #include "input/InputPair.hpp"
 #include "io/Channels.hpp"
 #include "picture/PlotPair.hpp"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "exports/ExportWriters.hpp"
+#include "exports/GridFileExports.hpp"
 #include "input/InputForms.hpp"
 #include "output/OutputKinds.hpp"
 
@@ -16,11 +17,13 @@ constexpr OutputKindRow kExports[] = {
     {OutputKind::kNtv2, 0, "ntv2", "NTv2", "",
      {".gsb", ""}, {".gsb", ""}, std::nullopt,
      false, false, true, false, 1, 2, kUnlimitedCount,
-     false, kWindowOption | kDatumsOption, ValuesHeld::kEvery, &CreateNtv2Writer},
+     false, kWindowOption | kDatumsOption, ValuesHeld::kEvery, &CreateNtv2Writer,
+     &ExportNtv2GridFile},
     {OutputKind::kGeoTiff, 0, "geotiff", "GeoTIFF", "",
      {".tif", ""}, {".tif", ""}, std::nullopt,
      false, false, true, false, 1, 2, kUnlimitedCount,
-     false, kWindowOption | kCrsOption, ValuesHeld::kEvery, &CreateGeoTiffWriter},
+     false, kWindowOption | kCrsOption | kTiffTextOption, ValuesHeld::kEvery, &CreateGeoTiffWriter,
+     &ExportGeoTiffGridFile},
 };
 // clang-format on
 

@@ -6,11 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "gridfiles/Layouts.hpp"
+#include "gridfiles/FormsAndKinds.hpp"
 
 namespace kestov::cli {
 
-// The dialogue's pair forms, then the forms only the command line reads.
+// The dialogue's pair forms, the forms --from names (the single-file forms are told by their
+// first bytes: gridfiles/ShiftGridFile.hpp).
 std::span<const InputFormRow> CommandLineForms();
 // The dialogue's outputs in menu order, then the exports (NTv2, GeoTIFF).
 std::span<const OutputKindRow> CommandLineOutputs();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -124,8 +125,9 @@ void WriteNtv2(ShiftGridFile& file, std::string_view inputName, std::span<const 
                Channels& channels, std::string_view outName, const ExportOptions& options,
                RowProgress* progress) {
   const GridFileFacts& facts = file.facts();
-  const bool fromNtv2 = facts.form == GridFileForm::kNtv2;
-  const bool big = fromNtv2 && facts.ntv2.bigEndian;
+  // An NTv2 input keeps its byte order and its overview's texts and ellipsoids.
+  const std::optional<Ntv2Overview>& kept = facts.ntv2;
+  const bool big = kept && kept->bigEndian;
   for (const SubGridPart& p : parts) {
     const std::int64_t nodes = (p.lastRow - p.firstRow + 1) * (p.lastColumn - p.firstColumn + 1);
     if (nodes > std::numeric_limits<std::int32_t>::max()) {
@@ -141,13 +143,13 @@ void WriteNtv2(ShiftGridFile& file, std::string_view inputName, std::span<const 
   o.Integer("NUM_SREC", 11);
   o.Integer("NUM_FILE", static_cast<std::int32_t>(parts.size()));
   o.Text("GS_TYPE", "SECONDS");
-  o.Text("VERSION", fromNtv2 ? std::string_view(facts.ntv2.version) : "NTv2.0");
-  o.Text("SYSTEM_F", chosen(options.sourceDatum, fromNtv2 ? facts.ntv2.systemFrom : ""));
-  o.Text("SYSTEM_T", chosen(options.targetDatum, fromNtv2 ? facts.ntv2.systemTo : ""));
-  o.Real("MAJOR_F", fromNtv2 ? facts.ntv2.majorFrom : kGrs80Major);
-  o.Real("MINOR_F", fromNtv2 ? facts.ntv2.minorFrom : kGrs80Minor);
-  o.Real("MAJOR_T", fromNtv2 ? facts.ntv2.majorTo : kGrs80Major);
-  o.Real("MINOR_T", fromNtv2 ? facts.ntv2.minorTo : kGrs80Minor);
+  o.Text("VERSION", kept ? std::string_view(kept->version) : "NTv2.0");
+  o.Text("SYSTEM_F", chosen(options.sourceDatum, kept ? kept->systemFrom : ""));
+  o.Text("SYSTEM_T", chosen(options.targetDatum, kept ? kept->systemTo : ""));
+  o.Real("MAJOR_F", kept ? kept->majorFrom : kGrs80Major);
+  o.Real("MINOR_F", kept ? kept->minorFrom : kGrs80Minor);
+  o.Real("MAJOR_T", kept ? kept->majorTo : kGrs80Major);
+  o.Real("MINOR_T", kept ? kept->minorTo : kGrs80Minor);
   RecordFile& out = channels[channels.units().outLat].CreateRecordOutput(outName, kNtv2RecordBytes);
   out.WriteWholeRecords(1, o.bytes);
   std::int64_t record = 12;
@@ -205,12 +207,16 @@ void RegisterGdalMetadataTag(TIFF* tif) {
   if (previousExtender != nullptr) previousExtender(tif);
 }
 
+// libtiff's first message, and the system's error number at that moment: a write that failed
+// (a full disk, a file-size limit) is told as the other outputs tell it.
 struct TiffMessages {
   std::string error;
+  int errorNumber = 0;
 };
 int KeepError(TIFF*, void* user, const char* module, const char* format, va_list arguments) {
   auto* messages = static_cast<TiffMessages*>(user);
   if (messages->error.empty()) {
+    messages->errorNumber = errno;
     char text[512];
     std::vsnprintf(text, sizeof text, format, arguments);
     messages->error = module != nullptr ? std::string(module) + ": " + text : std::string(text);
@@ -234,6 +240,7 @@ class TiffOutput {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, KeepError, &messages_);
     TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, nullptr);
+    errno = 0;  // the error number libtiff's message keeps is that of its own call
     tif_ = TIFFFdOpenExt(descriptor, name_.c_str(), "wl", options);
     TIFFOpenOptionsFree(options);
     if (tif_ == nullptr) {
@@ -247,7 +254,12 @@ class TiffOutput {
   TiffOutput(const TiffOutput&) = delete;
   TiffOutput& operator=(const TiffOutput&) = delete;
   TIFF* tif() { return tif_; }
+  // A system call that failed is a write that failed, whatever libtiff was doing (opening
+  // writes the TIFF header); otherwise libtiff's own message gives the reason.
   [[noreturn]] void Fail(const char* operation) {
+    if (messages_.errorNumber != 0) {
+      FatalIoError("write", FileLabel(name_), std::strerror(messages_.errorNumber));
+    }
     FatalIoError(
         operation, FileLabel(name_),
         messages_.error.empty() ? std::string("the TIFF library failed") : messages_.error);
@@ -339,8 +351,10 @@ void WriteGeoTiff(ShiftGridFile& file, std::string_view inputName,
     SetGeographicCrsKeys(keys, crs);
     GTIFWriteKeys(keys);
     GTIFFree(keys);
+    errno = 0;
     if (!WriteDirectoryDeferred(tif)) output.Fail("write of the TIFF directory");
   }
+  errno = 0;
   if (!EmitDeferredArrays(tif, static_cast<tdir_t>(parts.size()))) {
     output.Fail("write of the TIFF directory");
   }
@@ -355,6 +369,7 @@ void WriteGeoTiff(ShiftGridFile& file, std::string_view inputName,
     const std::uint32_t across = (width + kTile - 1) / kTile;
     const std::size_t lineValues = std::size_t{across} * kTile;
     const std::size_t plane = std::size_t{kTile} * lineValues;
+    errno = 0;
     if (!TIFFSetDirectory(tif, static_cast<tdir_t>(n))) output.Fail("write");
     std::vector<float> band(std::size_t{samples} * plane);
     std::vector<float> tile(std::size_t{kTile} * kTile);
@@ -383,6 +398,7 @@ void WriteGeoTiff(ShiftGridFile& file, std::string_view inputName,
             const float* from = band.data() + s * plane + y * lineValues + std::size_t{x} * kTile;
             std::copy(from, from + kTile, tile.data() + y * kTile);
           }
+          errno = 0;
           if (TIFFWriteEncodedTile(tif, TIFFComputeTile(tif, x * kTile, top, 0, s), tile.data(),
                                    static_cast<tmsize_t>(tile.size() * sizeof(float))) < 0) {
             output.Fail("write");
@@ -391,6 +407,7 @@ void WriteGeoTiff(ShiftGridFile& file, std::string_view inputName,
       }
     }
     // The tile offsets and sizes rewritten in place, where the directory points already.
+    errno = 0;
     if (!TIFFFlush(tif)) output.Fail("write");
   }
   nonFinite.RefuseAny(facts, "GeoTIFF", outName);
@@ -404,14 +421,18 @@ SubGridPart WholeSubGrid(const GridFileFacts& facts, std::size_t index) {
   return {index, 0, grid.rows - 1, 0, grid.columns - 1, true};
 }
 
-void ExportGridFile(ShiftGridFile& file, std::string_view inputName,
-                    std::span<const SubGridPart> parts, OutputKind kind, Channels& channels,
-                    std::string_view outName, const ExportOptions& options, RowProgress* progress) {
-  if (kind == OutputKind::kNtv2) {
-    WriteNtv2(file, inputName, parts, channels, outName, options, progress);
-  } else {
-    WriteGeoTiff(file, inputName, parts, channels, outName, options, progress);
-  }
+void ExportNtv2GridFile(ShiftGridFile& file, std::string_view inputName,
+                        std::span<const SubGridPart> parts, Channels& channels,
+                        std::string_view outName, const ExportOptions& options,
+                        RowProgress* progress) {
+  WriteNtv2(file, inputName, parts, channels, outName, options, progress);
+}
+
+void ExportGeoTiffGridFile(ShiftGridFile& file, std::string_view inputName,
+                           std::span<const SubGridPart> parts, Channels& channels,
+                           std::string_view outName, const ExportOptions& options,
+                           RowProgress* progress) {
+  WriteGeoTiff(file, inputName, parts, channels, outName, options, progress);
 }
 
 }  // namespace kestov

@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "gridfiles/Layouts.hpp"
+#include "gridfiles/FormsAndKinds.hpp"
 #include "gridfiles/ShiftGridFile.hpp"
 #include "io/Channels.hpp"
 #include "io/Progress.hpp"
@@ -30,11 +30,17 @@ struct SubGridPart {
 // The whole of a sub-grid, its parent kept.
 SubGridPart WholeSubGrid(const GridFileFacts& facts, std::size_t index);
 
-// Writes the parts as one file of `kind` (kNtv2 or kGeoTiff) on outLat (the file takes its name
-// when the channel is closed); `inputName` names the input in messages. A row that cannot be
-// read, a sub-grid of more nodes than NTv2 counts, or a failed write ends the run.
-void ExportGridFile(ShiftGridFile& file, std::string_view inputName,
-                    std::span<const SubGridPart> parts, OutputKind kind, Channels& channels,
-                    std::string_view outName, const ExportOptions& options, RowProgress* progress);
+// The grid-file exports of the NTv2 and GeoTIFF rows (GridFileExporter,
+// gridfiles/FormsAndKinds.hpp): write the parts as one file on outLat (the file takes its name when
+// the channel is closed); `inputName` names the input in messages. A row that cannot be read, a
+// sub-grid of more nodes than NTv2 counts, or a failed write ends the run.
+void ExportNtv2GridFile(ShiftGridFile& file, std::string_view inputName,
+                        std::span<const SubGridPart> parts, Channels& channels,
+                        std::string_view outName, const ExportOptions& options,
+                        RowProgress* progress);
+void ExportGeoTiffGridFile(ShiftGridFile& file, std::string_view inputName,
+                           std::span<const SubGridPart> parts, Channels& channels,
+                           std::string_view outName, const ExportOptions& options,
+                           RowProgress* progress);
 
 }  // namespace kestov

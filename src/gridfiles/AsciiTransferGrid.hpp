@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "gridfiles/FormsAndKinds.hpp"
 #include "gridfiles/GridHeader.hpp"
-#include "gridfiles/Layouts.hpp"
 #include "io/Files.hpp"
 #include "textrec/Records.hpp"
 

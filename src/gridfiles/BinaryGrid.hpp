@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "gridfiles/FormsAndKinds.hpp"
 #include "gridfiles/GridHeader.hpp"
-#include "gridfiles/Layouts.hpp"
 #include "io/Files.hpp"
 
 namespace kestov {

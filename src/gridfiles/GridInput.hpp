@@ -15,11 +15,12 @@
 //   reals widen exactly); counts are 64-bit. A value is narrowed only where it leaves for a form
 //   that holds less, and that place says so.
 //
-// Adding a form: one file (or folder) under src/gridfiles/ with a class derived from GridInput,
-// its row source and a function of the InputOpener type that opens it (Layouts.hpp), plus one
-// row in the table of forms of the front end that offers it (input/InputForms.cpp for the
-// dialogue and the command line, cli/Tables.cpp for the command line alone, which is where a
-// form whose reader links libtiff stands), plus its tests.
+// Adding a pair form: its reader, a function of the InputOpener type (FormsAndKinds.hpp) that
+// opens it as a GridInput with its row source, and one row in input/InputForms.cpp. Adding a
+// single-file form: one reader file under src/gridfiles/ with a class derived from ShiftGridFile
+// (listed with the other readers in CMakeLists.txt), its GridFileForm value and one row in the
+// table of gridfiles/ShiftGridFile.cpp; GridFileRows serves its sub-grids through this interface.
+// Either way, plus its tests.
 #pragma once
 
 #include <concepts>

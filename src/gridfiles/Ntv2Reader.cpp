@@ -84,7 +84,7 @@ class Ntv2File final : public ShiftGridFile {
           "the file does not hold row " + std::to_string(row + 1) + " of " + SubGridLabel(subGrid);
       return false;
     }
-    const Records records(buffer_.data(), facts_.ntv2.bigEndian);
+    const Records records(buffer_.data(), facts_.ntv2->bigEndian);
     const bool accuracy = !out.latAccuracy.empty() && !out.lonAccuracy.empty();
     for (std::size_t k = 0; k < columns; ++k) {
       const std::uint8_t* at = buffer_.data() + kRecord * k;
@@ -131,7 +131,8 @@ std::string Ntv2File::Open() {
              ", not 11 in either byte order";
     }
   }
-  facts_.ntv2.bigEndian = big;
+  Ntv2Overview& kept = facts_.ntv2.emplace();
+  kept.bigEndian = big;
   const Records r(overview.data(), big);
   if (r.Integer(1) != static_cast<std::int32_t>(kSubGridRecords)) {
     return "NUM_SREC is " + std::to_string(r.Integer(1)) + ", not 11";
@@ -152,13 +153,13 @@ std::string Ntv2File::Open() {
            "be the file's 32-bit values)";
   }
   if (type != "SECONDS") return "GS_TYPE is '" + type + "', not SECONDS";
-  facts_.ntv2.version = r.Text(4);
-  facts_.ntv2.systemFrom = r.Text(5);
-  facts_.ntv2.systemTo = r.Text(6);
-  facts_.ntv2.majorFrom = r.Real(7);
-  facts_.ntv2.minorFrom = r.Real(8);
-  facts_.ntv2.majorTo = r.Real(9);
-  facts_.ntv2.minorTo = r.Real(10);
+  kept.version = r.Text(4);
+  kept.systemFrom = r.Text(5);
+  kept.systemTo = r.Text(6);
+  kept.majorFrom = r.Real(7);
+  kept.minorFrom = r.Real(8);
+  kept.majorTo = r.Real(9);
+  kept.minorTo = r.Real(10);
 
   std::int64_t offset = kOverviewBytes;
   std::array<std::uint8_t, kSubGridHeaderBytes> header{};

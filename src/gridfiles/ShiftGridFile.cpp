@@ -7,6 +7,7 @@
 #include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -49,11 +50,42 @@ int Roundness(double value) {
   return bits == 0 ? 64 : std::countr_zero(bits);
 }
 
+using namespace std::string_view_literals;
+
+bool IsNtv2(std::string_view first) { return first.starts_with("NUM_OREC"); }
+
+// The byte-order mark, then 42 (TIFF) or 43 (BigTIFF) in that byte order.
+bool IsTiff(std::string_view first) {
+  return first.starts_with("II*\0"sv) || first.starts_with("MM\0*"sv) ||
+         first.starts_with("II+\0"sv) || first.starts_with("MM\0+"sv);
+}
+
+// One row per grid-file form: every fact a decision about the form needs, and its reader.
+struct GridFileFormRow {
+  GridFileForm form;
+  std::string_view title;  // in messages
+  std::string_view word;   // in info --json
+  bool (*detect)(std::string_view firstBytes);
+  OpenedGridFile (*open)(std::unique_ptr<ByteSource> bytes);
+};
+
+constexpr GridFileFormRow kGridFileForms[] = {
+    {GridFileForm::kNtv2, "NTv2", "ntv2", &IsNtv2, &OpenNtv2File},
+    {GridFileForm::kGeoTiff, "GeoTIFF", "geotiff", &IsTiff, &OpenGeoTiffFile},
+};
+
+const GridFileFormRow& RowOf(GridFileForm form) {
+  for (const GridFileFormRow& row : kGridFileForms) {
+    if (row.form == form) return row;
+  }
+  std::abort();  // every form has its row
+}
+
 }  // namespace
 
-std::string_view GridFileFormTitle(GridFileForm form) {
-  return form == GridFileForm::kNtv2 ? "NTv2" : "GeoTIFF";
-}
+std::string_view GridFileFormTitle(GridFileForm form) { return RowOf(form).title; }
+
+std::string_view GridFileFormWord(GridFileForm form) { return RowOf(form).word; }
 
 bool MemoryBytes::ReadAt(std::int64_t offset, std::span<std::uint8_t> bytes) {
   const auto size = static_cast<std::int64_t>(bytes_.size());
@@ -114,18 +146,12 @@ LatticeExtent ExtentInDegrees(const SubGridFacts& grid) {
 DetectedForm DetectGridFileForm(std::span<const std::uint8_t> first) {
   DetectedForm detected;
   const std::string_view text(reinterpret_cast<const char*>(first.data()), first.size());
-  if (text.starts_with("NUM_OREC")) {
-    detected.known = true;
-    detected.form = GridFileForm::kNtv2;
-    return detected;
-  }
-  // The byte-order mark, then 42 (TIFF) or 43 (BigTIFF) in that byte order.
-  using namespace std::string_view_literals;
-  if (text.starts_with("II*\0"sv) || text.starts_with("MM\0*"sv) || text.starts_with("II+\0"sv) ||
-      text.starts_with("MM\0+"sv)) {
-    detected.known = true;
-    detected.form = GridFileForm::kGeoTiff;
-    return detected;
+  for (const GridFileFormRow& row : kGridFileForms) {
+    if (row.detect(text)) {
+      detected.known = true;
+      detected.form = row.form;
+      return detected;
+    }
   }
   if (first.empty()) {
     detected.found = "an empty file";
@@ -160,8 +186,7 @@ OpenedGridFile OpenShiftGridFile(std::unique_ptr<ByteSource> bytes) {
     opened.error = "neither an NTv2 file (NUM_OREC) nor a TIFF file: " + detected.found;
     return opened;
   }
-  return detected.form == GridFileForm::kNtv2 ? OpenNtv2File(std::move(bytes))
-                                              : OpenGeoTiffFile(std::move(bytes));
+  return RowOf(detected.form).open(std::move(bytes));
 }
 
 }  // namespace kestov

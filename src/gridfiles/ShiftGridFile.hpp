@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,8 +18,10 @@ namespace kestov {
 
 enum class GridFileForm { kNtv2, kGeoTiff };
 
-// "NTv2" or "GeoTIFF".
+// "NTv2" or "GeoTIFF", as messages name the form.
 std::string_view GridFileFormTitle(GridFileForm form);
+// "ntv2" or "geotiff", as info --json names the form.
+std::string_view GridFileFormWord(GridFileForm form);
 
 // The unit of a file's positions and spacings.
 enum class AngleUnit { kArcSeconds, kDegrees };
@@ -98,7 +101,7 @@ struct Ntv2Overview {
 struct GridFileFacts {
   GridFileForm form = GridFileForm::kNtv2;
   std::vector<SubGridFacts> subGrids;  // in file order, at least one
-  Ntv2Overview ntv2;                   // NTv2 files only
+  std::optional<Ntv2Overview> ntv2;    // what an NTv2 file's overview holds; none in other forms
   int crsCode = 0;                     // GeoTIFF geodetic CRS key (EPSG), 0 when absent
 };
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "gridfiles/Layouts.hpp"
+#include "gridfiles/FormsAndKinds.hpp"
 
 namespace kestov {
 

@@ -55,7 +55,7 @@ std::optional<float> FarEdge(std::int32_t count, float spacing, float firstEdge)
   return static_cast<float>(far);
 }
 
-std::string HeaderProblem(const GridHeader& lat, const GridHeader& lon, InputForm form) {
+std::string HeaderProblem(const GridHeader& lat, const GridHeader& lon, const InputFormRow& form) {
   if (!HeadersAgree(lat, lon)) {
     if (lon.nz != 1) return "a z count of " + std::to_string(lon.nz) + ", not 1";
     if (lon.angle != 0.0f) return "an angle other than 0";
@@ -63,9 +63,11 @@ std::string HeaderProblem(const GridHeader& lat, const GridHeader& lon, InputFor
   }
   if (!HeaderIsUsable(lon)) return "counts, spacings or edges that describe no readable grid";
   const std::int64_t recordLength = BinaryRecordLength(lon.nc);
-  if (form == InputForm::kBinary && recordLength < std::int64_t{kBinaryHeaderBytes}) {
+  if (lon.nc < form.minColumns) {
     return std::to_string(lon.nc) + " columns: a record of " + std::to_string(recordLength) +
-           " bytes cannot hold the 96-byte header (a binary pair has at least 23 columns)";
+           " bytes cannot hold the " + std::to_string(kBinaryHeaderBytes) + "-byte header (a " +
+           std::string(form.title) + " pair has at least " + std::to_string(form.minColumns) +
+           " columns)";
   }
   return {};
 }

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "gridfiles/FormsAndKinds.hpp"
 #include "gridfiles/GridHeader.hpp"
-#include "gridfiles/Layouts.hpp"
 
 namespace kestov {
 
@@ -39,9 +39,10 @@ std::optional<float> FarEdge(std::int32_t count, float spacing, float firstEdge)
 bool HeaderIsUsable(const GridHeader& header);
 
 // Why the headers of a pair in `form` are incorrect, in words for a message; empty when they
-// are not. Besides HeadersAgree and HeaderIsUsable, a binary pair's 96-byte header must fit its
-// first record of 4 x (nc + 1) bytes, which takes at least 23 columns: with fewer, the first
-// rows would be read from inside the header.
-std::string HeaderProblem(const GridHeader& lat, const GridHeader& lon, InputForm form);
+// are not. Besides HeadersAgree and HeaderIsUsable, the pair must have the form's fewest columns
+// (minColumns): a binary pair's 96-byte header must fit its first record of 4 x (nc + 1) bytes,
+// which takes at least 23 columns; with fewer, the first rows would be read from inside the
+// header.
+std::string HeaderProblem(const GridHeader& lat, const GridHeader& lon, const InputFormRow& form);
 
 }  // namespace kestov

@@ -15,6 +15,7 @@ constexpr std::array<InputFormRow, 2> kPairForms = {{
      "Binary",
      " binary.",
      {".las", ".los"},
+     kMinBinaryColumns,
      nullptr,
      &OpenBinaryPair},
     {InputForm::kAscii,
@@ -24,6 +25,7 @@ constexpr std::array<InputFormRow, 2> kPairForms = {{
      "ASCII",
      " ASCII.",
      {".laa", ".loa"},
+     1,
      nullptr,
      &OpenAsciiPair},
 }};

@@ -1,10 +1,11 @@
 // The table of the TERVAL pair forms, binary and ASCII transfer: the forms the dialogue offers
-// and the command line reads (which adds its single-file forms in cli/Tables.hpp).
+// and the command line reads (the single-file forms, told by their first bytes, have their own
+// table beside their readers, gridfiles/ShiftGridFile.cpp).
 #pragma once
 
 #include <span>
 
-#include "gridfiles/Layouts.hpp"
+#include "gridfiles/FormsAndKinds.hpp"
 
 namespace kestov {
 

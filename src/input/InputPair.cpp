@@ -52,7 +52,7 @@ InputOpening CheckPair(InputForm form, const InputFiles& files, const PairHeader
   geometry.dx = headers.lon.dx;
   geometry.ymin = headers.lon.ymin;
   geometry.dy = headers.lon.dy;
-  pair.headerProblem = HeaderProblem(headers.lat, headers.lon, form);
+  pair.headerProblem = HeaderProblem(headers.lat, headers.lon, *pair.form);
   if (!pair.headerProblem.empty()) {
     pair.headerDifference = FirstHeaderDifference(headers.lat, headers.lon);
     opening.status = PairOpening::kHeaderIncorrect;

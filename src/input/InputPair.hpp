@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "gridfiles/FormsAndKinds.hpp"
 #include "gridfiles/GridInput.hpp"
-#include "gridfiles/Layouts.hpp"
 #include "input/GridGeometry.hpp"
 #include "input/HeaderCheck.hpp"
 #include "io/Channels.hpp"

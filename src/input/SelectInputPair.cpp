@@ -19,7 +19,7 @@
 namespace kestov {
 namespace {
 
-const Layout& KindQuestion() {
+const Layout& FormQuestion() {
   static const Layout layout(
       "(\" For the input files enter:\","
       " /, \"     'A' for ASCII transfer format.\","
@@ -97,7 +97,7 @@ PairNames ComposeNames(Basename& basename, const InputFormRow& form) {
 // Asks the form question until the answer is blank (the first form) or a form's letter.
 const InputFormRow& AskInputForm(Console& console) {
   for (;;) {
-    console.Write(KindQuestion());
+    console.Write(FormQuestion());
     const char answer = console.ReadAnswer();
     if (answer == ' ') return PairForms().front();
     if (const InputFormRow* form = FormOfLetter(PairForms(), answer)) return *form;

@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "gridfiles/BinaryGrid.hpp"
-#include "gridfiles/Layouts.hpp"
+#include "gridfiles/FormsAndKinds.hpp"
 #include "io/BasenameAnswer.hpp"
 #include "io/FileNames.hpp"
 #include "output/OutputKinds.hpp"

@@ -2,7 +2,7 @@
 // for the information report it opens the report on outLat and writes its opening part.
 #pragma once
 
-#include "gridfiles/Layouts.hpp"
+#include "gridfiles/FormsAndKinds.hpp"
 #include "input/InputPair.hpp"
 #include "io/Channels.hpp"
 #include "io/Console.hpp"

@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "gridfiles/Layouts.hpp"
+#include "gridfiles/FormsAndKinds.hpp"
 
 namespace kestov {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "gridfiles/Layouts.hpp"
+#include "gridfiles/FormsAndKinds.hpp"
 #include "input/GridGeometry.hpp"
 #include "io/FixedText.hpp"
 #include "textrec/Records.hpp"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "gridfiles/Layouts.hpp"
+#include "gridfiles/FormsAndKinds.hpp"
 #include "textrec/EditOutput.hpp"
 
 namespace kestov {

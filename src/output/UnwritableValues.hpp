@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "gridfiles/Layouts.hpp"
+#include "gridfiles/FormsAndKinds.hpp"
 #include "stats/ShiftStatistics.hpp"
 
 namespace kestov {

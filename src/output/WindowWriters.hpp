@@ -2,7 +2,8 @@
 // when the writer is made, then the window's rows south to north, then Finish, which writes
 // everything out before the caller reports success. Adding an output kind is one writer (a
 // WindowWriterFactory) and one row of a table of outputs (output/OutputKinds.hpp for the
-// dialogue's, cli/Tables.hpp for the command line's own).
+// dialogue's, cli/Tables.hpp for the command line's own); an export that also writes an NTv2 or
+// GeoTIFF input in its own positions names that writer (a GridFileExporter) in its row too.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "gridfiles/FormsAndKinds.hpp"
 #include "gridfiles/GridInput.hpp"
-#include "gridfiles/Layouts.hpp"
 #include "input/GridGeometry.hpp"
 #include "io/Channels.hpp"
 #include "io/Progress.hpp"

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "gridfiles/Layouts.hpp"
+#include "gridfiles/FormsAndKinds.hpp"
 #include "output/WindowWriters.hpp"
 #include "textrec/FieldReaders.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "gridfiles/Layouts.hpp"
+#include "gridfiles/FormsAndKinds.hpp"
 #include "input/SelectInputPair.hpp"
 #include "io/Channels.hpp"
 #include "io/Console.hpp"

@@ -1,6 +1,6 @@
 #include "window/ChooseWindow.hpp"
 
-#include "gridfiles/Layouts.hpp"
+#include "gridfiles/FormsAndKinds.hpp"
 #include "io/Console.hpp"
 #include "window/LimitEntry.hpp"
 

@@ -10,7 +10,7 @@
 
 #include "gridfiles/AsciiTransferGrid.hpp"
 #include "gridfiles/BinaryGrid.hpp"
-#include "gridfiles/Layouts.hpp"
+#include "gridfiles/FormsAndKinds.hpp"
 #include "io/Fatal.hpp"
 #include "textrec/FieldReaders.hpp"
 
@@ -119,32 +119,35 @@ namespace {
 
 // The steps both axes take: the limits inside the grid's extent [gridLow, gridHigh] and in
 // order (a rounded window needs some extent, except on a grid of a single node along the axis),
-// then `movedOut`, the limits moved out, clipped to the grid.
-LimitProblem ClipMovedOut(AxisEdges limits, AxisEdges movedOut, float gridLow, float gridHigh,
-                          bool buffered, AxisEdges& window) {
+// then `movedOut`, the limits moved out, clipped to the grid: the check's problem, and with
+// kNone its window.
+LimitCheck ClipMovedOut(AxisEdges limits, AxisEdges movedOut, float gridLow, float gridHigh,
+                        bool buffered) {
+  LimitCheck check;
   if (!Within(limits.low, gridLow, gridHigh) || !Within(limits.high, gridLow, gridHigh)) {
-    return LimitProblem::kOutOfBounds;
+    check.problem = LimitProblem::kOutOfBounds;
+    return check;
   }
   const bool singleNode = gridLow == gridHigh;
   if (limits.low > limits.high || (!buffered && limits.low == limits.high && !singleNode)) {
-    return LimitProblem::kOrder;
+    check.problem = LimitProblem::kOrder;
+    return check;
   }
-  window = {std::max(movedOut.low, gridLow), std::min(movedOut.high, gridHigh)};
-  return LimitProblem::kNone;
+  check.window = {std::max(movedOut.low, gridLow), std::min(movedOut.high, gridHigh)};
+  return check;
 }
 
 }  // namespace
 
 LimitCheck CheckLatitudeLimits(const GridGeometry& geometry, const OutputKindRow& output,
                                AxisEdges limits) {
-  const OutputKindRow& layout = output;
+  const LimitCheck clipped = ClipMovedOut(limits, MoveLatitudesOut(limits, output), geometry.ymin,
+                                          geometry.ymax, output.buffered);
+  if (clipped.problem != LimitProblem::kNone) return clipped;
+  const AxisEdges window = clipped.window;
   LimitCheck check;
-  AxisEdges window;
-  check.problem = ClipMovedOut(limits, MoveLatitudesOut(limits, output), geometry.ymin,
-                               geometry.ymax, layout.buffered, window);
-  if (check.problem != LimitProblem::kNone) return check;
   check.count = WindowNodeCount(window, geometry.ymin, geometry.dy);
-  if (check.count > layout.maxCount) {
+  if (check.count > output.maxCount) {
     check.problem = LimitProblem::kTooManyRows;
     return check;
   }
@@ -154,14 +157,14 @@ LimitCheck CheckLatitudeLimits(const GridGeometry& geometry, const OutputKindRow
 
 LimitCheck CheckLongitudeLimits(const GridGeometry& geometry, const OutputKindRow& output,
                                 AxisEdges limits) {
-  const OutputKindRow& layout = output;
   LimitCheck check;
-  if (layout.minimumWidth) check.width = MinimumLongitudeWidth(geometry.dx);
-  AxisEdges window;
-  check.problem = ClipMovedOut(limits, MoveLongitudesOut(limits, output), geometry.xmin,
-                               geometry.xmax, layout.buffered, window);
+  if (output.minimumWidth) check.width = MinimumLongitudeWidth(geometry.dx);
+  const LimitCheck clipped = ClipMovedOut(limits, MoveLongitudesOut(limits, output), geometry.xmin,
+                                          geometry.xmax, output.buffered);
+  check.problem = clipped.problem;
   if (check.problem != LimitProblem::kNone) return check;
-  if (layout.minimumWidth) {
+  const AxisEdges window = clipped.window;
+  if (output.minimumWidth) {
     // A grid narrower than the minimum width can still be taken whole.
     const bool wholeNarrowGrid = geometry.xmax - geometry.xmin < static_cast<float>(check.width) &&
                                  window.low == geometry.xmin && window.high == geometry.xmax;
@@ -171,11 +174,11 @@ LimitCheck CheckLongitudeLimits(const GridGeometry& geometry, const OutputKindRo
     }
   }
   check.count = WindowNodeCount(window, geometry.xmin, geometry.dx);
-  if (check.count < layout.minColumns) {
+  if (check.count < output.minColumns) {
     check.problem = LimitProblem::kTooFewColumns;
     return check;
   }
-  if (check.count > layout.maxCount) {
+  if (check.count > output.maxCount) {
     check.problem = LimitProblem::kTooManyColumns;
     return check;
   }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "gridfiles/Layouts.hpp"
+#include "gridfiles/FormsAndKinds.hpp"
 #include "input/GridGeometry.hpp"
 #include "io/Console.hpp"
 

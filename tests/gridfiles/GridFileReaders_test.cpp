@@ -89,6 +89,14 @@ TEST(GridFileDetection, FirstBytesDecideTheForm) {
             "neither an NTv2 file (NUM_OREC) nor a TIFF file: the bytes 'DSAA\\x0D\\x0A6 '");
 }
 
+// Each form's names: in messages, and the word info --json gives as "form".
+TEST(GridFileDetection, EachFormIsNamedByItsOwnRow) {
+  EXPECT_EQ(GridFileFormTitle(GridFileForm::kNtv2), "NTv2");
+  EXPECT_EQ(GridFileFormWord(GridFileForm::kNtv2), "ntv2");
+  EXPECT_EQ(GridFileFormTitle(GridFileForm::kGeoTiff), "GeoTIFF");
+  EXPECT_EQ(GridFileFormWord(GridFileForm::kGeoTiff), "geotiff");
+}
+
 TEST(Ntv2Reader, EverySubGridInBothByteOrders) {
   for (bool big : {false, true}) {
     SCOPED_TRACE(big ? "big-endian" : "little-endian");
@@ -96,10 +104,11 @@ TEST(Ntv2Reader, EverySubGridInBothByteOrders) {
     ASSERT_TRUE(opened->grid.file) << opened->grid.error;
     const GridFileFacts& facts = opened->grid.file->facts();
     EXPECT_EQ(facts.form, GridFileForm::kNtv2);
-    EXPECT_EQ(facts.ntv2.bigEndian, big);
-    EXPECT_EQ(facts.ntv2.systemFrom, "DATUM_A");
-    EXPECT_EQ(facts.ntv2.version, "NTv2.0");
-    EXPECT_EQ(facts.ntv2.majorFrom, 6378388.0);
+    ASSERT_TRUE(facts.ntv2);
+    EXPECT_EQ(facts.ntv2->bigEndian, big);
+    EXPECT_EQ(facts.ntv2->systemFrom, "DATUM_A");
+    EXPECT_EQ(facts.ntv2->version, "NTv2.0");
+    EXPECT_EQ(facts.ntv2->majorFrom, 6378388.0);
     ASSERT_EQ(facts.subGrids.size(), 2u);
     const SubGridFacts& parent = facts.subGrids[0];
     const SubGridFacts& child = facts.subGrids[1];

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gridfiles/BinaryGrid.hpp"
+#include "input/InputForms.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kestov {
@@ -160,7 +161,7 @@ TEST(HeaderProblem, SaysWhyAHeaderIsIncorrect) {
     GridHeader lat = Sample();
     GridHeader lon = Sample();
     c.apply(lat, lon);
-    EXPECT_EQ(HeaderProblem(lat, lon, c.form), c.problem) << c.what;
+    EXPECT_EQ(HeaderProblem(lat, lon, *FormRow(PairForms(), c.form)), c.problem) << c.what;
   }
 }
 

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Screen texts of the dialogue, as shown (carriage control removed, CR LF line ends).
-const std::string kKindQuestion =
+const std::string kFormQuestion =
     "For the input files enter:\r\n"
     "    'A' for ASCII transfer format.\r\n"
     "    'B' for binary - TERVAL data file format).\r\n"
@@ -129,7 +129,7 @@ TEST_F(SelectInputPairTest, AcceptsTheDefaultBinaryPair) {
   Sample("");
   Run("\n\n\nleft over\n");
   ASSERT_FALSE(ended_.happened) << ended_.standardError;
-  EXPECT_EQ(screen_, "\r\n" + kKindQuestion + kBinaryPrompt +
+  EXPECT_EQ(screen_, "\r\n" + kFormQuestion + kBinaryPrompt +
                          "\r\nBinary files 'kerno.las' and 'kerno.los' have been opened.\r\n" +
                          kSampleExtents);
   EXPECT_EQ(Unread(), "left over\n");
@@ -163,7 +163,7 @@ TEST_F(SelectInputPairTest, AcceptsAnAsciiPairAnsweredWithAWord) {
   Sample("--form ascii --basename grid");
   Run("Ascii\ngrid\n\n");
   ASSERT_FALSE(ended_.happened) << ended_.standardError;
-  EXPECT_EQ(screen_, "\r\n" + kKindQuestion + kAsciiPrompt +
+  EXPECT_EQ(screen_, "\r\n" + kFormQuestion + kAsciiPrompt +
                          "\r\nASCII files 'grid.laa' and 'grid.loa' have been opened.\r\n" +
                          kSampleExtents);
   EXPECT_EQ(form_, InputForm::kAscii);
@@ -187,7 +187,7 @@ TEST_F(SelectInputPairTest, KindAnswersCountByTheirFirstCharacter) {
   Sample("--form ascii");
   struct Case {
     const char* typed;
-    InputForm kind;
+    InputForm form;
   };
   // clang-format off
   const Case cases[] = {
@@ -204,7 +204,7 @@ TEST_F(SelectInputPairTest, KindAnswersCountByTheirFirstCharacter) {
   for (const Case& c : cases) {
     Run(std::string(c.typed) + "\n\n\n");
     ASSERT_FALSE(ended_.happened) << c.typed << ": " << ended_.standardError;
-    EXPECT_EQ(form_, c.kind) << c.typed;
+    EXPECT_EQ(form_, c.form) << c.typed;
     EXPECT_FALSE(abandon_) << c.typed;
   }
 }
@@ -213,10 +213,10 @@ TEST_F(SelectInputPairTest, IllegalKindAnswerAsksAgain) {
   Sample("");
   Run("x\n\tB\nc\nb\n\n\n");
   ASSERT_FALSE(ended_.happened) << ended_.standardError;
-  EXPECT_EQ(screen_, "\r\n" + kKindQuestion + "\r\nERROR - 'x' is not a legal answer.\r\n" +
-                         kKindQuestion + "\r\nERROR - '\t' is not a legal answer.\r\n" +
-                         kKindQuestion + "\r\nERROR - 'c' is not a legal answer.\r\n" +
-                         kKindQuestion + kBinaryPrompt +
+  EXPECT_EQ(screen_, "\r\n" + kFormQuestion + "\r\nERROR - 'x' is not a legal answer.\r\n" +
+                         kFormQuestion + "\r\nERROR - '\t' is not a legal answer.\r\n" +
+                         kFormQuestion + "\r\nERROR - 'c' is not a legal answer.\r\n" +
+                         kFormQuestion + kBinaryPrompt +
                          "\r\nBinary files 'kerno.las' and 'kerno.los' have been opened.\r\n" +
                          kSampleExtents);
   EXPECT_EQ(form_, InputForm::kBinary);
@@ -229,8 +229,8 @@ TEST_F(SelectInputPairTest, MissingLongitudeFileThenBlankRetryThenAnotherPair) {
       "--form ascii --basename other --columns 25 --rows 5 --south -10 --west 10 --dx 0.5 --dy 1");
   Run("\n\n\nA\nother\n\n");
   ASSERT_FALSE(ended_.happened) << ended_.standardError;
-  EXPECT_EQ(screen_, "\r\n" + kKindQuestion + kBinaryPrompt +
-                         CannotBeOpened("kerno.las", "kerno.los") + kKindQuestion + kAsciiPrompt +
+  EXPECT_EQ(screen_, "\r\n" + kFormQuestion + kBinaryPrompt +
+                         CannotBeOpened("kerno.las", "kerno.los") + kFormQuestion + kAsciiPrompt +
                          "\r\nASCII files 'other.laa' and 'other.loa' have been opened.\r\n"
                          "\r\n"
                          "Their minimum and maximum latitudes  (+N) are:     -10.     -6.\r\n"
@@ -253,7 +253,7 @@ TEST_F(SelectInputPairTest, AHalfPairOrAFolderCannotBeOpenedAndOffersTheRetry) {
   struct Case {
     const char* what;
     const char* sample;  // arguments of the generator, for the pair made first
-    const char* kind;
+    const char* letter;
     const char* lat;
     const char* lon;
     bool removeLat;           // remove the latitude file (else: nothing removed)
@@ -280,10 +280,10 @@ TEST_F(SelectInputPairTest, AHalfPairOrAFolderCannotBeOpenedAndOffersTheRetry) {
         fs::copy_file(dir_ / "other.loa", dir_ / c.lon);
       }
     }
-    Run(std::string(c.kind) + "\n\nN\n");
+    Run(std::string(c.letter) + "\n\nN\n");
     ASSERT_FALSE(ended_.happened) << ended_.standardError;
-    const std::string prompt = *c.kind == 'B' ? kBinaryPrompt : kAsciiPrompt;
-    EXPECT_EQ(screen_, "\r\n" + kKindQuestion + prompt + CannotBeOpened(c.lat, c.lon));
+    const std::string prompt = *c.letter == 'B' ? kBinaryPrompt : kAsciiPrompt;
+    EXPECT_EQ(screen_, "\r\n" + kFormQuestion + prompt + CannotBeOpened(c.lat, c.lon));
     EXPECT_TRUE(abandon_);
     abandon_ = false;
   }
@@ -294,7 +294,7 @@ TEST_F(SelectInputPairTest, DeclinedRetryAbandons) {
     Run(std::string("a\nnothing\n") + answer + "\nleft over\n");
     ASSERT_FALSE(ended_.happened) << ended_.standardError;
     EXPECT_EQ(screen_,
-              "\r\n" + kKindQuestion + kAsciiPrompt + CannotBeOpened("nothing.laa", "nothing.loa"));
+              "\r\n" + kFormQuestion + kAsciiPrompt + CannotBeOpened("nothing.laa", "nothing.loa"));
     EXPECT_TRUE(abandon_);
     EXPECT_EQ(Unread(), "left over\n");
     EXPECT_FALSE(InLat().IsOpen());
@@ -312,7 +312,7 @@ TEST_F(SelectInputPairTest, MismatchedHeadersAbandonWithBothFilesOpen) {
   Run("B\npair\nleft over\n");
   ASSERT_FALSE(ended_.happened) << ended_.standardError;
   EXPECT_EQ(screen_,
-            "\r\n" + kKindQuestion + kBinaryPrompt + HeaderIncorrect("pair.las", "pair.los"));
+            "\r\n" + kFormQuestion + kBinaryPrompt + HeaderIncorrect("pair.las", "pair.los"));
   EXPECT_TRUE(abandon_);
   EXPECT_EQ(Unread(), "left over\n");  // no pause
   EXPECT_TRUE(InLat().IsOpen());
@@ -347,11 +347,11 @@ TEST_F(SelectInputPairTest, HeadersThatAgreeMustStillBeUsable) {
   };
   // clang-format on
   for (const Case& c : cases) {
-    for (InputForm kind : {InputForm::kBinary, InputForm::kAscii}) {
-      if (c.binaryOnly && kind == InputForm::kAscii) continue;
+    for (InputForm form : {InputForm::kBinary, InputForm::kAscii}) {
+      if (c.binaryOnly && form == InputForm::kAscii) continue;
       GridHeader h = SampleHeader();
       c.apply(h);
-      const bool binary = kind == InputForm::kBinary;
+      const bool binary = form == InputForm::kBinary;
       if (binary) {
         WriteBinaryFile("bad.las", h);
         WriteBinaryFile("bad.los", h);
@@ -367,7 +367,7 @@ TEST_F(SelectInputPairTest, HeadersThatAgreeMustStillBeUsable) {
       const std::string lat = binary ? "bad.las" : "bad.laa";
       const std::string lon = binary ? "bad.los" : "bad.loa";
       if (!c.accepted) {
-        EXPECT_EQ(screen_, "\r\n" + kKindQuestion + (binary ? kBinaryPrompt : kAsciiPrompt) +
+        EXPECT_EQ(screen_, "\r\n" + kFormQuestion + (binary ? kBinaryPrompt : kAsciiPrompt) +
                                HeaderIncorrect(lat, lon))
             << label;
       }
@@ -382,8 +382,8 @@ TEST_F(SelectInputPairTest, UnreadableSecondAsciiHeaderLineOffersTheRetry) {
   test::WriteFileBytes(dir_ / "short.loa", "ONLY ONE LINE\r\n");
   Run("A\nodd\ny\nA\nshort\nN\n");
   ASSERT_FALSE(ended_.happened) << ended_.standardError;
-  EXPECT_EQ(screen_, "\r\n" + kKindQuestion + kAsciiPrompt + CannotBeOpened("odd.laa", "odd.loa") +
-                         kKindQuestion + kAsciiPrompt + CannotBeOpened("short.laa", "short.loa"));
+  EXPECT_EQ(screen_, "\r\n" + kFormQuestion + kAsciiPrompt + CannotBeOpened("odd.laa", "odd.loa") +
+                         kFormQuestion + kAsciiPrompt + CannotBeOpened("short.laa", "short.loa"));
   EXPECT_TRUE(abandon_);
 }
 
@@ -394,19 +394,19 @@ TEST_F(SelectInputPairTest, PairWhoseTextsDifferPassesWithTheLongitudeFilesTexts
   lat.software = MakeFixedText<8>("LATSOFT");
   lon.identification = MakeFixedText<56>("LONGITUDE FILE");
   lon.software = MakeFixedText<8>("LONSOFT");
-  for (InputForm kind : {InputForm::kBinary, InputForm::kAscii}) {
-    if (kind == InputForm::kBinary) {
+  for (InputForm form : {InputForm::kBinary, InputForm::kAscii}) {
+    if (form == InputForm::kBinary) {
       WriteBinaryFile("texts.las", lat);
       WriteBinaryFile("texts.los", lon);
     } else {
       WriteAsciiFile("texts.laa", lat);
       WriteAsciiFile("texts.loa", lon);
     }
-    Run(std::string(kind == InputForm::kBinary ? "b" : "a") + "\ntexts\n\n");
+    Run(std::string(form == InputForm::kBinary ? "b" : "a") + "\ntexts\n\n");
     ASSERT_FALSE(ended_.happened) << ended_.standardError;
     EXPECT_FALSE(abandon_);
-    EXPECT_EQ(View(identification_), "LONGITUDE FILE" + std::string(42, ' ')) << kind;
-    EXPECT_EQ(View(software_), "LONSOFT ") << kind;
+    EXPECT_EQ(View(identification_), "LONGITUDE FILE" + std::string(42, ' ')) << form;
+    EXPECT_EQ(View(software_), "LONSOFT ") << form;
   }
 }
 
@@ -458,7 +458,7 @@ TEST_F(SelectInputPairTest, BasenamesThatDoNotFitAreRefusedAndAskedAgain) {
   const std::size_t slash = screen_.find("\r\n\r\nERROR - A basename may not end in '/'.");
   ASSERT_NE(tooLong, std::string::npos) << screen_;
   ASSERT_NE(slash, std::string::npos) << screen_;
-  // Each refusal is followed by the basename question, not the kind question.
+  // Each refusal is followed by the basename question, not the form question.
   EXPECT_NE(screen_.find(prompt, tooLong), std::string::npos);
   EXPECT_EQ(screen_.find("For the input files enter:", tooLong), std::string::npos);
   EXPECT_EQ(View(basename_), long28);
@@ -494,7 +494,7 @@ TEST_F(SelectInputPairTest, UnreadableFirstHeadersEndTheRun) {
     EXPECT_NE(ended_.standardError.find(std::string("'") + c.failing + "'"), std::string::npos)
         << c.what << ": " << ended_.standardError;
     // The screen stops after the basename prompt.
-    EXPECT_EQ(screen_, "\r\n" + kKindQuestion + (c.typed[0] == 'B' ? kBinaryPrompt : kAsciiPrompt))
+    EXPECT_EQ(screen_, "\r\n" + kFormQuestion + (c.typed[0] == 'B' ? kBinaryPrompt : kAsciiPrompt))
         << c.what;
   }
 }

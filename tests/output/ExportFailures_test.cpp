@@ -15,26 +15,38 @@ namespace {
 
 TEST(ExportFailures, AFileSizeLimitEndsTheRunWithOneMessageAndNoFile) {
   struct Case {
+    const char* input;
     const char* to;
     const char* file;
     int kilobytes;  // the limit
   };
   // The sample pair gives a .gsb of 528,896 bytes and a .tif of about 41 KB: limits that stop
-  // the header, the first rows and the last ones.
+  // the header, the first rows and the last ones. A grid file's GeoTIFF export fails the same
+  // way: its header, its directory, its tiles.
   const Case cases[] = {
-      {"ntv2", "out.gsb", 0},    {"ntv2", "out.gsb", 8},    {"ntv2", "out.gsb", 516},
-      {"geotiff", "out.tif", 0}, {"geotiff", "out.tif", 8}, {"geotiff", "out.tif", 40},
+      {"kerno", "ntv2", "out.gsb", 0},        {"kerno", "ntv2", "out.gsb", 8},
+      {"kerno", "ntv2", "out.gsb", 516},      {"kerno", "geotiff", "out.tif", 0},
+      {"kerno", "geotiff", "out.tif", 8},     {"kerno", "geotiff", "out.tif", 40},
+      {"kerno.gsb", "geotiff", "out.tif", 0}, {"kerno.gsb", "geotiff", "out.tif", 1},
+      {"kerno.gsb", "geotiff", "out.tif", 8}, {"kerno.tif", "geotiff", "out.tif", 1},
+      {"kerno.tif", "geotiff", "out.tif", 8},
   };
   TempDir run;
   MakeSample(run.path(), "");
+  for (const char* to : {"ntv2", "geotiff"}) {
+    ASSERT_EQ(
+        RunKestovArguments(run.path(), {"convert", "kerno", "--to", to, "-o", "kerno"}).exitStatus,
+        0);
+  }
   const std::set<std::string> before = NamesIn(run.path());
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.to) + " under " + std::to_string(c.kilobytes) + " KiB");
+    SCOPED_TRACE(std::string(c.input) + " to " + c.to + " under " + std::to_string(c.kilobytes) +
+                 " KiB");
     // The limit holds for kestov alone; its messages go through a pipe, which no limit stops.
     const ProcessResult result =
         RunCommand(run.path(), "(ulimit -f " + std::to_string(c.kilobytes) +
-                                   " && exec '" KESTOV_BINARY "' convert kerno --to " + c.to +
-                                   " -o out) 2>&1 | cat; exit ${PIPESTATUS[0]}");
+                                   " && exec '" KESTOV_BINARY "' convert " + c.input + " --to " +
+                                   c.to + " -o out) 2>&1 | cat; exit ${PIPESTATUS[0]}");
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.standardOutput,
               std::string("KESTOV: write failed on file '") + c.file + "': File too large\n");

@@ -13,7 +13,7 @@
 #include "cli/Tables.hpp"
 #include "geodesy/ShiftToMetres.hpp"
 #include "gridfiles/BinaryGrid.hpp"
-#include "gridfiles/Layouts.hpp"
+#include "gridfiles/FormsAndKinds.hpp"
 #include "stats/GridPairFixture.hpp"
 #include "support/TestSupport.hpp"
 #include "textrec/EditOutput.hpp"

@@ -17,7 +17,7 @@
 
 #include "cli/Tables.hpp"
 #include "gridfiles/BinaryGrid.hpp"
-#include "gridfiles/Layouts.hpp"
+#include "gridfiles/FormsAndKinds.hpp"
 #include "io/Channels.hpp"
 #include "io/Console.hpp"
 #include "output/WriteGridPair.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gridfiles/Layouts.hpp"
+#include "gridfiles/FormsAndKinds.hpp"
 #include "stats/GridPairFixture.hpp"
 #include "support/TestSupport.hpp"
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "gridfiles/FormsAndKinds.hpp"
 #include "gridfiles/GridHeader.hpp"
-#include "gridfiles/Layouts.hpp"
 #include "textrec/Records.hpp"
 #include "window/ExtractionWindow.hpp"
 
 namespace kestov {
 
-// The kinds in test messages, by their codes.
+// The kinds in test messages, by the numbers of their enum values.
 inline std::ostream& operator<<(std::ostream& out, InputForm form) {
   return out << static_cast<std::int32_t>(form);
 }

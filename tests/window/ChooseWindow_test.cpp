@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/Tables.hpp"
-#include "gridfiles/Layouts.hpp"
+#include "gridfiles/FormsAndKinds.hpp"
 #include "support/TestSupport.hpp"
 #include "window/WindowScreens.hpp"
 

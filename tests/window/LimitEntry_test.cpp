@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/Tables.hpp"
-#include "gridfiles/Layouts.hpp"
+#include "gridfiles/FormsAndKinds.hpp"
 #include "support/TestSupport.hpp"
 #include "window/WindowScreens.hpp"
 

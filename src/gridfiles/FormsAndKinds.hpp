@@ -4,11 +4,12 @@
 // pass, which options apply to it, which values it cannot hold) and its reader or writer.
 // Nothing outside a row asks which form or kind it holds.
 //
-// The tables of rows stand with the front end that offers them: the dialogue's forms and
+// The tables of rows stand with the front end that offers them: the dialogue's pair forms and
 // kinds (input/InputForms.hpp, output/OutputKinds.hpp), and the command line's, which adds the
-// single-file forms and the exports (cli/Tables.hpp), so that the dialogue's libraries link no
-// library of the exports. A row is handed down as `const ...Row&`; the floors below never look a
-// kind up again.
+// exports (cli/Tables.hpp), so that the dialogue's libraries link no library of the exports.
+// The single-file forms (NTv2, GeoTIFF), told by their first bytes, have a table of their own
+// beside their readers (gridfiles/ShiftGridFile.cpp). A row is handed down as `const ...Row&`;
+// the floors below never look a kind up again.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,11 @@ namespace kestov {
 
 class Channel;
 class Channels;
+class RowProgress;
+class ShiftGridFile;
 class WindowWriter;
+struct ExportOptions;
+struct SubGridPart;
 struct WindowOutput;
 struct InputOpening;
 struct InputFiles;
@@ -75,8 +80,10 @@ struct InputFormRow {
   std::string_view opened;    // "Binary" or "ASCII": "... files '...' and '...' have been opened."
   std::string_view reported;  // " binary." or " ASCII.": "Files '...' and '...' are binary."
   PairExtensions extensions;  // the files of the form
-  FormDetector detect;        // null: told by the extensions and the files present
-  InputOpener open;           // opens the input and checks its headers
+  // Fewest columns its files can hold: a binary pair's first record holds its 96-byte header.
+  std::int32_t minColumns;
+  FormDetector detect;  // null: told by the extensions and the files present
+  InputOpener open;     // opens the input and checks its headers
 };
 
 // ---------------------------------------------------------------------------- output kinds
@@ -85,6 +92,14 @@ struct InputFormRow {
 // row's writer (output/WindowWriters.hpp).
 using WindowWriterFactory = std::unique_ptr<WindowWriter> (*)(Channels& channels,
                                                               const WindowOutput& output);
+
+// Writes parts of the sub-grids of an NTv2 or GeoTIFF input as one file on outLat, in the
+// input's own 64-bit positions, nothing narrowed; the row's export of a grid file
+// (exports/GridFileExports.hpp).
+using GridFileExporter = void (*)(ShiftGridFile& file, std::string_view inputName,
+                                  std::span<const SubGridPart> parts, Channels& channels,
+                                  std::string_view outName, const ExportOptions& options,
+                                  RowProgress* progress);
 
 // The values an output can hold (output/UnwritableValues.hpp).
 enum class ValuesHeld : std::uint8_t {
@@ -95,10 +110,11 @@ enum class ValuesHeld : std::uint8_t {
 
 // The command-line options an output takes besides -o.
 enum OutputOption : std::uint32_t {
-  kWindowOption = 1,  // --window
-  kUnitsOption = 2,   // --units
-  kDatumsOption = 4,  // --source-datum, --target-datum
-  kCrsOption = 8,     // --source-crs
+  kWindowOption = 1,     // --window
+  kUnitsOption = 2,      // --units
+  kDatumsOption = 4,     // --source-datum, --target-datum
+  kCrsOption = 8,        // --source-crs
+  kTiffTextOption = 16,  // --target-crs, --description, --copyright, --area-of-use
 };
 
 struct OutputKindRow {
@@ -122,6 +138,9 @@ struct OutputKindRow {
   std::uint32_t options;    // the OutputOption values that apply
   ValuesHeld held;
   WindowWriterFactory writer;  // null for the report, which its dialogue writes
+  // The exports' writer of an NTv2 or GeoTIFF input in its own positions, every sub-grid whole
+  // or a window of one; null for the TERVAL outputs, which take the input's 32-bit lattice.
+  GridFileExporter gridFileExport;
 };
 
 // The row of a menu letter (either case) or of a command-line word, if the table has one.

@@ -1,4 +1,4 @@
-#include "gridfiles/Layouts.hpp"
+#include "gridfiles/FormsAndKinds.hpp"
 
 namespace kestov {
 namespace {
