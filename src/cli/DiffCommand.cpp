@@ -319,9 +319,11 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
 
   // The picture's name is checked before any file is opened; whether it would replace an input
   // only after.
+  std::optional<PictureName> picture;
   if (!options.plot.empty()) {
-    if (CheckBasename(options.plot, false) != BasenameProblem::kNone) {
-      throw UsageError("--plot: '" + options.plot + "' cannot take the picture");
+    picture = PictureNameFor(options.plot, "--plot");
+    if (CheckBasename(picture->name, false) != BasenameProblem::kNone) {
+      throw UsageError("--plot: '" + picture->name + "' cannot take the picture");
     }
   }
 
@@ -358,33 +360,33 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
                      " (A: " + EdgesText(ga.south, ga.North(), ga.west, ga.East()) + ")");
   }
 
-  if (!options.plot.empty()) {
+  if (picture) {
     bool input = false;
     for (const DiffInput* in : {&inputA, &inputB}) {
-      input = input || DenotesInputFile(options.plot, in->files[0], in->files[1]);
+      input = input || DenotesInputFile(picture->name, in->files[0], in->files[1]);
     }
-    if (input) throw UsageError("--plot: '" + options.plot + "' cannot take the picture");
+    if (input) throw UsageError("--plot: '" + picture->name + "' cannot take the picture");
   }
 
   ProgressBar bar(request.nodes.Rows(), !options.quiet && isatty(STDERR_FILENO) == 1);
   std::optional<DifferencePlot> plot;
   DifferenceRowSink sink;
-  if (!options.plot.empty()) {
+  if (picture) {
     const GridLattice& g = a.lattice();
     const NodeRange& n = request.nodes;
-    plot.emplace(DifferencePlotRequest{
-        a.Description(), b.Description(), g.Longitude(n.firstColumn), g.Longitude(n.lastColumn),
-        g.Latitude(n.firstRow), g.Latitude(n.lastRow), g.dx, g.dy, n.Rows(), n.Columns(),
-        options.tolerance, 1400, PlotFormatOf(options.plot), options.plot});
+    plot.emplace(DifferencePlotRequest{a.Description(), b.Description(), g.Longitude(n.firstColumn),
+                                       g.Longitude(n.lastColumn), g.Latitude(n.firstRow),
+                                       g.Latitude(n.lastRow), g.dx, g.dy, n.Rows(), n.Columns(),
+                                       options.tolerance, 1400, picture->format, picture->name});
     sink = [&plot, lastRow = n.lastRow](const DifferenceRow& row) {
       plot->AddRow(lastRow - row.row, row.lat, row.lon);
     };
   }
   const GridComparison comparison = CompareGrids(a, b, request, &bar, sink);
-  Channel picture;
   if (plot) {
-    plot->Write(picture);
-    picture.Close();
+    Channel channel;
+    plot->Write(channel);
+    channel.Close();
   }
   bar.Erase();
   if (options.json) {
@@ -399,7 +401,7 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
         << " nodes compared, " << comparison.outside << " outside B; "
         << (comparison.beyond == 0 ? std::string("none") : std::to_string(comparison.beyond))
         << " beyond the tolerance of " << Short(options.tolerance) << " seconds of arc";
-    if (!options.plot.empty()) err << "; picture " << options.plot;
+    if (picture) err << "; picture " << picture->name;
     err << "\n";
   }
   return comparison.beyond == 0 ? 0 : kExitDifferent;

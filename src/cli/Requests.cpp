@@ -336,17 +336,17 @@ std::string OutputBasename(const std::string& given, PairExtensions extensions) 
   return basename;
 }
 
-PictureName PictureNameFor(const std::string& given) {
+PictureName PictureNameFor(const std::string& given, const std::string& option) {
   const std::string extension = std::filesystem::path(given).extension().string();
   std::string lower = extension;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (given.empty() || given.back() == '/') {
-    throw UsageError("-o: '" + given + "' names a folder, not a picture file");
+    throw UsageError(option + ": '" + given + "' names a folder, not a picture file");
   }
   if (extension.empty()) return {given + ".png", PlotFormat::kPng};
   if (lower == ".png") return {given, PlotFormat::kPng};
   if (lower == ".svg") return {given, PlotFormat::kSvg};
-  throw UsageError("-o: '" + given + "' ends in '" + extension +
+  throw UsageError(option + ": '" + given + "' ends in '" + extension +
                    "'; a picture is written as FILE.png or FILE.svg");
 }
 

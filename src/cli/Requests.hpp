@@ -65,13 +65,14 @@ std::string WithoutOwnExtension(const std::string& given, PairExtensions extensi
 // (UsageError) a name of a folder and one that is nothing but the extension. Depends on no file.
 std::string OutputBasename(const std::string& given, PairExtensions extensions);
 
-// -o of plot takes a file name ending in ".png" or ".svg" (either case), which chooses the
-// format; a name without an extension gets ".png". Any other ending is refused.
+// A picture's name (-o of plot, --plot of diff) ends in ".png" or ".svg" (either case), which
+// chooses the format; a name without an extension gets ".png". Any other ending is refused,
+// naming `option`.
 struct PictureName {
   std::string name;
   PlotFormat format = PlotFormat::kPng;
 };
-PictureName PictureNameFor(const std::string& given);
+PictureName PictureNameFor(const std::string& given, const std::string& option = "-o");
 
 // Refuses a --width below the smallest at which the picture's labels fit, naming the smallest.
 void RequirePlotWidth(int width, const InputPair& pair, const ExtractionWindow& window,

@@ -65,13 +65,14 @@ struct GridFileFormRow {
   GridFileForm form;
   std::string_view title;  // in messages
   std::string_view word;   // in info --json
+  std::string_view told;   // what its first bytes are, in the message of a file of no form
   bool (*detect)(std::string_view firstBytes);
   OpenedGridFile (*open)(std::unique_ptr<ByteSource> bytes);
 };
 
 constexpr GridFileFormRow kGridFileForms[] = {
-    {GridFileForm::kNtv2, "NTv2", "ntv2", &IsNtv2, &OpenNtv2File},
-    {GridFileForm::kGeoTiff, "GeoTIFF", "geotiff", &IsTiff, &OpenGeoTiffFile},
+    {GridFileForm::kNtv2, "NTv2", "ntv2", "an NTv2 file (NUM_OREC)", &IsNtv2, &OpenNtv2File},
+    {GridFileForm::kGeoTiff, "GeoTIFF", "geotiff", "a TIFF file", &IsTiff, &OpenGeoTiffFile},
 };
 
 const GridFileFormRow& RowOf(GridFileForm form) {
@@ -183,7 +184,11 @@ OpenedGridFile OpenShiftGridFile(std::unique_ptr<ByteSource> bytes) {
   }
   const DetectedForm detected = DetectGridFileForm(std::span<const std::uint8_t>(first, n));
   if (!detected.known) {
-    opened.error = "neither an NTv2 file (NUM_OREC) nor a TIFF file: " + detected.found;
+    std::string forms;
+    for (const GridFileFormRow& row : kGridFileForms) {
+      forms += std::string(forms.empty() ? "neither " : " nor ") + std::string(row.told);
+    }
+    opened.error = forms + ": " + detected.found;
     return opened;
   }
   return RowOf(detected.form).open(std::move(bytes));

@@ -375,6 +375,13 @@ void DrawPlot(Channel& output, const PlotLayout& layout, const PanelPixels (&pan
                                                 layout.height)
           : cairo_image_surface_create(CAIRO_FORMAT_RGB24, layout.width, layout.height);
   cairo_t* cr = cairo_create(surface);
+  // A surface Cairo could not make (too large, memory) gives a context that draws nothing:
+  // stopped here, before the cell rasters are made for it.
+  if (const cairo_status_t made = cairo_status(cr); made != CAIRO_STATUS_SUCCESS) {
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    DrawingFailed(name, made);
+  }
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   SelectFont(cr);

@@ -292,15 +292,18 @@ TEST(DiffCommand, APictureOfTheDifferences) {
     auto s = ShiftsA(k, i);
     return std::pair{s.first + 0.01f * static_cast<float>(k), s.second};
   });
-  for (const char* name : {"d.png", "d.SVG"}) {
-    SCOPED_TRACE(name);
+  // A name without an extension is a PNG and gets ".png", as plot's -o does.
+  const std::pair<const char*, const char*> names[] = {
+      {"d.png", "d.png"}, {"d.SVG", "d.SVG"}, {"e", "e.png"}};
+  for (const auto& [given, name] : names) {
+    SCOPED_TRACE(given);
     const ProcessResult result =
-        RunKestovArguments(run.path(), {"diff", "a", "b", "--plot", name, "--tolerance", "0.1"});
+        RunKestovArguments(run.path(), {"diff", "a", "b", "--plot", given, "--tolerance", "0.1"});
     EXPECT_EQ(result.exitStatus, 3) << result.standardError;
     EXPECT_NE(result.standardError.find(std::string("; picture ") + name + "\n"), std::string::npos)
         << result.standardError;
     const std::string bytes = ReadFileBytes(run / name);
-    if (name[2] == 'p') {
+    if (name[2] != 'S') {
       EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
     } else {
       EXPECT_NE(bytes.find("<svg"), std::string::npos);
@@ -326,8 +329,13 @@ TEST(DiffCommand, RefusalsAndReadFailures) {
       {{"diff", "a", "a", "--window", "32N,31N,104W,103W"}, 2, "--window"},
       {{"diff", "a", "a", "--window", "31N,32N,104W"}, 2, "--window"},
       {{"diff", "a", "short"}, 1, "short.las"},
-      {{"diff", "a", "both.laa", "--plot", "a.los"}, 2, "--plot: 'a.los' cannot take the picture"},
-      {{"diff", "a", "both.laa", "--plot", "both.loa"}, 2, "--plot"},
+      {{"diff", "a", "both.laa", "--plot", "a.los"},
+       2,
+       "--plot: 'a.los' ends in '.los'; a picture is written as FILE.png or FILE.svg"},
+      {{"diff", "a", "a", "--plot", "d.gif"}, 2, "--plot: 'd.gif' ends in '.gif'"},
+      {{"diff", "a", "a", "--plot", "pictures/"}, 2, "--plot: 'pictures/' names a folder"},
+      // A GeoTIFF named as a picture is still an input.
+      {{"diff", "a", "g.png", "--plot", "g.png"}, 2, "--plot: 'g.png' cannot take the picture"},
   };
   TempDir run;
   WriteInputPair(InputForm::kBinary, run / "a", kHeaderA, ShiftsA);
@@ -338,6 +346,9 @@ TEST(DiffCommand, RefusalsAndReadFailures) {
   for (const char* name : {"short.las", "short.los"}) {
     fs::resize_file(run / name, static_cast<std::uintmax_t>(BinaryRecordLength(25) * 6 + 10));
   }
+  ASSERT_EQ(
+      RunKestovArguments(run.path(), {"convert", "a", "--to", "geotiff", "-o", "g"}).exitStatus, 0);
+  fs::rename(run / "g.tif", run / "g.png");
   for (const Case& c : cases) {
     std::string shown;
     for (const std::string& a : c.arguments) shown += a + " ";

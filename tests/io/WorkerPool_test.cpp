@@ -28,5 +28,28 @@ TEST(WorkerPool, RunsEveryTaskOnceBeforeReturning) {
   }
 }
 
+// Started tasks run while the caller goes on; Wait returns when every one has run once, a
+// second Wait at once, and a pool destroyed with tasks started waits for them first.
+TEST(WorkerPool, StartedTasksAreAllDoneWhenWaitReturns) {
+  for (unsigned threads : {1u, 2u, 7u}) {
+    SCOPED_TRACE(threads);
+    std::vector<std::atomic<int>> runs(500);
+    {
+      WorkerPool pool(threads);
+      pool.Wait();
+      for (int round = 0; round < 3; ++round) {
+        pool.Start(runs.size(), [&](std::size_t index, unsigned) { runs[index].fetch_add(1); });
+        pool.Wait();
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+          ASSERT_EQ(runs[k].load(), round + 1) << "task " << k;
+        }
+        pool.Wait();
+      }
+      pool.Start(runs.size(), [&](std::size_t index, unsigned) { runs[index].fetch_add(1); });
+    }
+    for (std::size_t k = 0; k < runs.size(); ++k) ASSERT_EQ(runs[k].load(), 4) << "task " << k;
+  }
+}
+
 }  // namespace
 }  // namespace kestov
