@@ -27,9 +27,13 @@
 #include "picture/PlotDifferences.hpp"
 #include "textrec/Utf8Text.hpp"
 #include "window/DegreesText.hpp"
+#include "window/GridLongitudes.hpp"
 
 namespace kestov::cli {
 namespace {
+
+constexpr const char* kNotInOrder =
+    "--window: the limits are not in order (south before north, west before east)";
 
 bool Exists(const std::string& name) {
   std::error_code ignored;
@@ -310,12 +314,9 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
                      " is not a finite number of seconds of arc, at least 0");
   }
   const bool windowed = !options.window.empty();
-  const WindowLimits limits = windowed ? ParseWindow(options.window) : WindowLimits{};
-  if (windowed && (limits.south > limits.north || limits.west > limits.east)) {
-    throw UsageError(
-        "--window: the limits are not in order (south before north, west before "
-        "east)");
-  }
+  WindowLimits limits = windowed ? ParseWindow(options.window) : WindowLimits{};
+  // A west limit east of the east limit may cross 180 degrees: that is known once A is open.
+  if (windowed && limits.south > limits.north) throw UsageError(kNotInOrder);
 
   // The picture's name is checked before any file is opened; whether it would replace an input
   // only after.
@@ -340,6 +341,15 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
   request.tolerance = options.tolerance;
   request.nodes = AllNodes(a.lattice());
   if (windowed) {
+    // Longitudes as A numbers them, across 180 degrees where A runs beyond it (175, -175 on a
+    // grid from 165 to 185 is 175 to 185), as the other commands take them.
+    GridGeometry onA;
+    onA.xmin = static_cast<float>(a.lattice().west);
+    onA.xmax = static_cast<float>(a.lattice().East());
+    const AxisEdges placed = LongitudesOnGrid(onA, {limits.west, limits.east});
+    limits.west = placed.low;
+    limits.east = placed.high;
+    if (limits.west > limits.east) throw UsageError(kNotInOrder);
     const std::optional<NodeRange> inside =
         NodesInside(a.lattice(), {limits.south, limits.north, limits.west, limits.east});
     if (!inside) {

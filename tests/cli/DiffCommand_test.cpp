@@ -158,6 +158,30 @@ TEST(DiffCommand, BOnAnotherLatticeIsInterpolatedAndAsNodesOutsideItAreCounted) 
   EXPECT_EQ(j["findings"].size(), 0u);
 }
 
+// A grid across 180 degrees, its longitudes running from 178 to 184: a window given across 180,
+// or wholly west of it, takes A's nodes there, as the other commands take them.
+TEST(DiffCommand, AWindowAcross180DegreesTakesTheNodesOfAGridThatRunsBeyondIt) {
+  struct Case {
+    const char* window;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"19S,18S,179E,179W", "(rows 5-9, columns 5-13 of A)\n"},
+      {"19S,18S,179.5W,179W", "(rows 5-9, columns 11-13 of A)\n"},
+      {"19S,18S,179E,181E", "(rows 5-9, columns 5-13 of A)\n"},
+  };
+  TempDir run;
+  WriteInputPair(InputForm::kBinary, run / "a", InputHeader(25, 21, 178.0f, 0.25f, -20.0f, 0.25f),
+                 ShiftsA);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    const ProcessResult result =
+        RunKestovArguments(run.path(), {"diff", "a", "a", "--window", c.window});
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_NE(result.standardOutput.find(c.said), std::string::npos) << result.standardOutput;
+  }
+}
+
 // A pair against its own exports, in either order: the exports hold the shifts and the node
 // positions exactly (GeoTIFF's longitudes positive east, negated back by its reader), so the
 // grids agree at tolerance 0. B's window export covers part of A.
@@ -327,6 +351,9 @@ TEST(DiffCommand, RefusalsAndReadFailures) {
       {{"diff", "a", "a", "--tolerance", "wide"}, 2, "--tolerance"},
       {{"diff", "a", "a", "--window", "40N,41N,104W,103W"}, 2, "--window"},
       {{"diff", "a", "a", "--window", "32N,31N,104W,103W"}, 2, "--window"},
+      {{"diff", "a", "a", "--window", "31N,32N,103W,104W"},
+       2,
+       "--window: the limits are not in order (south before north, west before east)"},
       {{"diff", "a", "a", "--window", "31N,32N,104W"}, 2, "--window"},
       {{"diff", "a", "short"}, 1, "short.las"},
       {{"diff", "a", "both.laa", "--plot", "a.los"},
