@@ -1,18 +1,16 @@
 #include "cli/CommandLine.hpp"
 
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 
+#include "cli/CommandOutput.hpp"
 #include "cli/DiffCommand.hpp"
 #include "cli/ExportSettings.hpp"
 #include "cli/GridFileCommands.hpp"
@@ -36,20 +34,6 @@
 
 namespace kestov::cli {
 namespace {
-
-// Screen records on a plain stream: the carriage-control character dropped, LF after each.
-class PlainSink final : public RecordSink {
- public:
-  explicit PlainSink(std::ostream& out) : out_(out) {}
-  void PutRecord(std::string_view record) override {
-    if (record.size() > 1)
-      out_.write(record.data() + 1, static_cast<std::streamsize>(record.size() - 1));
-    out_.put('\n');
-  }
-
- private:
-  std::ostream& out_;
-};
 
 // What the commands share: the pair, the window and the messages on stderr.
 struct Common {
@@ -112,13 +96,6 @@ ShiftUnits UnitsNamed(const std::string& name) {
   return name == "metres" ? ShiftUnits::kMetres : ShiftUnits::kArcSeconds;
 }
 
-bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
-
-std::string NodesText(const ExtractionWindow& w) {
-  return std::to_string(w.lastColumn - w.firstColumn + 1) + " x " +
-         std::to_string(w.lastRow - w.firstRow + 1) + " nodes";
-}
-
 }  // namespace
 
 std::string PairText(std::string_view lat, std::string_view lon) {
@@ -140,30 +117,12 @@ std::string InputText(const NamedPair& input) {
 
 namespace {
 
-nlohmann::json Number(double v) {
-  return std::isnan(v) ? nlohmann::json(nullptr) : nlohmann::json(v);
-}
-
-// A 32-bit value as the shortest decimal that reads back as it (a float's 0.1 is 0.1, not
-// 0.10000000149011612); NaN and infinities, which JSON lacks, as null.
-nlohmann::json Number(float v) {
-  if (!std::isfinite(v)) return nullptr;
-  return std::strtod(DecimalText(v).c_str(), nullptr);
-}
-
 // The edges as the text output prints them, longitudes within -180..180 with their letter.
 nlohmann::json PrintedEdges(float south, float north, float west, float east) {
   return {{"south", DegreesText(south, true)},
           {"north", DegreesText(north, true)},
           {"west", DegreesText(west, false)},
           {"east", DegreesText(east, false)}};
-}
-
-nlohmann::json ComponentJson(float minimum, float maximum, double average, double deviation) {
-  return {{"minimum", Number(minimum)},
-          {"maximum", Number(maximum)},
-          {"average", Number(average)},
-          {"deviation", Number(deviation)}};
 }
 
 nlohmann::json InfoJson(const NamedPair& input, const ExtractionWindow& w,
@@ -180,36 +139,17 @@ nlohmann::json InfoJson(const NamedPair& input, const ExtractionWindow& w,
   j["columns"] = g.nc;
   j["rows"] = g.nr;
   // The grid's outer nodes on its lattice, as the NTv2 and GeoTIFF exports place them.
-  j["west"] = Number(LatticePosition(g.xmin, g.dx, 1));
-  j["east"] = Number(LatticePosition(g.xmin, g.dx, g.nc));
-  j["south"] = Number(LatticePosition(g.ymin, g.dy, 1));
-  j["north"] = Number(LatticePosition(g.ymin, g.dy, g.nr));
-  j["dx"] = Number(g.dx);
-  j["dy"] = Number(g.dy);
+  j["west"] = JsonNumber(LatticePosition(g.xmin, g.dx, 1));
+  j["east"] = JsonNumber(LatticePosition(g.xmin, g.dx, g.nc));
+  j["south"] = JsonNumber(LatticePosition(g.ymin, g.dy, 1));
+  j["north"] = JsonNumber(LatticePosition(g.ymin, g.dy, g.nr));
+  j["dx"] = ShortestJsonNumber(g.dx);
+  j["dy"] = ShortestJsonNumber(g.dy);
   j["printed"] = PrintedEdges(g.ymin, g.ymax, g.xmin, g.xmax);
   j["longitudePositive"] = "west";
-  j["window"] = {{"south", Number(w.south)},
-                 {"north", Number(w.north)},
-                 {"west", Number(w.west)},
-                 {"east", Number(w.east)},
-                 {"printed", PrintedEdges(w.south, w.north, w.west, w.east)},
-                 {"firstRow", w.firstRow},
-                 {"lastRow", w.lastRow},
-                 {"firstColumn", w.firstColumn},
-                 {"lastColumn", w.lastColumn}};
-  j["statistics"] = {{"nodes", s.nodeCount},
-                     {"nanNodes", s.nanNodes},
-                     {"infiniteNodes", s.infiniteNodes},
-                     {"arcSeconds",
-                      {{"latitude", ComponentJson(s.arcSeconds.minLat, s.arcSeconds.maxLat,
-                                                  s.averageLat[0], s.deviationLat[0])},
-                       {"longitude", ComponentJson(s.arcSeconds.minLon, s.arcSeconds.maxLon,
-                                                   s.averageLon[0], s.deviationLon[0])}}},
-                     {"metres",
-                      {{"latitude", ComponentJson(s.metres.minLat, s.metres.maxLat, s.averageLat[1],
-                                                  s.deviationLat[1])},
-                       {"longitude", ComponentJson(s.metres.minLon, s.metres.maxLon,
-                                                   s.averageLon[1], s.deviationLon[1])}}}};
+  j["window"] = WindowJson(w, FloatsInJson::kShortest);
+  j["window"]["printed"] = PrintedEdges(w.south, w.north, w.west, w.east);
+  j["statistics"] = StatisticsJson(s, FloatsInJson::kShortest);
   return j;
 }
 
@@ -229,14 +169,8 @@ void WriteInfoText(std::ostream& out, const NamedPair& input, const ExtractionWi
       << "Latitudes:       " << DegreesText(g.ymin, true) << ".." << DegreesText(g.ymax, true)
       << ", spacing " << SpacingText(g.dy) << "\n"
       << "Longitudes:      " << DegreesText(g.xmin, false) << ".." << DegreesText(g.xmax, false)
-      << ", spacing " << SpacingText(g.dx) << "\n"
-      << "Window:          " << EdgesText(w.south, w.north, w.west, w.east) << " (rows "
-      << w.firstRow << "-" << w.lastRow << ", columns " << w.firstColumn << "-" << w.lastColumn
-      << ", " << s.nodeCount << " nodes)\n";
-  if (s.nanNodes != 0 || s.infiniteNodes != 0)
-    out << NotNumbersText(s.nanNodes, s.infiniteNodes) << "\n";
-  PlainSink sink(out);
-  WriteShiftStatisticsTable(sink, s, true);
+      << ", spacing " << SpacingText(g.dx) << "\n";
+  WriteStatisticsText(out, &w, s);
 }
 
 // Writes the information report of the whole pair, exactly as output kind I writes it.
@@ -251,14 +185,6 @@ void WriteReport(Channels& channels, const NamedPair& input, const std::string& 
 ShiftStatistics Statistics(const NamedPair& input, const ExtractionWindow& w,
                            RowProgress* progress) {
   return GatherShiftStatistics(input.pair.rows(), input.pair.geometry, w, progress);
-}
-
-// Closes the inputs, then the outputs (which take their final names), as the dialogue does.
-void CloseAll(Channels& channels) {
-  const UnitTable& units = channels.units();
-  channels[units.inLat].Close();
-  channels[units.inLon].Close();
-  CloseOutputsTogether(channels, {units.outLat, units.outLon});
 }
 
 // A name that cannot take a file: empty, or naming a folder.
@@ -290,7 +216,7 @@ int Info(const Common& common, const std::string& reportName, bool json, std::os
   const bool sameWindow = window == whole;
   const std::int64_t rows = std::int64_t{window.lastRow} - window.firstRow + 1 +
                             (!reportName.empty() && !sameWindow ? g.nr : 0);
-  ProgressBar bar(rows, !common.quiet && StderrIsTerminal());
+  ProgressBar bar(rows, ShowsProgress(common.quiet));
   const ShiftStatistics statistics = Statistics(input, window, &bar);
   if (!reportName.empty()) {
     WriteReport(channels, input, reportName,
@@ -361,11 +287,7 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   Channels channels(units);
   const NamedPair input = OpenPairNamed(channels, common.pair, common.from);
   const GridGeometry& g = input.pair.geometry;
-  if (g.nc < kind.minColumns) {
-    throw UsageError("--to " + to + ": " + WithArticle(kind.title) + " grid needs at least " +
-                     std::to_string(kind.minColumns) + " columns; this grid has only " +
-                     std::to_string(g.nc));
-  }
+  RequireColumns(kind, g);
   const ExtractionWindow window =
       kind.describesInput ? WholeGridWindow(g) : WindowFor(g, kind, LimitsOf(common));
   const OutputFileNames names = OutputNamesFor(kind, shiftUnits, basename, input);
@@ -375,7 +297,7 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   // hold every value; the other outputs read the rows once.
   const std::int64_t windowRows = std::int64_t{window.lastRow} - window.firstRow + 1;
   const std::int64_t passes = (kind.needsStatistics ? 1 : 0) + (kind.writer != nullptr ? 1 : 0);
-  ProgressBar bar(passes * windowRows, !common.quiet && StderrIsTerminal());
+  ProgressBar bar(passes * windowRows, ShowsProgress(common.quiet));
   const ShiftStatistics statistics =
       kind.needsStatistics ? Statistics(input, window, &bar) : ShiftStatistics{};
   if (kind.describesInput) {
@@ -388,15 +310,9 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   bar.Erase();
   CloseAll(channels);
   if (!common.quiet) {
-    err << InputText(input) << " -> " << PairText(names.lat, names.lon) << " (" << kind.title
-        << ((kind.options & kUnitsOption) != 0
-                ? (shiftUnits == ShiftUnits::kMetres ? ", metres" : ", seconds of arc")
-                : "")
-        << "), "
-        << (kind.describesInput
-                ? std::string("whole grid")
-                : "window " + EdgesText(window.south, window.north, window.west, window.east))
-        << ", " << NodesText(window) << "\n";
+    err << ConvertSummary(InputText(input), PairText(names.lat, names.lon), kind, shiftUnits,
+                          window)
+        << "\n";
   }
   return 0;
 }
@@ -426,23 +342,16 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
   const GridGeometry& g = input.pair.geometry;
   // The window is rounded out to whole degrees and clipped, as for graphics output.
   const ExtractionWindow window = WindowFor(g, CommandLineOutput(OutputKind::kGraphics), limits);
-  if (CheckBasename(picture.name, false) != BasenameProblem::kNone ||
-      DenotesInputFile(picture.name, input.pair.latName, input.pair.lonName)) {
-    throw UsageError("-o: '" + picture.name + "' cannot take the picture");
-  }
+  RefusePictureName("-o", picture.name, input.pair.latName, input.pair.lonName);
   const ShiftUnits shiftUnits = UnitsNamed(unitsName);
   RequirePlotWidth(width, input.pair, window, shiftUnits);
-  ProgressBar bar(window.lastRow - window.firstRow + 1, !common.quiet && StderrIsTerminal());
+  ProgressBar bar(window.lastRow - window.firstRow + 1, ShowsProgress(common.quiet));
   const PlotRequest request{input.pair, window, shiftUnits, width, picture.format, picture.name};
   PlotPair(channels, request, &bar);
   bar.Erase();
   CloseAll(channels);
   if (!common.quiet) {
-    err << InputText(input) << " -> " << picture.name << " ("
-        << (request.format == PlotFormat::kSvg ? "SVG" : "PNG") << " picture, "
-        << (shiftUnits == ShiftUnits::kMetres ? "metres" : "seconds of arc") << "), window "
-        << EdgesText(window.south, window.north, window.west, window.east) << ", "
-        << NodesText(window) << "\n";
+    err << PlotSummary(InputText(input), picture.name, request.format, shiftUnits, window) << "\n";
   }
   return 0;
 }

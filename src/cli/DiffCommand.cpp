@@ -1,7 +1,5 @@
 #include "cli/DiffCommand.hpp"
 
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "cli/CommandLine.hpp"
+#include "cli/CommandOutput.hpp"
 #include "cli/GridFileCommands.hpp"
 #include "cli/Messages.hpp"
 #include "cli/ProgressBar.hpp"
@@ -135,11 +134,7 @@ bool OpenInput(DiffInput& input, const std::string& name, const char* which,
     input.rows = std::make_unique<PairGridRows>(pair.pair, InputText(pair));
     return false;
   }
-  std::unique_ptr<ByteSource> bytes = OpenFileBytes(name);
-  if (!bytes) FatalIoError("open", FileLabel(name), "it cannot be opened for reading");
-  OpenedGridFile opened = OpenShiftGridFile(std::move(bytes));
-  if (!opened.file) FatalIoError("read", FileLabel(name), opened.error);
-  input.file = std::move(opened.file);
+  input.file = OpenGridFile(name);
   input.files[0] = name;
   const GridFileFacts& facts = input.file->facts();
   const std::size_t chosen = ChooseSubGrid(facts, subGrid, name, which);
@@ -214,22 +209,18 @@ void WriteText(std::ostream& out, const GridRows& a, const GridRows& b, const Gr
   for (const Finding& f : c.findings) out << f.text << "\n";
 }
 
-nlohmann::json Number(double v) {
-  return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr);
-}
-
 nlohmann::json GridJson(const GridRows& grid) {
   const GridLattice& g = grid.lattice();
   // A description names files, whose names are bytes; JSON strings are UTF-8.
   return {{"grid", AsUtf8(grid.Description())},
           {"columns", g.columns},
           {"rows", g.rows},
-          {"west", Number(g.west)},
-          {"east", Number(g.East())},
-          {"south", Number(g.south)},
-          {"north", Number(g.North())},
-          {"dx", Number(g.dx)},
-          {"dy", Number(g.dy)}};
+          {"west", JsonNumber(g.west)},
+          {"east", JsonNumber(g.East())},
+          {"south", JsonNumber(g.south)},
+          {"north", JsonNumber(g.North())},
+          {"dx", JsonNumber(g.dx)},
+          {"dy", JsonNumber(g.dy)}};
 }
 
 nlohmann::json AxisJson(const AxisDifferences& axis) {
@@ -238,16 +229,16 @@ nlohmann::json AxisJson(const AxisDifferences& axis) {
   j["beyondTolerance"] = axis.beyond;
   if (axis.largest) {
     const AxisDifferences::Largest& l = *axis.largest;
-    j["largest"] = {{"arcSeconds", Number(l.difference)},
-                    {"metres", Number(l.metres)},
-                    {"latitude", Number(l.latitude)},
-                    {"longitude", Number(l.longitude)},
+    j["largest"] = {{"arcSeconds", JsonNumber(l.difference)},
+                    {"metres", JsonNumber(l.metres)},
+                    {"latitude", JsonNumber(l.latitude)},
+                    {"longitude", JsonNumber(l.longitude)},
                     {"row", l.row + 1},
                     {"column", l.column + 1},
-                    {"a", Number(l.a)},
-                    {"b", Number(l.b)}};
-    j["mean"] = {{"arcSeconds", Number(axis.mean)}, {"metres", Number(axis.meanMetres)}};
-    j["rms"] = {{"arcSeconds", Number(axis.rms)}, {"metres", Number(axis.rmsMetres)}};
+                    {"a", JsonNumber(l.a)},
+                    {"b", JsonNumber(l.b)}};
+    j["mean"] = {{"arcSeconds", JsonNumber(axis.mean)}, {"metres", JsonNumber(axis.meanMetres)}};
+    j["rms"] = {{"arcSeconds", JsonNumber(axis.rms)}, {"metres", JsonNumber(axis.rmsMetres)}};
   } else {
     j["largest"] = nullptr;
     j["mean"] = nullptr;
@@ -264,10 +255,10 @@ nlohmann::json ComparisonJson(const GridRows& a, const GridRows& b, const GridCo
   j["a"] = GridJson(a);
   j["b"] = GridJson(b);
   j["sameLattice"] = c.sameLattice;
-  j["window"] = {{"south", Number(la.Latitude(n.firstRow))},
-                 {"north", Number(la.Latitude(n.lastRow))},
-                 {"west", Number(la.Longitude(n.firstColumn))},
-                 {"east", Number(la.Longitude(n.lastColumn))},
+  j["window"] = {{"south", JsonNumber(la.Latitude(n.firstRow))},
+                 {"north", JsonNumber(la.Latitude(n.lastRow))},
+                 {"west", JsonNumber(la.Longitude(n.firstColumn))},
+                 {"east", JsonNumber(la.Longitude(n.lastColumn))},
                  {"firstRow", n.firstRow + 1},
                  {"lastRow", n.lastRow + 1},
                  {"firstColumn", n.firstColumn + 1},
@@ -323,9 +314,7 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
   std::optional<PictureName> picture;
   if (!options.plot.empty()) {
     picture = PictureNameFor(options.plot, "--plot");
-    if (CheckBasename(picture->name, false) != BasenameProblem::kNone) {
-      throw UsageError("--plot: '" + picture->name + "' cannot take the picture");
-    }
+    RefusePictureName("--plot", picture->name, "", "");
   }
 
   DiffInput inputA, inputB;
@@ -371,14 +360,12 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
   }
 
   if (picture) {
-    bool input = false;
     for (const DiffInput* in : {&inputA, &inputB}) {
-      input = input || DenotesInputFile(picture->name, in->files[0], in->files[1]);
+      RefusePictureName("--plot", picture->name, in->files[0], in->files[1]);
     }
-    if (input) throw UsageError("--plot: '" + picture->name + "' cannot take the picture");
   }
 
-  ProgressBar bar(request.nodes.Rows(), !options.quiet && isatty(STDERR_FILENO) == 1);
+  ProgressBar bar(request.nodes.Rows(), ShowsProgress(options.quiet));
   std::optional<DifferencePlot> plot;
   DifferenceRowSink sink;
   if (picture) {

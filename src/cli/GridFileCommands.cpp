@@ -1,7 +1,5 @@
 #include "cli/GridFileCommands.hpp"
 
-#include <unistd.h>
-
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -10,6 +8,8 @@
 #include <sstream>
 #include <vector>
 
+#include "cli/CommandLine.hpp"
+#include "cli/CommandOutput.hpp"
 #include "cli/Messages.hpp"
 #include "cli/ProgressBar.hpp"
 #include "cli/Tables.hpp"
@@ -35,22 +35,6 @@ namespace {
 // A node moved by more than this (degrees) when edges and spacings become 32-bit reals is said.
 constexpr double kRoundingNoted = 1e-9;
 
-bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
-
-class PlainSink final : public RecordSink {
- public:
-  explicit PlainSink(std::ostream& out) : out_(out) {}
-  void PutRecord(std::string_view record) override {
-    if (record.size() > 1) {
-      out_.write(record.data() + 1, static_cast<std::streamsize>(record.size() - 1));
-    }
-    out_.put('\n');
-  }
-
- private:
-  std::ostream& out_;
-};
-
 std::string Shortest(double v) {
   char text[32];
   const auto result = std::to_chars(text, text + sizeof text, v);
@@ -63,15 +47,7 @@ struct OpenedInput {
   const GridFileFacts& facts() const { return file->facts(); }
 };
 
-// Opens the file; one that cannot be opened or read, or whose headers are refused, ends the run
-// (exit status 1) with the one message naming the file and the field.
-OpenedInput OpenInput(const std::string& name) {
-  std::unique_ptr<ByteSource> bytes = OpenFileBytes(name);
-  if (!bytes) FatalIoError("open", FileLabel(name), "it cannot be opened for reading");
-  OpenedGridFile opened = OpenShiftGridFile(std::move(bytes));
-  if (!opened.file) FatalIoError("read", FileLabel(name), opened.error);
-  return {std::move(opened.file), name};
-}
+OpenedInput OpenInput(const std::string& name) { return {OpenGridFile(name), name}; }
 
 std::string NamesOf(const GridFileFacts& facts) {
   std::string names;
@@ -165,45 +141,6 @@ std::string InputText(const OpenedInput& input, std::size_t index, const GridGeo
          std::to_string(g.nr) + ")";
 }
 
-std::string NodesText(const ExtractionWindow& w) {
-  return std::to_string(w.lastColumn - w.firstColumn + 1) + " x " +
-         std::to_string(w.lastRow - w.firstRow + 1) + " nodes";
-}
-
-void CloseAll(Channels& channels) {
-  const UnitTable& units = channels.units();
-  for (std::int32_t unit : {units.inLat, units.inLon, units.outLat, units.outLon}) {
-    channels[unit].Close();
-  }
-}
-
-nlohmann::json Number(double v) {
-  return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr);
-}
-
-nlohmann::json ComponentJson(float minimum, float maximum, double average, double deviation) {
-  return {{"minimum", Number(minimum)},
-          {"maximum", Number(maximum)},
-          {"average", Number(average)},
-          {"deviation", Number(deviation)}};
-}
-
-nlohmann::json StatisticsJson(const ShiftStatistics& s) {
-  return {{"nodes", s.nodeCount},
-          {"nanNodes", s.nanNodes},
-          {"infiniteNodes", s.infiniteNodes},
-          {"arcSeconds",
-           {{"latitude", ComponentJson(s.arcSeconds.minLat, s.arcSeconds.maxLat, s.averageLat[0],
-                                       s.deviationLat[0])},
-            {"longitude", ComponentJson(s.arcSeconds.minLon, s.arcSeconds.maxLon, s.averageLon[0],
-                                        s.deviationLon[0])}}},
-          {"metres",
-           {{"latitude",
-             ComponentJson(s.metres.minLat, s.metres.maxLat, s.averageLat[1], s.deviationLat[1])},
-            {"longitude", ComponentJson(s.metres.minLon, s.metres.maxLon, s.averageLon[1],
-                                        s.deviationLon[1])}}}};
-}
-
 // The information report's opening for a sub-grid of a grid file, then the table.
 void WriteReport(Channels& channels, const OpenedInput& input, std::size_t index,
                  const GridGeometry& g, const std::string& name, const ShiftStatistics& whole) {
@@ -227,6 +164,14 @@ struct Selected {
 };
 
 }  // namespace
+
+std::unique_ptr<ShiftGridFile> OpenGridFile(const std::string& name) {
+  std::unique_ptr<ByteSource> bytes = OpenFileBytes(name);
+  if (!bytes) FatalIoError("open", FileLabel(name), "it cannot be opened for reading");
+  OpenedGridFile opened = OpenShiftGridFile(std::move(bytes));
+  if (!opened.file) FatalIoError("read", FileLabel(name), opened.error);
+  return std::move(opened.file);
+}
 
 bool NamesGridFile(const std::string& pair) {
   for (const std::string_view extension : {".las", ".los", ".laa", ".loa"}) {
@@ -273,7 +218,7 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
     rows += window.lastRow - window.firstRow + 1;
   }
   if (!reportName.empty() && request.limits) rows += listed[0].geometry.nr;
-  ProgressBar bar(rows, !request.quiet && StderrIsTerminal());
+  ProgressBar bar(rows, ShowsProgress(request.quiet));
   nlohmann::json array = nlohmann::json::array();
   std::ostringstream text;
   text << "File:            " << input.name << " (" << FormText(input) << ")\n";
@@ -298,20 +243,17 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
         grid.parent.empty() ? nlohmann::json(nullptr) : nlohmann::json(AsUtf8(grid.parent));
     j["columns"] = grid.columns;
     j["rows"] = grid.rows;
-    j["west"] = Number(d.west);
-    j["east"] = Number(d.east);
-    j["south"] = Number(d.south);
-    j["north"] = Number(d.north);
-    j["dx"] = Number(d.lonStep);
-    j["dy"] = Number(d.latStep);
+    j["west"] = JsonNumber(d.west);
+    j["east"] = JsonNumber(d.east);
+    j["south"] = JsonNumber(d.south);
+    j["north"] = JsonNumber(d.north);
+    j["dx"] = JsonNumber(d.lonStep);
+    j["dy"] = JsonNumber(d.latStep);
     j["accuracies"] = grid.hasAccuracy;
     if (request.limits) {
-      j["window"] = {{"south", Number(w.south)},     {"north", Number(w.north)},
-                     {"west", Number(w.west)},       {"east", Number(w.east)},
-                     {"firstRow", w.firstRow},       {"lastRow", w.lastRow},
-                     {"firstColumn", w.firstColumn}, {"lastColumn", w.lastColumn}};
+      j["window"] = WindowJson(w, FloatsInJson::kWidened);
     }
-    j["statistics"] = StatisticsJson(statistics);
+    j["statistics"] = StatisticsJson(statistics, FloatsInJson::kWidened);
     array.push_back(std::move(j));
 
     const bool seconds = grid.unit == AngleUnit::kArcSeconds;
@@ -325,16 +267,7 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
          << " (north-positive), spacing " << Shortest(e.latStep) << "\n"
          << "Longitudes:      " << Shortest(e.west) << " .. " << Shortest(e.east) << unit
          << " (east-positive), spacing " << Shortest(e.lonStep) << "\n";
-    if (request.limits) {
-      text << "Window:          " << EdgesText(w.south, w.north, w.west, w.east) << " (rows "
-           << w.firstRow << "-" << w.lastRow << ", columns " << w.firstColumn << "-" << w.lastColumn
-           << ", " << statistics.nodeCount << " nodes)\n";
-    }
-    if (statistics.nanNodes != 0 || statistics.infiniteNodes != 0) {
-      text << NotNumbersText(statistics.nanNodes, statistics.infiniteNodes) << "\n";
-    }
-    PlainSink sink(text);
-    WriteShiftStatisticsTable(sink, statistics, true);
+    WriteStatisticsText(text, request.limits ? &w : nullptr, statistics);
   }
   bar.Erase();
   if (json) {
@@ -380,8 +313,6 @@ int GridFileConvert(const GridFileRequest& request, const OutputKindRow& kind,
     throw UsageError("-o: '" + basename + "' would replace the input file '" + input.name + "'");
   }
   const GridFileExporter exporter = kind.gridFileExport;
-  const std::string outText =
-      lonName.empty() ? latName : latName + "/" + lonName.substr(lonName.size() - 4);
 
   // The exports of the whole file: every sub-grid with its parent, in the input's order.
   if (exporter != nullptr && request.subgrid.empty() && !request.limits) {
@@ -391,7 +322,7 @@ int GridFileConvert(const GridFileRequest& request, const OutputKindRow& kind,
       parts.push_back(WholeSubGrid(facts, k));
       rows += facts.subGrids[k].rows;
     }
-    ProgressBar bar(rows, !request.quiet && StderrIsTerminal());
+    ProgressBar bar(rows, ShowsProgress(request.quiet));
     exporter(*input.file, input.name, parts, channels, latName, options, &bar);
     bar.Erase();
     CloseAll(channels);
@@ -404,11 +335,7 @@ int GridFileConvert(const GridFileRequest& request, const OutputKindRow& kind,
 
   const std::size_t index = OneSubGrid(input, request.subgrid, "--to " + std::string(kind.word));
   const GridGeometry g = Geometry32(input, index);
-  if (g.nc < kind.minColumns) {
-    throw UsageError("--to " + std::string(kind.word) + ": a " + std::string(kind.title) +
-                     " grid needs at least " + std::to_string(kind.minColumns) +
-                     " columns; this grid has only " + std::to_string(g.nc));
-  }
+  RequireColumns(kind, g);
   const ExtractionWindow window =
       kind.describesInput ? WholeGridWindow(g) : WindowFor(g, kind, request.limits);
   GridFileRows rows(*input.file, index, input.name);
@@ -422,12 +349,12 @@ int GridFileConvert(const GridFileRequest& request, const OutputKindRow& kind,
                            window.firstColumn - 1,
                            window.lastColumn - 1,
                            false};
-    ProgressBar bar(windowRows, !request.quiet && StderrIsTerminal());
+    ProgressBar bar(windowRows, ShowsProgress(request.quiet));
     exporter(*input.file, input.name, std::span(&part, 1), channels, latName, options, &bar);
     bar.Erase();
   } else {
     const std::int64_t passes = (kind.needsStatistics ? 1 : 0) + (kind.writer != nullptr ? 1 : 0);
-    ProgressBar bar(passes * windowRows, !request.quiet && StderrIsTerminal());
+    ProgressBar bar(passes * windowRows, ShowsProgress(request.quiet));
     const ShiftStatistics statistics =
         kind.needsStatistics ? GatherShiftStatistics(rows, g, window, &bar) : ShiftStatistics{};
     if (kind.describesInput) {
@@ -441,15 +368,9 @@ int GridFileConvert(const GridFileRequest& request, const OutputKindRow& kind,
   }
   CloseAll(channels);
   if (!request.quiet) {
-    err << InputText(input, index, g) << " -> " << outText << " (" << kind.title
-        << ((kind.options & kUnitsOption) != 0
-                ? (units == ShiftUnits::kMetres ? ", metres" : ", seconds of arc")
-                : "")
-        << "), "
-        << (kind.describesInput
-                ? std::string("whole grid")
-                : "window " + EdgesText(window.south, window.north, window.west, window.east))
-        << ", " << NodesText(window) << note << "\n";
+    err << ConvertSummary(InputText(input, index, g), PairText(latName, lonName), kind, units,
+                          window)
+        << note << "\n";
   }
   return 0;
 }
@@ -473,22 +394,16 @@ int GridFilePlot(const GridFileRequest& request, const std::string& outputName, 
   pair.input = SubGridInput(*input.file, index, input.name);
   const ExtractionWindow window =
       WindowFor(g, CommandLineOutput(OutputKind::kGraphics), request.limits);
-  if (CheckBasename(outputName, false) != BasenameProblem::kNone ||
-      DenotesInputFile(outputName, input.name, "")) {
-    throw UsageError("-o: '" + outputName + "' cannot take the picture");
-  }
+  RefusePictureName("-o", outputName, input.name, "");
   RequirePlotWidth(width, pair, window, units);
-  ProgressBar bar(window.lastRow - window.firstRow + 1, !request.quiet && StderrIsTerminal());
+  ProgressBar bar(window.lastRow - window.firstRow + 1, ShowsProgress(request.quiet));
   const PlotRequest plot{pair, window, units, width, PlotFormatOf(outputName), outputName};
   PlotPair(channels, plot, &bar);
   bar.Erase();
   CloseAll(channels);
   if (!request.quiet) {
-    err << InputText(input, index, g) << " -> " << outputName << " ("
-        << (plot.format == PlotFormat::kSvg ? "SVG" : "PNG") << " picture, "
-        << (units == ShiftUnits::kMetres ? "metres" : "seconds of arc") << "), window "
-        << EdgesText(window.south, window.north, window.west, window.east) << ", "
-        << NodesText(window) << RoundingNote(RoundingShift(input, index, g, window)) << "\n";
+    err << PlotSummary(InputText(input, index, g), outputName, plot.format, units, window)
+        << RoundingNote(RoundingShift(input, index, g, window)) << "\n";
   }
   return 0;
 }

@@ -4,15 +4,21 @@
 // exports, in the input's own 64-bit positions with every sub-grid and its parent.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "cli/Requests.hpp"
 #include "gridfiles/FormsAndKinds.hpp"
+#include "gridfiles/ShiftGridFile.hpp"
 #include "output/WindowWriters.hpp"
 
 namespace kestov::cli {
+
+// Opens an NTv2 or GeoTIFF file; one that cannot be opened or read, or whose headers are
+// refused, ends the run (exit status 1) with the one message naming the file and the field.
+std::unique_ptr<ShiftGridFile> OpenGridFile(const std::string& name);
 
 // True when PAIR names an existing file that is not one of a pair by its extension: its first
 // bytes then decide what it is (a file that is neither form is refused when it is opened).

@@ -1,0 +1,140 @@
+#include "cli/CommandOutput.hpp"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "cli/Messages.hpp"
+#include "cli/Requests.hpp"
+#include "io/FileNames.hpp"
+#include "output/OutputNames.hpp"
+#include "window/DegreesText.hpp"
+
+namespace kestov::cli {
+namespace {
+
+nlohmann::json Float(float v, FloatsInJson floats) {
+  return floats == FloatsInJson::kShortest ? ShortestJsonNumber(v) : JsonNumber(v);
+}
+
+nlohmann::json ComponentJson(float minimum, float maximum, double average, double deviation,
+                             FloatsInJson floats) {
+  return {{"minimum", Float(minimum, floats)},
+          {"maximum", Float(maximum, floats)},
+          {"average", JsonNumber(average)},
+          {"deviation", JsonNumber(deviation)}};
+}
+
+const char* UnitsWord(ShiftUnits units) {
+  return units == ShiftUnits::kMetres ? "metres" : "seconds of arc";
+}
+
+}  // namespace
+
+void PlainSink::PutRecord(std::string_view record) {
+  if (record.size() > 1) {
+    out_.write(record.data() + 1, static_cast<std::streamsize>(record.size() - 1));
+  }
+  out_.put('\n');
+}
+
+bool ShowsProgress(bool quiet) { return !quiet && isatty(STDERR_FILENO) == 1; }
+
+std::string NodesText(const ExtractionWindow& w) {
+  return std::to_string(w.lastColumn - w.firstColumn + 1) + " x " +
+         std::to_string(w.lastRow - w.firstRow + 1) + " nodes";
+}
+
+nlohmann::json JsonNumber(double v) {
+  return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr);
+}
+
+nlohmann::json ShortestJsonNumber(float v) {
+  if (!std::isfinite(v)) return nullptr;
+  return std::strtod(DecimalText(v).c_str(), nullptr);
+}
+
+nlohmann::json StatisticsJson(const ShiftStatistics& s, FloatsInJson floats) {
+  return {{"nodes", s.nodeCount},
+          {"nanNodes", s.nanNodes},
+          {"infiniteNodes", s.infiniteNodes},
+          {"arcSeconds",
+           {{"latitude", ComponentJson(s.arcSeconds.minLat, s.arcSeconds.maxLat, s.averageLat[0],
+                                       s.deviationLat[0], floats)},
+            {"longitude", ComponentJson(s.arcSeconds.minLon, s.arcSeconds.maxLon, s.averageLon[0],
+                                        s.deviationLon[0], floats)}}},
+          {"metres",
+           {{"latitude", ComponentJson(s.metres.minLat, s.metres.maxLat, s.averageLat[1],
+                                       s.deviationLat[1], floats)},
+            {"longitude", ComponentJson(s.metres.minLon, s.metres.maxLon, s.averageLon[1],
+                                        s.deviationLon[1], floats)}}}};
+}
+
+nlohmann::json WindowJson(const ExtractionWindow& w, FloatsInJson floats) {
+  return {{"south", Float(w.south, floats)}, {"north", Float(w.north, floats)},
+          {"west", Float(w.west, floats)},   {"east", Float(w.east, floats)},
+          {"firstRow", w.firstRow},          {"lastRow", w.lastRow},
+          {"firstColumn", w.firstColumn},    {"lastColumn", w.lastColumn}};
+}
+
+void WriteStatisticsText(std::ostream& out, const ExtractionWindow* window,
+                         const ShiftStatistics& s) {
+  if (window != nullptr) {
+    const ExtractionWindow& w = *window;
+    out << "Window:          " << EdgesText(w.south, w.north, w.west, w.east) << " (rows "
+        << w.firstRow << "-" << w.lastRow << ", columns " << w.firstColumn << "-" << w.lastColumn
+        << ", " << s.nodeCount << " nodes)\n";
+  }
+  if (s.nanNodes != 0 || s.infiniteNodes != 0) {
+    out << NotNumbersText(s.nanNodes, s.infiniteNodes) << "\n";
+  }
+  PlainSink sink(out);
+  WriteShiftStatisticsTable(sink, s, true);
+}
+
+void RequireColumns(const OutputKindRow& kind, const GridGeometry& g) {
+  if (g.nc < kind.minColumns) {
+    throw UsageError("--to " + std::string(kind.word) + ": " + WithArticle(kind.title) +
+                     " grid needs at least " + std::to_string(kind.minColumns) +
+                     " columns; this grid has only " + std::to_string(g.nc));
+  }
+}
+
+void RefusePictureName(const std::string& option, const std::string& name, std::string_view inLat,
+                       std::string_view inLon) {
+  if (CheckBasename(name, false) != BasenameProblem::kNone ||
+      DenotesInputFile(name, inLat, inLon)) {
+    throw UsageError(option + ": '" + name + "' cannot take the picture");
+  }
+}
+
+std::string ConvertSummary(std::string_view input, std::string_view output,
+                           const OutputKindRow& kind, ShiftUnits units,
+                           const ExtractionWindow& window) {
+  std::string text =
+      std::string(input) + " -> " + std::string(output) + " (" + std::string(kind.title);
+  if ((kind.options & kUnitsOption) != 0) text += ", " + std::string(UnitsWord(units));
+  text += "), ";
+  text += kind.describesInput
+              ? std::string("whole grid")
+              : "window " + EdgesText(window.south, window.north, window.west, window.east);
+  return text + ", " + NodesText(window);
+}
+
+std::string PlotSummary(std::string_view input, std::string_view picture, PlotFormat format,
+                        ShiftUnits units, const ExtractionWindow& window) {
+  return std::string(input) + " -> " + std::string(picture) + " (" +
+         (format == PlotFormat::kSvg ? "SVG" : "PNG") + " picture, " + UnitsWord(units) +
+         "), window " + EdgesText(window.south, window.north, window.west, window.east) + ", " +
+         NodesText(window);
+}
+
+void CloseAll(Channels& channels) {
+  const UnitTable& units = channels.units();
+  channels[units.inLat].Close();
+  channels[units.inLon].Close();
+  CloseOutputsTogether(channels, {units.outLat, units.outLon});
+}
+
+}  // namespace kestov::cli

@@ -1,0 +1,78 @@
+// What info, convert, plot and diff write beside their results, for a pair and for a grid file
+// alike: the summary lines on stderr, whether a progress bar is drawn, the pieces of info's text
+// and JSON, the checks of an output's name and size, and the closing of the files.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "gridfiles/FormsAndKinds.hpp"
+#include "input/GridGeometry.hpp"
+#include "io/Channels.hpp"
+#include "io/Console.hpp"
+#include "picture/PlotPair.hpp"
+#include "stats/ShiftStatistics.hpp"
+#include "window/ExtractionWindow.hpp"
+
+namespace kestov::cli {
+
+// Screen records on a plain stream: the carriage-control character dropped, LF after each.
+class PlainSink final : public RecordSink {
+ public:
+  explicit PlainSink(std::ostream& out) : out_(out) {}
+  void PutRecord(std::string_view record) override;
+
+ private:
+  std::ostream& out_;
+};
+
+// True when a command's progress bar is drawn: not --quiet, and stderr is a terminal.
+bool ShowsProgress(bool quiet);
+
+// "61 x 41 nodes": the columns and rows of the window.
+std::string NodesText(const ExtractionWindow& w);
+
+// A number in JSON; NaN and infinities, which JSON lacks, as null.
+nlohmann::json JsonNumber(double v);
+// A 32-bit value as the shortest decimal that reads back as it (a float's 0.1 is 0.1, not
+// 0.10000000149011612); NaN and infinities as null.
+nlohmann::json ShortestJsonNumber(float v);
+
+// How info --json writes the 32-bit values of a window and its statistics (edges, extremes):
+// as the shortest decimal that reads them back (a pair's info), or widened to 64 bits (a grid
+// file's info).
+enum class FloatsInJson { kShortest, kWidened };
+
+// The "statistics" object of info --json: counts, then the extremes, averages and deviations
+// of both components in seconds of arc and in metres.
+nlohmann::json StatisticsJson(const ShiftStatistics& s, FloatsInJson floats);
+// The "window" object of info --json: the edges and the rows and columns.
+nlohmann::json WindowJson(const ExtractionWindow& w, FloatsInJson floats);
+
+// Info's text after a grid's own lines: the window line (when `window` is given), the line of
+// the nodes that are not numbers (when there are any), then the statistics table.
+void WriteStatisticsText(std::ostream& out, const ExtractionWindow* window,
+                         const ShiftStatistics& s);
+
+// Refuses an output of `kind` from a grid with fewer columns than its layout holds.
+void RequireColumns(const OutputKindRow& kind, const GridGeometry& g);
+// Refuses a picture's name (of `option`) that names a folder or an input file.
+void RefusePictureName(const std::string& option, const std::string& name, std::string_view inLat,
+                       std::string_view inLon);
+
+// convert's summary line without its end: "IN -> OUT (binary), window EDGES, 61 x 41 nodes".
+std::string ConvertSummary(std::string_view input, std::string_view output,
+                           const OutputKindRow& kind, ShiftUnits units,
+                           const ExtractionWindow& window);
+// plot's summary line without its end: "IN -> OUT (PNG picture, metres), window EDGES, ...".
+std::string PlotSummary(std::string_view input, std::string_view picture, PlotFormat format,
+                        ShiftUnits units, const ExtractionWindow& window);
+
+// Closes the inputs, then the outputs as one (they take their final names together), as the
+// dialogue does.
+void CloseAll(Channels& channels);
+
+}  // namespace kestov::cli

@@ -1,0 +1,38 @@
+#include "cli/CommandOutput.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace kestov::cli {
+namespace {
+
+// A pair's info writes its 32-bit values as the shortest decimals that read them back, a grid
+// file's info widened to 64 bits; neither writes NaN or an infinity, which JSON lacks.
+TEST(CommandOutput, JsonOfAWindowAndItsStatistics) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const ExtractionWindow w{0.1f, 40.5f, -std::numeric_limits<float>::infinity(), nan, 1, 2, 3, 4};
+  ShiftStatistics s;
+  s.nodeCount = 8;
+  s.arcSeconds.minLat = 0.1f;
+  s.metres.maxLon = nan;
+  s.averageLat[0] = 0.25;
+
+  const nlohmann::json shortest = WindowJson(w, FloatsInJson::kShortest);
+  EXPECT_EQ(shortest.dump(),
+            R"({"east":null,"firstColumn":3,"firstRow":1,"lastColumn":4,"lastRow":2,)"
+            R"("north":40.5,"south":0.1,"west":null})");
+  EXPECT_EQ(WindowJson(w, FloatsInJson::kWidened)["south"].dump(), "0.10000000149011612");
+
+  const nlohmann::json a = StatisticsJson(s, FloatsInJson::kShortest);
+  EXPECT_EQ(a["nodes"], 8);
+  EXPECT_EQ(a["arcSeconds"]["latitude"]["minimum"].dump(), "0.1");
+  EXPECT_EQ(a["arcSeconds"]["latitude"]["average"].dump(), "0.25");
+  EXPECT_TRUE(a["metres"]["longitude"]["maximum"].is_null());
+  const nlohmann::json b = StatisticsJson(s, FloatsInJson::kWidened);
+  EXPECT_EQ(b["arcSeconds"]["latitude"]["minimum"].dump(), "0.10000000149011612");
+  EXPECT_TRUE(b["metres"]["longitude"]["maximum"].is_null());
+}
+
+}  // namespace
+}  // namespace kestov::cli
