@@ -61,6 +61,7 @@ TEST(WorkerPool, StartedTasksAreAllDoneWhenWaitReturns) {
 // flight are done, rather than wait for tasks that will never run. Run in a child that an
 // alarm ends, so that a hang fails the test.
 TEST(WorkerPool, AWaitWhileATaskFailureUnwindsReturns) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (unsigned threads : {1u, 3u}) {
     SCOPED_TRACE(threads);
     EXPECT_EXIT(
