@@ -60,7 +60,8 @@ std::optional<GridFileRequest> GridFileRequestOf(const Common& common) {
     return std::nullopt;
   }
   if (!common.from.empty()) throw UsageError("--from: '" + common.pair + "' is a file, not a pair");
-  return GridFileRequest{common.pair, common.subgrid, LimitsOf(common), common.quiet};
+  return GridFileRequest{common.pair, common.subgrid, LimitsOf(common), common.quiet,
+                         common.threads};
 }
 
 // The code of "EPSG:N" (the authority in either case), when N is one that a GeoTIFF key holds

@@ -360,7 +360,8 @@ int GridFileConvert(const GridFileRequest& request, const OutputKindRow& kind,
     if (kind.describesInput) {
       WriteReport(channels, input, index, g, latName, statistics);
     } else {
-      const WindowOutput output{g, window, statistics, units, latName, lonName, &options};
+      const WindowOutput output{g,       window,  statistics, units,
+                                latName, lonName, &options,   request.threads};
       WriteWindow(kind, rows, channels, output, {}, {}, &bar);
     }
     bar.Erase();

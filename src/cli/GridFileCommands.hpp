@@ -29,6 +29,7 @@ struct GridFileRequest {
   std::string subgrid;  // --subgrid NAME, empty when not given
   std::optional<WindowLimits> limits;
   bool quiet = false;
+  unsigned threads = 0;  // --threads N of convert; 0: every processor the process may use
 };
 
 int GridFileInfo(const GridFileRequest& request, const std::string& reportName, bool json,

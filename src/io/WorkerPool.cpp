@@ -74,7 +74,16 @@ void WorkerPool::TakeTasks(unsigned slot) {
   while (started_ && next_ < count_) {
     const std::size_t index = next_++;
     lock.unlock();
-    task_(index, slot);
+    try {
+      task_(index, slot);
+    } catch (...) {
+      // A task that fails (memory exhausted) ends its round: the tasks not yet handed out are
+      // dropped, so that a Wait while the failure unwinds waits only for those in flight.
+      lock.lock();
+      count_ = next_;
+      if (++finished_ == count_) done_.notify_one();
+      throw;
+    }
     lock.lock();
     if (++finished_ == count_) done_.notify_one();
   }

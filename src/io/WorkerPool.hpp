@@ -29,7 +29,10 @@ class WorkerPool {
 
   // Calls task(index, slot) for index 0 .. count - 1 and returns when every call has returned.
   // `slot` (below size()) is the same for calls that run on the same thread, so a task may use
-  // buffers of its slot without locking. Tasks must not fail: they compute, nothing else.
+  // buffers of its slot without locking. Tasks compute, nothing else; one that throws on the
+  // caller's thread (memory exhausted) ends the round: Run or Wait passes the exception on at
+  // once, the tasks not yet begun are dropped, and the next Wait (that of the unwinding writer)
+  // returns when the tasks in flight are done.
   void Run(std::size_t count, std::function<void(std::size_t, unsigned)> task);
 
   // Run in two halves, so that the caller can read or write while the workers compute: Start

@@ -1,8 +1,13 @@
 #include "io/WorkerPool.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+#include <thread>
 #include <vector>
 
 namespace kestov {
@@ -48,6 +53,37 @@ TEST(WorkerPool, StartedTasksAreAllDoneWhenWaitReturns) {
       pool.Start(runs.size(), [&](std::size_t index, unsigned) { runs[index].fetch_add(1); });
     }
     for (std::size_t k = 0; k < runs.size(); ++k) ASSERT_EQ(runs[k].load(), 4) << "task " << k;
+  }
+}
+
+// A task that fails on the caller's thread (memory exhausted while it formats) leaves the Wait
+// it threw from; the Wait of the unwinding writer, and the pool's end, return once the tasks in
+// flight are done, rather than wait for tasks that will never run. Run in a child that an
+// alarm ends, so that a hang fails the test.
+TEST(WorkerPool, AWaitWhileATaskFailureUnwindsReturns) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE(threads);
+    EXPECT_EXIT(
+        {
+          alarm(5);
+          {
+            WorkerPool pool(threads);
+            std::atomic<bool> thrown = false;
+            pool.Start(100, [&](std::size_t, unsigned slot) {
+              if (slot == 0 && !thrown.exchange(true)) throw std::bad_alloc();
+              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+            try {
+              pool.Wait();
+            } catch (const std::bad_alloc&) {
+            }
+            if (!thrown) std::_Exit(2);
+            pool.Wait();
+          }
+          std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
   }
 }
 

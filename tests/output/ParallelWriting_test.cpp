@@ -72,6 +72,32 @@ TEST(ParallelWriting, EveryThreadCountWritesTheSameBytes) {
   unsetenv("SOURCE_DATE_EPOCH");
 }
 
+// --threads holds whatever the input: a pair, an NTv2 file or a GeoTIFF. The run's threads are
+// counted (in /proc) while it writes; --threads 1 is the single-threaded path.
+TEST(ParallelWriting, TheThreadCountHoldsForEveryFormOfInput) {
+  test::TempDir run;
+  test::MakeSample(run.path(), "--columns 1000 --rows 400 --dy 0.1");
+  for (const char* to : {"ntv2", "geotiff"}) {
+    ASSERT_EQ(test::RunKestovArguments(run.path(), {"convert", "kerno", "--to", to, "-o", "kerno"})
+                  .exitStatus,
+              0);
+  }
+  for (const char* input : {"kerno", "kerno.gsb", "kerno.tif"}) {
+    for (const int threads : {1, 3}) {
+      SCOPED_TRACE(std::string(input) + " with " + std::to_string(threads) + " threads");
+      const test::ProcessResult result = test::RunCommand(
+          run.path(), "'" KESTOV_BINARY "' convert " + std::string(input) +
+                          " --to graphics --units metres -o out --quiet --threads " +
+                          std::to_string(threads) +
+                          " & p=$!; most=0; while kill -0 $p 2>/dev/null; do"
+                          " t=(/proc/$p/task/*); (( ${#t[@]} > most )) && most=${#t[@]}; done;"
+                          " wait $p; echo \"$? $most\"");
+      EXPECT_EQ(result.standardOutput.substr(0, 2), "0 ") << result.standardError;
+      EXPECT_LE(std::stoi(result.standardOutput.substr(2)), threads) << result.standardOutput;
+    }
+  }
+}
+
 TEST(ParallelWriting, ThreadCountsOutsideTheRangeAreUsageErrors) {
   test::TempDir run;
   test::MakeSample(run.path(), "--columns 25 --rows 5");
