@@ -207,21 +207,15 @@ int Info(const Common& common, const std::string& reportName, bool json, std::os
   Channels channels(units);
   const NamedPair input = OpenPairNamed(channels, common.pair, common.from);
   const GridGeometry& g = input.pair.geometry;
-  // The window of an information request is rounded out to whole degrees, as for graphics.
-  const ExtractionWindow window =
-      limits ? WindowFor(g, CommandLineOutput(OutputKind::kGraphics), limits) : WholeGridWindow(g);
-  const ExtractionWindow whole = WholeGridWindow(g);
-  if (!reportName.empty() && DenotesInputFile(reportName, input.pair.latName, input.pair.lonName)) {
-    throw UsageError("--report: '" + reportName + "' would replace the input pair");
+  const ExtractionWindow window = InfoWindow(g, limits);
+  if (!reportName.empty()) {
+    RefuseReplacingInput("--report", reportName, input.pair.latName, input.pair.lonName, "pair");
   }
-  const bool sameWindow = window == whole;
-  const std::int64_t rows = std::int64_t{window.lastRow} - window.firstRow + 1 +
-                            (!reportName.empty() && !sameWindow ? g.nr : 0);
-  ProgressBar bar(rows, ShowsProgress(common.quiet));
+  ProgressBar bar(InfoRows(g, window, !reportName.empty()), ShowsProgress(common.quiet));
   const ShiftStatistics statistics = Statistics(input, window, &bar);
   if (!reportName.empty()) {
     WriteReport(channels, input, reportName,
-                sameWindow ? statistics : Statistics(input, whole, &bar));
+                ReportStatistics(input.pair.rows(), g, window, statistics, &bar));
   }
   bar.Erase();
   if (json) {
@@ -229,8 +223,7 @@ int Info(const Common& common, const std::string& reportName, bool json, std::os
   } else {
     WriteInfoText(out, input, window, statistics);
   }
-  out.flush();
-  if (!out) FatalIoError("write", "the standard output", "");
+  FlushStandardOutput(out);
   CloseAll(channels);
   if (!common.quiet) {
     err << InputText(input) << ": "
@@ -289,26 +282,14 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   const NamedPair input = OpenPairNamed(channels, common.pair, common.from);
   const GridGeometry& g = input.pair.geometry;
   RequireColumns(kind, g);
-  const ExtractionWindow window =
-      kind.describesInput ? WholeGridWindow(g) : WindowFor(g, kind, LimitsOf(common));
+  const ExtractionWindow window = ConvertWindow(g, kind, LimitsOf(common));
   const OutputFileNames names = OutputNamesFor(kind, shiftUnits, basename, input);
   if ((kind.options & kTiffTextOption) != 0) CompleteExportOptions(exports, input, names.lat);
 
-  // The statistics pass is made only where the output holds its results or must be known to
-  // hold every value; the other outputs read the rows once.
-  const std::int64_t windowRows = std::int64_t{window.lastRow} - window.firstRow + 1;
-  const std::int64_t passes = (kind.needsStatistics ? 1 : 0) + (kind.writer != nullptr ? 1 : 0);
-  ProgressBar bar(passes * windowRows, ShowsProgress(common.quiet));
-  const ShiftStatistics statistics =
-      kind.needsStatistics ? Statistics(input, window, &bar) : ShiftStatistics{};
-  if (kind.describesInput) {
-    WriteReport(channels, input, names.lat, statistics);
-  } else {
-    const WindowOutput output{g,         window,    statistics, shiftUnits,
-                              names.lat, names.lon, &exports,   common.threads};
-    WriteWindow(kind, input.pair.rows(), channels, output, {}, {}, &bar);
-  }
-  bar.Erase();
+  WriteConvertOutput(
+      kind, input.pair.rows(), channels,
+      {g, window, shiftUnits, names.lat, names.lon, &exports, common.threads}, common.quiet,
+      [&](const ShiftStatistics& whole) { WriteReport(channels, input, names.lat, whole); });
   CloseAll(channels);
   if (!common.quiet) {
     err << ConvertSummary(InputText(input), PairText(names.lat, names.lon), kind, shiftUnits,
@@ -341,8 +322,7 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
   Channels channels(units);
   const NamedPair input = OpenPairNamed(channels, common.pair, common.from);
   const GridGeometry& g = input.pair.geometry;
-  // The window is rounded out to whole degrees and clipped, as for graphics output.
-  const ExtractionWindow window = WindowFor(g, CommandLineOutput(OutputKind::kGraphics), limits);
+  const ExtractionWindow window = PlotWindow(g, limits);
   RefusePictureName("-o", picture.name, input.pair.latName, input.pair.lonName);
   const ShiftUnits shiftUnits = UnitsNamed(unitsName);
   RequirePlotWidth(width, input.pair, window, shiftUnits);

@@ -6,9 +6,12 @@
 #include <cstdlib>
 
 #include "cli/Messages.hpp"
+#include "cli/ProgressBar.hpp"
 #include "cli/Requests.hpp"
+#include "io/Fatal.hpp"
 #include "io/FileNames.hpp"
 #include "output/OutputNames.hpp"
+#include "window/ChooseWindow.hpp"
 #include "window/DegreesText.hpp"
 
 namespace kestov::cli {
@@ -91,6 +94,50 @@ void WriteStatisticsText(std::ostream& out, const ExtractionWindow* window,
   }
   PlainSink sink(out);
   WriteShiftStatisticsTable(sink, s, true);
+}
+
+void RefuseReplacingInput(const std::string& option, const std::string& name,
+                          std::string_view inLat, std::string_view inLon, const char* input) {
+  if (DenotesInputFile(name, inLat, inLon)) {
+    throw UsageError(option + ": '" + name + "' would replace the input " + input);
+  }
+}
+
+std::int64_t InfoRows(const GridGeometry& g, const ExtractionWindow& window, bool report) {
+  const bool whole = window == WholeGridWindow(g);
+  return std::int64_t{window.lastRow} - window.firstRow + 1 + (report && !whole ? g.nr : 0);
+}
+
+ShiftStatistics ReportStatistics(RowSource& rows, const GridGeometry& g,
+                                 const ExtractionWindow& window, const ShiftStatistics& ofWindow,
+                                 RowProgress* progress) {
+  const ExtractionWindow whole = WholeGridWindow(g);
+  return window == whole ? ofWindow : GatherShiftStatistics(rows, g, whole, progress);
+}
+
+void WriteConvertOutput(const OutputKindRow& kind, RowSource& rows, Channels& channels,
+                        const ConvertOutput& output, bool quiet,
+                        const std::function<void(const ShiftStatistics&)>& report) {
+  const ExtractionWindow& window = output.window;
+  const std::int64_t windowRows = std::int64_t{window.lastRow} - window.firstRow + 1;
+  const std::int64_t passes = (kind.needsStatistics ? 1 : 0) + (kind.writer != nullptr ? 1 : 0);
+  ProgressBar bar(passes * windowRows, ShowsProgress(quiet));
+  const ShiftStatistics statistics =
+      kind.needsStatistics ? GatherShiftStatistics(rows, output.geometry, window, &bar)
+                           : ShiftStatistics{};
+  if (kind.describesInput) {
+    report(statistics);
+  } else {
+    const WindowOutput written{output.geometry, window,         statistics,     output.units,
+                               output.latName,  output.lonName, output.options, output.threads};
+    WriteWindow(kind, rows, channels, written, {}, {}, &bar);
+  }
+  bar.Erase();
+}
+
+void FlushStandardOutput(std::ostream& out) {
+  out.flush();
+  if (!out) FatalIoError("write", "the standard output", "");
 }
 
 void RequireColumns(const OutputKindRow& kind, const GridGeometry& g) {

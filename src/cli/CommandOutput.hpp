@@ -1,9 +1,10 @@
-// What info, convert, plot and diff write beside their results, for a pair and for a grid file
-// alike: the summary lines on stderr, whether a progress bar is drawn, the pieces of info's text
-// and JSON, the checks of an output's name and size, and the closing of the files.
+// What info, convert, plot and diff do alike for a pair and for a grid file: the summary lines
+// on stderr, whether a progress bar is drawn, the passes of info and convert, the pieces of
+// info's text and JSON, the checks of an output's name and size, and the closing of the files.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "input/GridGeometry.hpp"
 #include "io/Channels.hpp"
 #include "io/Console.hpp"
+#include "output/WindowWriters.hpp"
 #include "picture/PlotPair.hpp"
 #include "stats/ShiftStatistics.hpp"
 #include "window/ExtractionWindow.hpp"
@@ -56,6 +58,40 @@ nlohmann::json WindowJson(const ExtractionWindow& w, FloatsInJson floats);
 // the nodes that are not numbers (when there are any), then the statistics table.
 void WriteStatisticsText(std::ostream& out, const ExtractionWindow* window,
                          const ShiftStatistics& s);
+
+// Refuses `name` (of `option`) where it would replace an input file; `input` says what it is
+// ("pair", "file").
+void RefuseReplacingInput(const std::string& option, const std::string& name,
+                          std::string_view inLat, std::string_view inLon, const char* input);
+
+// The rows that info's passes read: the window's, and for a report of a window that is not the
+// whole grid, the whole grid's as well.
+std::int64_t InfoRows(const GridGeometry& g, const ExtractionWindow& window, bool report);
+// The statistics of the whole grid that info's report holds: the window's own when the window
+// is the whole grid, otherwise those of a pass of their own.
+ShiftStatistics ReportStatistics(RowSource& rows, const GridGeometry& g,
+                                 const ExtractionWindow& window, const ShiftStatistics& ofWindow,
+                                 RowProgress* progress);
+
+// What convert writes of a window through the dialogue's procedures.
+struct ConvertOutput {
+  const GridGeometry& geometry;
+  const ExtractionWindow& window;
+  ShiftUnits units = ShiftUnits::kArcSeconds;
+  std::string_view latName;  // lonName empty for an output of one file
+  std::string_view lonName;
+  const ExportOptions* options = nullptr;
+  unsigned threads = 0;  // --threads; 0: every processor the process may use
+};
+// Makes the statistics pass where the kind needs it (its writer or file holds the results, or
+// must be known to hold every value), then writes the report through `report` or the window
+// through the kind's writer, under one progress bar.
+void WriteConvertOutput(const OutputKindRow& kind, RowSource& rows, Channels& channels,
+                        const ConvertOutput& output, bool quiet,
+                        const std::function<void(const ShiftStatistics&)>& report);
+
+// Flushes info's or diff's results; a failed write ends the run (exit status 1).
+void FlushStandardOutput(std::ostream& out);
 
 // Refuses an output of `kind` from a grid with fewer columns than its layout holds.
 void RequireColumns(const OutputKindRow& kind, const GridGeometry& g);

@@ -391,8 +391,7 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
   } else {
     WriteText(out, a, b, comparison, options.tolerance);
   }
-  out.flush();
-  if (!out) FatalIoError("write", "the standard output", "");
+  FlushStandardOutput(out);
   if (!options.quiet) {
     err << a.Description() << " vs " << b.Description() << ": " << comparison.compared
         << " nodes compared, " << comparison.outside << " outside B; "

@@ -199,9 +199,7 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
   }
   // A report name that names a folder was refused by Info before the file was opened, by the
   // same check as for a pair.
-  if (!reportName.empty() && DenotesInputFile(reportName, input.name, "")) {
-    throw UsageError("--report: '" + reportName + "' would replace the input file");
-  }
+  if (!reportName.empty()) RefuseReplacingInput("--report", reportName, input.name, "", "file");
   struct Listed {
     std::size_t index;
     GridGeometry geometry;
@@ -211,13 +209,10 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
   std::int64_t rows = 0;
   for (std::size_t index : chosen) {
     const GridGeometry g = Geometry32(input, index);
-    const ExtractionWindow window =
-        request.limits ? WindowFor(g, CommandLineOutput(OutputKind::kGraphics), request.limits)
-                       : WholeGridWindow(g);
+    const ExtractionWindow window = InfoWindow(g, request.limits);
     listed.push_back({index, g, window});
-    rows += window.lastRow - window.firstRow + 1;
+    rows += InfoRows(g, window, !reportName.empty());
   }
-  if (!reportName.empty() && request.limits) rows += listed[0].geometry.nr;
   ProgressBar bar(rows, ShowsProgress(request.quiet));
   nlohmann::json array = nlohmann::json::array();
   std::ostringstream text;
@@ -229,11 +224,10 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
     const ExtractionWindow& w = l.window;
     const ShiftStatistics statistics = GatherShiftStatistics(rows, l.geometry, w, &bar);
     if (!reportName.empty()) {
-      const ExtractionWindow whole = WholeGridWindow(l.geometry);
-      WriteReport(
-          channels, input, l.index, l.geometry, reportName,
-          request.limits ? GatherShiftStatistics(rows, l.geometry, whole, &bar) : statistics);
-      rounding = std::max(rounding, RoundingShift(input, l.index, l.geometry, whole));
+      WriteReport(channels, input, l.index, l.geometry, reportName,
+                  ReportStatistics(rows, l.geometry, w, statistics, &bar));
+      rounding = std::max(rounding,
+                          RoundingShift(input, l.index, l.geometry, WholeGridWindow(l.geometry)));
     }
     const LatticeExtent d = ExtentInDegrees(grid);
     nlohmann::json j;
@@ -281,8 +275,7 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
   } else {
     out << text.str();
   }
-  out.flush();
-  if (!out) FatalIoError("write", "the standard output", "");
+  FlushStandardOutput(out);
   CloseAll(channels);
   if (!request.quiet) {
     err << input.name << " (" << FormText(input) << ")";
@@ -336,8 +329,7 @@ int GridFileConvert(const GridFileRequest& request, const OutputKindRow& kind,
   const std::size_t index = OneSubGrid(input, request.subgrid, "--to " + std::string(kind.word));
   const GridGeometry g = Geometry32(input, index);
   RequireColumns(kind, g);
-  const ExtractionWindow window =
-      kind.describesInput ? WholeGridWindow(g) : WindowFor(g, kind, request.limits);
+  const ExtractionWindow window = ConvertWindow(g, kind, request.limits);
   GridFileRows rows(*input.file, index, input.name);
   const std::int64_t windowRows = window.lastRow - window.firstRow + 1;
   std::string note;
@@ -353,18 +345,11 @@ int GridFileConvert(const GridFileRequest& request, const OutputKindRow& kind,
     exporter(*input.file, input.name, std::span(&part, 1), channels, latName, options, &bar);
     bar.Erase();
   } else {
-    const std::int64_t passes = (kind.needsStatistics ? 1 : 0) + (kind.writer != nullptr ? 1 : 0);
-    ProgressBar bar(passes * windowRows, ShowsProgress(request.quiet));
-    const ShiftStatistics statistics =
-        kind.needsStatistics ? GatherShiftStatistics(rows, g, window, &bar) : ShiftStatistics{};
-    if (kind.describesInput) {
-      WriteReport(channels, input, index, g, latName, statistics);
-    } else {
-      const WindowOutput output{g,       window,  statistics, units,
-                                latName, lonName, &options,   request.threads};
-      WriteWindow(kind, rows, channels, output, {}, {}, &bar);
-    }
-    bar.Erase();
+    WriteConvertOutput(kind, rows, channels,
+                       {g, window, units, latName, lonName, &options, request.threads},
+                       request.quiet, [&](const ShiftStatistics& whole) {
+                         WriteReport(channels, input, index, g, latName, whole);
+                       });
     note = RoundingNote(RoundingShift(input, index, g, window));
   }
   CloseAll(channels);
@@ -393,8 +378,7 @@ int GridFilePlot(const GridFileRequest& request, const std::string& outputName, 
   pair.latIdentification = pair.identification;
   const GridGeometry& g = pair.geometry;
   pair.input = SubGridInput(*input.file, index, input.name);
-  const ExtractionWindow window =
-      WindowFor(g, CommandLineOutput(OutputKind::kGraphics), request.limits);
+  const ExtractionWindow window = PlotWindow(g, request.limits);
   RefusePictureName("-o", outputName, input.name, "");
   RequirePlotWidth(width, pair, window, units);
   ProgressBar bar(window.lastRow - window.firstRow + 1, ShowsProgress(request.quiet));

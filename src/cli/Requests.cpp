@@ -300,6 +300,21 @@ ExtractionWindow WindowFor(const GridGeometry& geometry, const OutputKindRow& ki
   return window;
 }
 
+ExtractionWindow InfoWindow(const GridGeometry& geometry,
+                            const std::optional<WindowLimits>& limits) {
+  return limits ? PlotWindow(geometry, limits) : WholeGridWindow(geometry);
+}
+
+ExtractionWindow PlotWindow(const GridGeometry& geometry,
+                            const std::optional<WindowLimits>& limits) {
+  return WindowFor(geometry, CommandLineOutput(OutputKind::kGraphics), limits);
+}
+
+ExtractionWindow ConvertWindow(const GridGeometry& geometry, const OutputKindRow& kind,
+                               const std::optional<WindowLimits>& limits) {
+  return kind.describesInput ? WholeGridWindow(geometry) : WindowFor(geometry, kind, limits);
+}
+
 OutputFileNames OutputNamesFor(const OutputKindRow& kind, ShiftUnits units,
                                const std::string& given, const NamedPair& input) {
   const PairExtensions& extensions = ExtensionsIn(kind, units);

@@ -49,6 +49,16 @@ NamedPair OpenPairNamed(Channel& lat, Channel& lon, const std::string& pair,
 ExtractionWindow WindowFor(const GridGeometry& geometry, const OutputKindRow& kind,
                            const std::optional<WindowLimits>& limits);
 
+// The windows of the commands, for a pair and for a grid file alike. info's and plot's are
+// rounded out to whole degrees and clipped, as for graphics; info without --window shows the
+// whole grid. convert's is its kind's, except that a report covers the whole grid.
+ExtractionWindow InfoWindow(const GridGeometry& geometry,
+                            const std::optional<WindowLimits>& limits);
+ExtractionWindow PlotWindow(const GridGeometry& geometry,
+                            const std::optional<WindowLimits>& limits);
+ExtractionWindow ConvertWindow(const GridGeometry& geometry, const OutputKindRow& kind,
+                               const std::optional<WindowLimits>& limits);
+
 // The output files of -o BASENAME; refuses a basename ending in "/" and names that would
 // replace the input pair.
 struct OutputFileNames {

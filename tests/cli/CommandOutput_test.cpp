@@ -4,6 +4,9 @@
 
 #include <limits>
 
+#include "window/ChooseWindow.hpp"
+#include "window/WindowScreens.hpp"
+
 namespace kestov::cli {
 namespace {
 
@@ -32,6 +35,25 @@ TEST(CommandOutput, JsonOfAWindowAndItsStatistics) {
   const nlohmann::json b = StatisticsJson(s, FloatsInJson::kWidened);
   EXPECT_EQ(b["arcSeconds"]["latitude"]["minimum"].dump(), "0.10000000149011612");
   EXPECT_TRUE(b["metres"]["longitude"]["maximum"].is_null());
+}
+
+// The progress bar of info counts every row its passes read: a report of a window that is not
+// the whole grid takes a pass over the whole grid of its own.
+TEST(CommandOutput, InfoRowsCountEveryPass) {
+  const GridGeometry g = test::MakeGeometry(0, 1, 5, 0, 1, 4);
+  const ExtractionWindow whole = WholeGridWindow(g);
+  ExtractionWindow part = whole;
+  part.lastRow = 2;
+  struct Case {
+    const ExtractionWindow& window;
+    bool report;
+    std::int64_t rows;
+  };
+  for (const Case& c :
+       {Case{whole, false, 4}, Case{whole, true, 4}, Case{part, false, 2}, Case{part, true, 6}}) {
+    EXPECT_EQ(InfoRows(g, c.window, c.report), c.rows)
+        << "rows " << c.window.firstRow << "-" << c.window.lastRow << ", report " << c.report;
+  }
 }
 
 }  // namespace
