@@ -323,14 +323,9 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
   const NamedPair input = OpenPairNamed(channels, common.pair, common.from);
   const GridGeometry& g = input.pair.geometry;
   const ExtractionWindow window = PlotWindow(g, limits);
-  RefusePictureName("-o", picture.name, input.pair.latName, input.pair.lonName);
   const ShiftUnits shiftUnits = UnitsNamed(unitsName);
-  RequirePlotWidth(width, input.pair, window, shiftUnits);
-  ProgressBar bar(window.lastRow - window.firstRow + 1, ShowsProgress(common.quiet));
   const PlotRequest request{input.pair, window, shiftUnits, width, picture.format, picture.name};
-  PlotPair(channels, request, &bar);
-  bar.Erase();
-  CloseAll(channels);
+  DrawPlot(channels, request, common.quiet);
   if (!common.quiet) {
     err << PlotSummary(InputText(input), picture.name, request.format, shiftUnits, window) << "\n";
   }

@@ -135,6 +135,16 @@ void WriteConvertOutput(const OutputKindRow& kind, RowSource& rows, Channels& ch
   bar.Erase();
 }
 
+void DrawPlot(Channels& channels, const PlotRequest& request, bool quiet) {
+  RefusePictureName("-o", std::string(request.name), request.pair.latName, request.pair.lonName);
+  RequirePlotWidth(request.width, request.pair, request.window, request.units);
+  ProgressBar bar(std::int64_t{request.window.lastRow} - request.window.firstRow + 1,
+                  ShowsProgress(quiet));
+  PlotPair(channels, request, &bar);
+  bar.Erase();
+  CloseAll(channels);
+}
+
 void FlushStandardOutput(std::ostream& out) {
   out.flush();
   if (!out) FatalIoError("write", "the standard output", "");

@@ -90,6 +90,10 @@ void WriteConvertOutput(const OutputKindRow& kind, RowSource& rows, Channels& ch
                         const ConvertOutput& output, bool quiet,
                         const std::function<void(const ShiftStatistics&)>& report);
 
+// Draws plot's picture: refuses its name where it names a folder or an input file and its width
+// where the labels do not fit, then draws it under a progress bar and closes the files.
+void DrawPlot(Channels& channels, const PlotRequest& request, bool quiet);
+
 // Flushes info's or diff's results; a failed write ends the run (exit status 1).
 void FlushStandardOutput(std::ostream& out);
 

@@ -379,13 +379,8 @@ int GridFilePlot(const GridFileRequest& request, const std::string& outputName, 
   const GridGeometry& g = pair.geometry;
   pair.input = SubGridInput(*input.file, index, input.name);
   const ExtractionWindow window = PlotWindow(g, request.limits);
-  RefusePictureName("-o", outputName, input.name, "");
-  RequirePlotWidth(width, pair, window, units);
-  ProgressBar bar(window.lastRow - window.firstRow + 1, ShowsProgress(request.quiet));
   const PlotRequest plot{pair, window, units, width, PlotFormatOf(outputName), outputName};
-  PlotPair(channels, plot, &bar);
-  bar.Erase();
-  CloseAll(channels);
+  DrawPlot(channels, plot, request.quiet);
   if (!request.quiet) {
     err << PlotSummary(InputText(input, index, g), outputName, plot.format, units, window)
         << RoundingNote(RoundingShift(input, index, g, window)) << "\n";

@@ -359,6 +359,9 @@ TEST(GridFileCommands, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
       {{"convert", "le.gsb", "--subgrid", "CHILD1", "--to", "binary", "-o", "x"},
        2,
        "a binary grid needs at least 23 columns; this grid has only 5"},
+      {{"plot", "le.png", "--subgrid", "CHILD1", "-o", "le.png"},
+       2,
+       "-o: 'le.png' cannot take the picture"},
       {{"info", "text.gsb"},
        1,
        "read failed on file 'text.gsb': neither an NTv2 file (NUM_OREC) nor a TIFF file: the "
@@ -396,6 +399,7 @@ TEST(GridFileCommands, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
   const std::map<std::string, std::string> inputs = {
       {"nan.gsb", withNan},
       {"le.gsb", test::MakeNtv2(test::ParentAndChild(), false)},
+      {"le.png", test::MakeNtv2(test::ParentAndChild(), false)},
       {"text.gsb", "DSAA\r\n1 2\r\n"},
       {"count.gsb", badCount},
       {"flat.tif", test::MakeGeoTiff({flat})},
