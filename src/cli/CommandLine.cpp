@@ -148,9 +148,9 @@ nlohmann::json InfoJson(const NamedPair& input, const ExtractionWindow& w,
   j["dy"] = ShortestJsonNumber(g.dy);
   j["printed"] = PrintedEdges(g.ymin, g.ymax, g.xmin, g.xmax);
   j["longitudePositive"] = "west";
-  j["window"] = WindowJson(w, FloatsInJson::kShortest);
+  j["window"] = WindowJson(w);
   j["window"]["printed"] = PrintedEdges(w.south, w.north, w.west, w.east);
-  j["statistics"] = StatisticsJson(s, FloatsInJson::kShortest);
+  j["statistics"] = StatisticsJson(s);
   return j;
 }
 

@@ -17,14 +17,9 @@
 namespace kestov::cli {
 namespace {
 
-nlohmann::json Float(float v, FloatsInJson floats) {
-  return floats == FloatsInJson::kShortest ? ShortestJsonNumber(v) : JsonNumber(v);
-}
-
-nlohmann::json ComponentJson(float minimum, float maximum, double average, double deviation,
-                             FloatsInJson floats) {
-  return {{"minimum", Float(minimum, floats)},
-          {"maximum", Float(maximum, floats)},
+nlohmann::json ComponentJson(float minimum, float maximum, double average, double deviation) {
+  return {{"minimum", ShortestJsonNumber(minimum)},
+          {"maximum", ShortestJsonNumber(maximum)},
           {"average", JsonNumber(average)},
           {"deviation", JsonNumber(deviation)}};
 }
@@ -58,27 +53,31 @@ nlohmann::json ShortestJsonNumber(float v) {
   return std::strtod(DecimalText(v).c_str(), nullptr);
 }
 
-nlohmann::json StatisticsJson(const ShiftStatistics& s, FloatsInJson floats) {
+nlohmann::json StatisticsJson(const ShiftStatistics& s) {
   return {{"nodes", s.nodeCount},
           {"nanNodes", s.nanNodes},
           {"infiniteNodes", s.infiniteNodes},
           {"arcSeconds",
            {{"latitude", ComponentJson(s.arcSeconds.minLat, s.arcSeconds.maxLat, s.averageLat[0],
-                                       s.deviationLat[0], floats)},
+                                       s.deviationLat[0])},
             {"longitude", ComponentJson(s.arcSeconds.minLon, s.arcSeconds.maxLon, s.averageLon[0],
-                                        s.deviationLon[0], floats)}}},
+                                        s.deviationLon[0])}}},
           {"metres",
-           {{"latitude", ComponentJson(s.metres.minLat, s.metres.maxLat, s.averageLat[1],
-                                       s.deviationLat[1], floats)},
+           {{"latitude",
+             ComponentJson(s.metres.minLat, s.metres.maxLat, s.averageLat[1], s.deviationLat[1])},
             {"longitude", ComponentJson(s.metres.minLon, s.metres.maxLon, s.averageLon[1],
-                                        s.deviationLon[1], floats)}}}};
+                                        s.deviationLon[1])}}}};
 }
 
-nlohmann::json WindowJson(const ExtractionWindow& w, FloatsInJson floats) {
-  return {{"south", Float(w.south, floats)}, {"north", Float(w.north, floats)},
-          {"west", Float(w.west, floats)},   {"east", Float(w.east, floats)},
-          {"firstRow", w.firstRow},          {"lastRow", w.lastRow},
-          {"firstColumn", w.firstColumn},    {"lastColumn", w.lastColumn}};
+nlohmann::json WindowJson(const ExtractionWindow& w) {
+  return {{"south", ShortestJsonNumber(w.south)},
+          {"north", ShortestJsonNumber(w.north)},
+          {"west", ShortestJsonNumber(w.west)},
+          {"east", ShortestJsonNumber(w.east)},
+          {"firstRow", w.firstRow},
+          {"lastRow", w.lastRow},
+          {"firstColumn", w.firstColumn},
+          {"lastColumn", w.lastColumn}};
 }
 
 void WriteStatisticsText(std::ostream& out, const ExtractionWindow* window,

@@ -43,16 +43,12 @@ nlohmann::json JsonNumber(double v);
 // 0.10000000149011612); NaN and infinities as null.
 nlohmann::json ShortestJsonNumber(float v);
 
-// How info --json writes the 32-bit values of a window and its statistics (edges, extremes):
-// as the shortest decimal that reads them back (a pair's info), or widened to 64 bits (a grid
-// file's info).
-enum class FloatsInJson { kShortest, kWidened };
-
-// The "statistics" object of info --json: counts, then the extremes, averages and deviations
-// of both components in seconds of arc and in metres.
-nlohmann::json StatisticsJson(const ShiftStatistics& s, FloatsInJson floats);
-// The "window" object of info --json: the edges and the rows and columns.
-nlohmann::json WindowJson(const ExtractionWindow& w, FloatsInJson floats);
+// The "statistics" object of info --json: counts, then the extremes (32-bit values, as the
+// shortest decimals that read back as them), averages and deviations of both components in
+// seconds of arc and in metres.
+nlohmann::json StatisticsJson(const ShiftStatistics& s);
+// The "window" object of info --json: the edges (as the extremes) and the rows and columns.
+nlohmann::json WindowJson(const ExtractionWindow& w);
 
 // Info's text after a grid's own lines: the window line (when `window` is given), the line of
 // the nodes that are not numbers (when there are any), then the statistics table.

@@ -245,9 +245,9 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
     j["dy"] = JsonNumber(d.latStep);
     j["accuracies"] = grid.hasAccuracy;
     if (request.limits) {
-      j["window"] = WindowJson(w, FloatsInJson::kWidened);
+      j["window"] = WindowJson(w);
     }
-    j["statistics"] = StatisticsJson(statistics, FloatsInJson::kWidened);
+    j["statistics"] = StatisticsJson(statistics);
     array.push_back(std::move(j));
 
     const bool seconds = grid.unit == AngleUnit::kArcSeconds;

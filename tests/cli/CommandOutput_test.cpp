@@ -21,20 +21,16 @@ TEST(CommandOutput, JsonOfAWindowAndItsStatistics) {
   s.metres.maxLon = nan;
   s.averageLat[0] = 0.25;
 
-  const nlohmann::json shortest = WindowJson(w, FloatsInJson::kShortest);
+  const nlohmann::json shortest = WindowJson(w);
   EXPECT_EQ(shortest.dump(),
             R"({"east":null,"firstColumn":3,"firstRow":1,"lastColumn":4,"lastRow":2,)"
             R"("north":40.5,"south":0.1,"west":null})");
-  EXPECT_EQ(WindowJson(w, FloatsInJson::kWidened)["south"].dump(), "0.10000000149011612");
 
-  const nlohmann::json a = StatisticsJson(s, FloatsInJson::kShortest);
+  const nlohmann::json a = StatisticsJson(s);
   EXPECT_EQ(a["nodes"], 8);
   EXPECT_EQ(a["arcSeconds"]["latitude"]["minimum"].dump(), "0.1");
   EXPECT_EQ(a["arcSeconds"]["latitude"]["average"].dump(), "0.25");
   EXPECT_TRUE(a["metres"]["longitude"]["maximum"].is_null());
-  const nlohmann::json b = StatisticsJson(s, FloatsInJson::kWidened);
-  EXPECT_EQ(b["arcSeconds"]["latitude"]["minimum"].dump(), "0.10000000149011612");
-  EXPECT_TRUE(b["metres"]["longitude"]["maximum"].is_null());
 }
 
 // The progress bar of info counts every row its passes read: a report of a window that is not

@@ -17,6 +17,7 @@
 #include "gridfiles/ShiftGridFile.hpp"
 #include "support/GridFileMakers.hpp"
 #include "support/TestSupport.hpp"
+#include "window/DegreesText.hpp"
 
 namespace kestov {
 
@@ -214,9 +215,12 @@ TEST(GridFileCommands, InfoListsEverySubGridAndTheTerValOutputsTakeOne) {
   EXPECT_EQ(j["subGrids"][1]["columns"], 5);
   EXPECT_EQ(j["subGrids"][1]["dx"], 15.0 / 3600);
   EXPECT_EQ(j["subGrids"][1]["statistics"]["nodes"], 25);
-  // The child's largest latitude shift is that of its north-west node.
-  EXPECT_EQ(j["subGrids"][1]["statistics"]["arcSeconds"]["latitude"]["maximum"].get<double>(),
-            static_cast<double>(test::NodeValue(1, 4, 0, 0)));
+  // The child's largest latitude shift is that of its north-west node, a 32-bit value written
+  // as the shortest decimal that reads back as it, as a pair's info writes it.
+  const nlohmann::json& maximum =
+      j["subGrids"][1]["statistics"]["arcSeconds"]["latitude"]["maximum"];
+  EXPECT_EQ(static_cast<float>(maximum.get<double>()), test::NodeValue(1, 4, 0, 0));
+  EXPECT_EQ(maximum.dump(), DecimalText(test::NodeValue(1, 4, 0, 0)));
 
   // A graphics pair of the child: 32-bit edges, said in the summary line.
   const test::ProcessResult graphics = test::RunKestovArguments(
