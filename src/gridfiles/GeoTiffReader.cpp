@@ -393,8 +393,10 @@ std::string GeoTiffFile::CheckImage(ImageLayout& layout, SubGridFacts& grid, boo
   LatticeExtent& e = grid.extent;
   e.latStep = sy;
   e.lonStep = sx;
-  e.west = x + (half - i) * sx;  // exactly x for a tie point on pixel (0, 0) of PixelIsPoint
-  e.north = y - (half - j) * sy;
+  // Exactly x and y, the sign of a zero included, for a tie point on pixel (0, 0) of
+  // PixelIsPoint: -0 + 0 would be +0, and an NTv2 edge of 0 would come back as -0.
+  e.west = half == i ? x : x + (half - i) * sx;
+  e.north = half == j ? y : y - (half - j) * sy;
   e.south = e.north - static_cast<double>(grid.rows - 1) * sy;
   e.east = e.west + static_cast<double>(grid.columns - 1) * sx;
   if (!std::isfinite(e.south) || !std::isfinite(e.east) || e.south < -90.0 - 1e-9 ||

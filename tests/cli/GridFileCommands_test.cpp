@@ -32,6 +32,15 @@ using test::TiffImage;
 
 std::uint32_t Bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 
+// An extent's six numbers as their bits: an edge of -0 is not the edge of 0 that a file held.
+std::vector<std::uint64_t> Bits(const LatticeExtent& e) {
+  std::vector<std::uint64_t> bits;
+  for (double v : {e.south, e.north, e.west, e.east, e.latStep, e.lonStep}) {
+    bits.push_back(std::bit_cast<std::uint64_t>(v));
+  }
+  return bits;
+}
+
 std::unique_ptr<ShiftGridFile> OpenFile(const std::filesystem::path& path) {
   OpenedGridFile opened = OpenShiftGridFile(OpenFileBytes(path.string()));
   EXPECT_TRUE(opened.file) << path << ": " << opened.error;
@@ -50,7 +59,7 @@ void ExpectSameGrids(ShiftGridFile& a, ShiftGridFile& b) {
     EXPECT_EQ(ga[g].parent, gb[g].parent);
     ASSERT_EQ(ga[g].rows, gb[g].rows);
     ASSERT_EQ(ga[g].columns, gb[g].columns);
-    EXPECT_EQ(ExtentInArcSeconds(ga[g]), ExtentInArcSeconds(gb[g]));
+    EXPECT_EQ(Bits(ExtentInArcSeconds(ga[g])), Bits(ExtentInArcSeconds(gb[g])));
     const bool accuracy = ga[g].hasAccuracy && gb[g].hasAccuracy;
     const auto n = static_cast<std::size_t>(ga[g].columns);
     std::vector<float> v[8];
@@ -115,6 +124,10 @@ std::vector<Made> MadeFiles() {
       {"NTv2 little-endian, parent and child", "le.gsb",
        test::MakeNtv2(test::ParentAndChild(), false)},
       {"NTv2 big-endian, parent and child", "be.gsb", test::MakeNtv2(test::ParentAndChild(), true)},
+      {"NTv2 from Greenwich eastward, a child on its parent's north-east corner", "gw.gsb",
+       test::MakeNtv2({{"GREENW", "NONE", 180000, 180240, -300, 0, 60, 60},
+                       {"CORNER", "GREENW", 180180, 180240, -300, -240, 15, 15}},
+                      false)},
       {"GeoTIFF, parent and child", "pc.tif", test::MakeGeoTiff({parent, child})},
       {"GeoTIFF positive west, PixelIsArea, tiled", "west.tif", test::MakeGeoTiff({west}, true)},
   };
