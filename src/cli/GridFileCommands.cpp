@@ -240,10 +240,10 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
         grid.parent.empty() ? nlohmann::json(nullptr) : nlohmann::json(AsUtf8(grid.parent));
     j["columns"] = grid.columns;
     j["rows"] = grid.rows;
-    j["west"] = JsonNumber(Edge(d.west));
-    j["east"] = JsonNumber(Edge(d.east));
-    j["south"] = JsonNumber(Edge(d.south));
-    j["north"] = JsonNumber(Edge(d.north));
+    j["west"] = JsonNumber(d.west);
+    j["east"] = JsonNumber(d.east);
+    j["south"] = JsonNumber(d.south);
+    j["north"] = JsonNumber(d.north);
     j["dx"] = JsonNumber(d.lonStep);
     j["dy"] = JsonNumber(d.latStep);
     j["accuracies"] = grid.hasAccuracy;
