@@ -45,6 +45,7 @@ std::string NodesText(const ExtractionWindow& w) {
 }
 
 nlohmann::json JsonNumber(double v) {
+  if (v == 0) return 0.0;  // a zero edge positive west is -0 east-positive: written as 0
   return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr);
 }
 

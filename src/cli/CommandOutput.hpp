@@ -37,7 +37,8 @@ bool ShowsProgress(bool quiet);
 // "61 x 41 nodes": the columns and rows of the window.
 std::string NodesText(const ExtractionWindow& w);
 
-// A number in JSON; NaN and infinities, which JSON lacks, as null.
+// A number in JSON (a zero as 0, whatever its sign); NaN and infinities, which JSON lacks, as
+// null.
 nlohmann::json JsonNumber(double v);
 // A 32-bit value as the shortest decimal that reads back as it (a float's 0.1 is 0.1, not
 // 0.10000000149011612); NaN and infinities as null.

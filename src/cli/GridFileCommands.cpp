@@ -41,6 +41,9 @@ std::string Shortest(double v) {
   return std::string(text, result.ptr);
 }
 
+// An edge at 0 shown as 0: an NTv2 edge of 0 (positive west) is -0 east-positive.
+double Edge(double v) { return v == 0 ? 0.0 : v; }
+
 struct OpenedInput {
   std::unique_ptr<ShiftGridFile> file;
   std::string name;
@@ -257,10 +260,10 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
          << " (parent: " << (grid.parent.empty() ? std::string("none") : grid.parent) << ")\n"
          << "Columns x rows:  " << grid.columns << " x " << grid.rows << " ("
          << grid.columns * grid.rows << " nodes)\n"
-         << "Latitudes:       " << Shortest(e.south) << " .. " << Shortest(e.north) << unit
-         << " (north-positive), spacing " << Shortest(e.latStep) << "\n"
-         << "Longitudes:      " << Shortest(e.west) << " .. " << Shortest(e.east) << unit
-         << " (east-positive), spacing " << Shortest(e.lonStep) << "\n";
+         << "Latitudes:       " << Shortest(Edge(e.south)) << " .. " << Shortest(Edge(e.north))
+         << unit << " (north-positive), spacing " << Shortest(e.latStep) << "\n"
+         << "Longitudes:      " << Shortest(Edge(e.west)) << " .. " << Shortest(Edge(e.east))
+         << unit << " (east-positive), spacing " << Shortest(e.lonStep) << "\n";
     WriteStatisticsText(text, request.limits ? &w : nullptr, statistics);
   }
   bar.Erase();

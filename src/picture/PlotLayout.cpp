@@ -147,6 +147,23 @@ Ticks ChooseTicks(double low, double high, double length, double leastSpacing, c
   const int firstExponent = static_cast<int>(std::floor(std::log10(extent / most))) - 1;
   const int lastExponent = static_cast<int>(std::ceil(std::log10(largest))) + 1;
   Ticks lastNonEmpty;
+  // Where no step fits, a step without its end labels: a round value just inside one end of the
+  // axis may stand out of its room (under the colour bar) while the others fit. Coarsest first.
+  std::vector<Ticks> refused;
+  auto trimmed = [&]() -> Ticks {
+    for (auto t = refused.rbegin(); t != refused.rend(); ++t) {
+      const std::size_t n = t->labels.size();
+      for (const auto& [first, last] :
+           {std::pair<std::size_t, std::size_t>{0, 1}, {1, 0}, {1, 1}}) {
+        if (n <= first + last) continue;
+        Ticks kept;
+        kept.positions.assign(t->positions.begin() + first, t->positions.end() - last);
+        kept.labels.assign(t->labels.begin() + first, t->labels.end() - last);
+        if (fit(kept.labels)) return kept;
+      }
+    }
+    return {};
+  };
   for (int exponent = firstExponent; exponent <= lastExponent; ++exponent) {
     for (int mantissa : {1, 2, 5}) {
       const double step = RoundValue(1, mantissa, exponent);
@@ -158,12 +175,12 @@ Ticks ChooseTicks(double low, double high, double length, double leastSpacing, c
       if (count > most) continue;
       if (count < 1) {
         // No round value this coarse lies in the range: one tick of the finer step.
-        if (lastNonEmpty.labels.empty()) return {};
+        if (lastNonEmpty.labels.empty()) return trimmed();
         const std::size_t middle = lastNonEmpty.labels.size() / 2;
         Ticks one;
         one.positions = {lastNonEmpty.positions[middle]};
         one.labels = {lastNonEmpty.labels[middle]};
-        return fit(one.labels) ? one : Ticks{};
+        return fit(one.labels) ? one : trimmed();
       }
       Ticks ticks;
       bool written = true;
@@ -178,10 +195,11 @@ Ticks ChooseTicks(double low, double high, double length, double leastSpacing, c
       }
       if (!written) continue;
       if (fit(ticks.labels)) return ticks;
+      refused.push_back(ticks);
       lastNonEmpty = std::move(ticks);
     }
   }
-  return {};
+  return trimmed();
 }
 
 bool SpacedAlong(const std::vector<PlacedText>& labels, bool horizontal, double gap) {

@@ -235,6 +235,23 @@ TEST(GridFileCommands, InfoListsEverySubGridAndTheTerValOutputsTakeOne) {
   EXPECT_EQ(static_cast<float>(maximum.get<double>()), test::NodeValue(1, 4, 0, 0));
   EXPECT_EQ(maximum.dump(), DecimalText(test::NodeValue(1, 4, 0, 0)));
 
+  // A grid from Greenwich eastward: W_LONG 0 (positive west) is shown as 0, not -0, by info's
+  // text and JSON and by diff's JSON.
+  test::WriteFileBytes(dir / "gw.gsb",
+                       test::MakeNtv2({{"GREENW", "NONE", 0, 240, -300, 0, 60, 60}}, false));
+  const test::ProcessResult gwText = test::RunKestovArguments(dir.path(), {"info", "gw.gsb"});
+  EXPECT_NE(gwText.standardOutput.find("Longitudes:      0 .. 300 seconds of arc"),
+            std::string::npos)
+      << gwText.standardOutput;
+  const test::ProcessResult gwJson =
+      test::RunKestovArguments(dir.path(), {"info", "gw.gsb", "--json", "--quiet"});
+  const nlohmann::json gw = nlohmann::json::parse(gwJson.standardOutput);
+  EXPECT_EQ(gw["subGrids"][0]["west"].dump(), "0.0");
+  const test::ProcessResult gwDiff =
+      test::RunKestovArguments(dir.path(), {"diff", "gw.gsb", "gw.gsb", "--json", "--quiet"});
+  const nlohmann::json d = nlohmann::json::parse(gwDiff.standardOutput);
+  EXPECT_EQ(d["a"]["west"].dump(), "0.0");
+
   // A graphics pair of the child: 32-bit edges, said in the summary line.
   const test::ProcessResult graphics = test::RunKestovArguments(
       dir.path(), {"convert", "le.gsb", "--subgrid", "CHILD1", "--to", "graphics", "-o", "g"});

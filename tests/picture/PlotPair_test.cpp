@@ -292,6 +292,12 @@ TEST(Plot, LabelsNeitherOverlapNorLeaveThePictureAtAnySizeOrShape) {
        1400, 1},
       {"one degree wide and tall at the smallest width",
        test::InputHeader(13, 13, 179, 1.0f / 12, -90, 1.0f / 12), 0, -1},
+      // The east node a hair west of 2 W: the only round longitudes a single label could take
+      // stand at the east end, under the colour bar; 3 W, at the west end, fits.
+      {"one degree at 1/120 degree, west of Greenwich",
+       test::InputHeader(121, 61, -3, 1.0f / 120, 51, 1.0f / 120), 1400, 0},
+      {"one degree at 1/120 degree at the smallest width",
+       test::InputHeader(121, 61, -3, 1.0f / 120, 51, 1.0f / 120), 0, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
