@@ -340,8 +340,19 @@ std::string WithoutOwnExtension(const std::string& given, PairExtensions extensi
   return given;
 }
 
+namespace {
+
+// "." and "..", alone or as the last part of a path, name a folder (an output named after one
+// would be a hidden file such as "..tif").
+bool NamesAFolder(const std::string& given) {
+  const std::string last = std::filesystem::path(given).filename().string();
+  return given.empty() || given.back() == '/' || last == "." || last == "..";
+}
+
+}  // namespace
+
 std::string OutputBasename(const std::string& given, PairExtensions extensions) {
-  if (given.empty() || CheckBasename(given, false) != BasenameProblem::kNone) {
+  if (NamesAFolder(given) || CheckBasename(given, false) != BasenameProblem::kNone) {
     throw UsageError("-o: '" + given + "' names a folder, not a basename");
   }
   const std::string basename = WithoutOwnExtension(given, extensions);
@@ -355,7 +366,7 @@ PictureName PictureNameFor(const std::string& given, const std::string& option) 
   const std::string extension = std::filesystem::path(given).extension().string();
   std::string lower = extension;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (given.empty() || given.back() == '/') {
+  if (NamesAFolder(given)) {
     throw UsageError(option + ": '" + given + "' names a folder, not a picture file");
   }
   if (extension.empty()) return {given + ".png", PlotFormat::kPng};

@@ -51,13 +51,14 @@ class NonFiniteNodes {
     const GridGeometry& g = output_.geometry;
     const auto lon = static_cast<float>(LatticePosition(g.xmin, g.dx, firstColumn_));
     const auto lat = static_cast<float>(LatticePosition(g.ymin, g.dy, firstRow_));
-    FatalIoError(
-        "write", FileLabel(output_.latName),
-        "an " + std::string(title) + " file cannot hold shifts that are NaN or infinite (" +
-            std::to_string(count_) + (count_ == 1 ? " node" : " nodes") +
-            " of the window, the first at column " + std::to_string(firstColumn_) + ", row " +
-            std::to_string(firstRow_) + " of the pair: " + DegreesText(lat, true) + ", " +
-            DegreesText(lon, false) + "); PROJ would interpolate them into its results");
+    FatalIoError("write", FileLabel(output_.latName),
+                 std::string(title == "NTv2" ? "an " : "a ") + std::string(title) +
+                     " file cannot hold shifts that are NaN or infinite (" +
+                     std::to_string(count_) + (count_ == 1 ? " node" : " nodes") +
+                     " of the window, the first at column " + std::to_string(firstColumn_) +
+                     ", row " + std::to_string(firstRow_) +
+                     " of the pair: " + DegreesText(lat, true) + ", " + DegreesText(lon, false) +
+                     "); PROJ would interpolate them into its results");
   }
 
  private:

@@ -60,7 +60,7 @@ TEST(ExportRequests, RefusedWhereProjWouldReadWrongAndTakenWhereItReadsRight) {
        true,
        {"--to", "geotiff"},
        1,
-       {"write failed on file 'out.tif'", "2 nodes", "column 5, row 3"}},
+       {"write failed on file 'out.tif': a GeoTIFF file", "2 nodes", "column 5, row 3"}},
       {"only the infinity in the window",
        quarter,
        true,

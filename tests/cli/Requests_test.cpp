@@ -129,6 +129,20 @@ TEST(OutputNaming, ConvertTakesABasenameWithOrWithoutItsOwnExtension) {
   }
 }
 
+// A folder's own name ("." or "..", alone or at the end of a path) is no basename: it would
+// give a hidden file such as "..tif".
+TEST(OutputNaming, ConvertRefusesAFolderAsABasename) {
+  for (const char* given : {".", "..", "out/.", "out/..", "./"}) {
+    SCOPED_TRACE(given);
+    EXPECT_THROW(OutputBasename(given, ExtensionsIn(CommandLineOutput(OutputKind::kGeoTiff),
+                                                    ShiftUnits::kArcSeconds)),
+                 UsageError);
+  }
+  EXPECT_EQ(OutputBasename("out/.x", ExtensionsIn(CommandLineOutput(OutputKind::kGeoTiff),
+                                                  ShiftUnits::kArcSeconds)),
+            "out/.x");
+}
+
 TEST(OutputNaming, PlotTakesAPngOrSvgName) {
   struct Case {
     const char* given;
@@ -146,6 +160,9 @@ TEST(OutputNaming, PlotTakesAPngOrSvgName) {
       {"p.png.jpg", "", PlotFormat::kPng},
       {"pic.", "", PlotFormat::kPng},
       {"folder/", "", PlotFormat::kPng},
+      {".", "", PlotFormat::kPng},  // a folder: not the hidden file "..png"
+      {"..", "", PlotFormat::kPng},
+      {"out.d/..", "", PlotFormat::kPng},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.given);
