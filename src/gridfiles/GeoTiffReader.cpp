@@ -169,7 +169,9 @@ std::vector<MetadataItem> MetadataItems(std::string_view xml) {
               ? value
               : -2;  // a sample that no image has
     }
-    item.value = Unescaped(xml.substr(at, end - at));
+    // GDAL escapes a value twice (once itself, once as XML text), and so do the exports: the
+    // value is unescaped twice, as GDAL reads it. "A<B" is held as A&amp;lt;B.
+    item.value = Unescaped(Unescaped(xml.substr(at, end - at)));
     items.push_back(std::move(item));
     at = end + 7;
   }

@@ -102,6 +102,15 @@ struct Made {
   std::string bytes;  // its contents
 };
 
+// Sub-grid names that GeoTIFF metadata must escape, and one that only looks escaped.
+std::vector<test::Ntv2SubGrid> XmlNames() {
+  std::vector<test::Ntv2SubGrid> grids = test::ParentAndChild();
+  grids[0].name = "P<&>\"'";
+  grids[1].name = "C&amp;";
+  grids[1].parent = grids[0].name;
+  return grids;
+}
+
 std::vector<Made> MadeFiles() {
   TiffImage parent;
   parent.gridName = "PARENT1";
@@ -124,6 +133,7 @@ std::vector<Made> MadeFiles() {
       {"NTv2 little-endian, parent and child", "le.gsb",
        test::MakeNtv2(test::ParentAndChild(), false)},
       {"NTv2 big-endian, parent and child", "be.gsb", test::MakeNtv2(test::ParentAndChild(), true)},
+      {"NTv2 whose names hold XML's own characters", "xml.gsb", test::MakeNtv2(XmlNames(), false)},
       {"NTv2 from Greenwich eastward, a child on its parent's north-east corner", "gw.gsb",
        test::MakeNtv2({{"GREENW", "NONE", 180000, 180240, -300, 0, 60, 60},
                        {"CORNER", "GREENW", 180180, 180240, -300, -240, 15, 15}},
