@@ -426,7 +426,16 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
   convert
       ->add_option("--threads", convertCommon.threads,
                    "threads that format or compress (default: every processor; the same bytes)")
-      ->check(CLI::Range(1u, 1024u, "a whole number of threads from 1 to 1024"));
+      ->check(CLI::Validator(
+          [](const std::string& value) -> std::string {
+            unsigned count = 0;
+            const auto [end, error] =
+                std::from_chars(value.data(), value.data() + value.size(), count);
+            const bool whole = error == std::errc() && end == value.data() + value.size();
+            if (whole && count >= 1 && count <= 1024) return "";
+            return "'" + value + "': a whole number of threads from 1 to 1024 is expected";
+          },
+          "a whole number of threads from 1 to 1024"));
   convert
       ->add_option("--source-crs", sourceCrs,
                    "GeoTIFF geographic 2D CRS, EPSG:N (default: a user-defined one on GRS 80)")

@@ -101,12 +101,14 @@ TEST(ParallelWriting, TheThreadCountHoldsForEveryFormOfInput) {
 TEST(ParallelWriting, ThreadCountsOutsideTheRangeAreUsageErrors) {
   test::TempDir run;
   test::MakeSample(run.path(), "--columns 25 --rows 5");
-  for (const char* threads : {"0", "1025", "-2", "two"}) {
+  for (const char* threads : {"0", "1025", "-2", "two", "0x4", "4.0"}) {
     SCOPED_TRACE(threads);
     const test::ProcessResult result = test::RunKestovArguments(
         run.path(), {"convert", "kerno", "--to", "ascii", "-o", "out", "--threads", threads});
     EXPECT_EQ(result.exitStatus, 2);
-    EXPECT_NE(result.standardError.find("--threads"), std::string::npos) << result.standardError;
+    EXPECT_EQ(result.standardError, "kestov: --threads: '" + std::string(threads) +
+                                        "': a whole number of threads from 1 to 1024 is "
+                                        "expected\n");
     EXPECT_FALSE(fs::exists(run / "out.laa"));
   }
 }
