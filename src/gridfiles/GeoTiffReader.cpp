@@ -406,7 +406,8 @@ std::string GeoTiffFile::CheckImage(ImageLayout& layout, SubGridFacts& grid, boo
     return "the rows reach beyond 90 degrees (north " + ShortestFloat(e.north) + ", south " +
            ShortestFloat(e.south) + ")";
   }
-  if (std::fabs(e.west) > 360.0 || std::fabs(e.east) > 360.0 || e.east - e.west > 360.0 + 1e-9) {
+  // As for NTv2: the west edge within a turn of Greenwich, the east edge at most a turn east of it.
+  if (std::fabs(e.west) > 360.0 || e.east - e.west > 360.0 + 1e-9) {
     return "the columns reach beyond 360 degrees (west " + ShortestFloat(e.west) + ", east " +
            ShortestFloat(e.east) + ")";
   }

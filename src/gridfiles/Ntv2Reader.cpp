@@ -242,8 +242,12 @@ std::string Ntv2File::CheckSubGrid(std::size_t index, const Records& s) {
     return (southLat < -kQuarterTurn ? "S_LAT of " : "N_LAT of ") + label +
            " lies beyond 90 degrees";
   }
-  if (std::fabs(eastLong) > kFullTurn || std::fabs(westLong) > kFullTurn ||
-      westLong - eastLong > kFullTurn) {
+  // The west edge within a turn of Greenwich and at most a turn to the east edge, which may lie
+  // beyond 360 degrees east (a grid from 99 E to 12 E ends at 372, as a pair from 99 E does).
+  if (std::fabs(westLong) > kFullTurn) {
+    return "W_LONG of " + label + " (" + Quoted(westLong) + ") lies beyond 360 degrees";
+  }
+  if (westLong - eastLong > kFullTurn) {
     return "E_LONG and W_LONG of " + label + " span more than 360 degrees";
   }
   const Steps rows = WholeSteps(northLat - southLat, latInc);

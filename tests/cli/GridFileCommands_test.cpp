@@ -134,6 +134,9 @@ std::vector<Made> MadeFiles() {
        test::MakeNtv2(test::ParentAndChild(), false)},
       {"NTv2 big-endian, parent and child", "be.gsb", test::MakeNtv2(test::ParentAndChild(), true)},
       {"NTv2 whose names hold XML's own characters", "xml.gsb", test::MakeNtv2(XmlNames(), false)},
+      // 273 degrees from 99 E eastward, to 12 E: an east edge of 372, as a pair from 99 E has it.
+      {"NTv2 from 99 E to 12 E, its east edge at 372 degrees", "wrap.gsb",
+       test::MakeNtv2({{"WRAP", "NONE", 0, 3600, -372 * 3600, -99 * 3600, 3600, 3600}}, false)},
       {"NTv2 from Greenwich eastward, a child on its parent's north-east corner", "gw.gsb",
        test::MakeNtv2({{"GREENW", "NONE", 180000, 180240, -300, 0, 60, 60},
                        {"CORNER", "GREENW", 180180, 180240, -300, -240, 15, 15}},
