@@ -489,9 +489,11 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
       if (command->parsed()) asked = command;
     }
     out << asked->help();
+    FlushStandardOutput(out);
     return 0;
   } catch (const CLI::CallForAllHelp&) {
     out << app.help();
+    FlushStandardOutput(out);
     return 0;
   } catch (const CLI::ExtrasError& e) {
     err << "kestov: " << ExtrasText(app, e) << "\n";
@@ -502,6 +504,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
   }
   if (version) {
     out << "kestov " << kVersionText << "\n";
+    FlushStandardOutput(out);
     return 0;
   }
   try {

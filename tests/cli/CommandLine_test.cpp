@@ -328,6 +328,16 @@ TEST(CommandLine, HelpAndVersion) {
   }
   EXPECT_NE(RunKestovArguments(run.path(), {"convert", "--help"}).standardOutput.find("--window"),
             std::string::npos);
+  // A help or version text that cannot be written is a failure, not a success.
+  if (!fs::exists("/dev/full")) return;
+  for (const char* arguments : {"--version", "--help", "convert --help", "info -h"}) {
+    SCOPED_TRACE(arguments);
+    std::string command = KESTOV_BINARY;
+    command.append(" ").append(arguments).append(" >/dev/full");
+    const ProcessResult full = RunCommand(run.path(), command);
+    EXPECT_EQ(full.exitStatus, 1);
+    EXPECT_EQ(full.standardError, "KESTOV: write failed on the standard output\n");
+  }
 }
 
 }  // namespace
