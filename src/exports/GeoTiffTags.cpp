@@ -1,5 +1,7 @@
 #include "exports/GeoTiffTags.hpp"
 
+#include "textrec/Utf8Text.hpp"
+
 namespace kestov {
 namespace {
 
@@ -28,8 +30,11 @@ std::string XmlText(std::string_view text) {
 
 }  // namespace
 
+// The value as valid UTF-8 (a grid named after a file or a sub-grid holds whatever bytes those
+// hold), since GDAL reads its metadata as XML text.
 std::string GdalMetadataItem(std::string_view name, std::string_view value) {
-  return "  <Item name=\"" + std::string(name) + "\">" + XmlText(XmlText(value)) + "</Item>\n";
+  return "  <Item name=\"" + std::string(name) + "\">" + XmlText(XmlText(AsUtf8(value))) +
+         "</Item>\n";
 }
 
 std::string OptionMetadataItems(const ExportOptions& options) {

@@ -156,6 +156,24 @@ TEST(ExportMetadata, GdalReadsBackWhatAGridCollectionChecks) {
   }
 }
 
+// A GeoTIFF named with bytes that are not UTF-8 names its grid in valid UTF-8 (those bytes read
+// as Latin-1, as the JSON of info does), so that GDAL's XML metadata can be read as text.
+TEST(ExportMetadata, AGridNameThatIsNotUtf8IsWrittenAsUtf8) {
+  KESTOV_REQUIRE_TOOL("gdalinfo");
+  TempDir run;
+  WritePair(run.path());
+  const ProcessResult made =
+      RunKestovArguments(run.path(), {"convert", "pair", "--to", "geotiff", "-o", "\xe9t\xe9"});
+  ASSERT_EQ(made.exitStatus, 0) << made.standardError;
+  // Read under a plain name: gdalinfo's JSON also gives the file's own name as it stands.
+  fs::rename(run / "\xe9t\xe9.tif", run / "plain.tif");
+  const ProcessResult info = RunCommand(run.path(), "gdalinfo -json plain.tif");
+  ASSERT_EQ(info.exitStatus, 0) << info.standardError;
+  nlohmann::json json;
+  ASSERT_NO_THROW(json = nlohmann::json::parse(info.standardOutput)) << info.standardOutput;
+  EXPECT_EQ(json["metadata"][""].value("grid_name", "(absent)"), "\xc3\xa9t\xc3\xa9");
+}
+
 // The geographic CRS keys as libgeotiff decodes them from the key directory: an EPSG code, or
 // without --source-crs a user-defined CRS whose datum is unknown and whose ellipsoid is GRS 80
 // (EPSG 7019) rather than a code of 0. PROJ's own database agrees on the CRS that GDAL names.
