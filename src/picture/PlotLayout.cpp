@@ -164,6 +164,27 @@ Ticks ChooseTicks(double low, double high, double length, double leastSpacing, c
     }
     return {};
   };
+  // The coarsest step with more round values than the axis has room for: where no coarser step
+  // has any (5.2 to 8.2 holds no multiple of 5), the middle one of its values may be labelled.
+  struct Crowded {
+    std::int64_t first, last;
+    int mantissa, exponent;
+  };
+  std::optional<Crowded> crowded;
+  auto middleOfCrowded = [&]() -> Ticks {
+    if (crowded) {
+      const std::int64_t n = crowded->first + (crowded->last - crowded->first) / 2;
+      const double position = at(RoundValue(n, crowded->mantissa, crowded->exponent));
+      std::optional<PlacedText> text = label(n, crowded->mantissa, crowded->exponent, position);
+      if (text) {
+        Ticks one;
+        one.positions = {position};
+        one.labels = {std::move(*text)};
+        if (fit(one.labels)) return one;
+      }
+    }
+    return trimmed();
+  };
   for (int exponent = firstExponent; exponent <= lastExponent; ++exponent) {
     for (int mantissa : {1, 2, 5}) {
       const double step = RoundValue(1, mantissa, exponent);
@@ -172,10 +193,13 @@ Ticks ChooseTicks(double low, double high, double length, double leastSpacing, c
       const auto first = static_cast<std::int64_t>(std::ceil(low / step - 1e-9));
       const auto last = static_cast<std::int64_t>(std::floor(high / step + 1e-9));
       const std::int64_t count = last - first + 1;
-      if (count > most) continue;
+      if (count > most) {
+        crowded = Crowded{first, last, mantissa, exponent};
+        continue;
+      }
       if (count < 1) {
         // No round value this coarse lies in the range: one tick of the finer step.
-        if (lastNonEmpty.labels.empty()) return trimmed();
+        if (lastNonEmpty.labels.empty()) return middleOfCrowded();
         const std::size_t middle = lastNonEmpty.labels.size() / 2;
         Ticks one;
         one.positions = {lastNonEmpty.positions[middle]};

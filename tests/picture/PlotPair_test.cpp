@@ -298,6 +298,10 @@ TEST(Plot, LabelsNeitherOverlapNorLeaveThePictureAtAnySizeOrShape) {
        test::InputHeader(121, 61, -3, 1.0f / 120, 51, 1.0f / 120), 1400, 0},
       {"one degree at 1/120 degree at the smallest width",
        test::InputHeader(121, 61, -3, 1.0f / 120, 51, 1.0f / 120), 0, -1},
+      // Too short for two latitude labels, and no round value coarser than 1 degree between
+      // 5.2 N and 8.2 N: one label of a step that holds several.
+      {"157 degrees wide, under 3 tall: stacked",
+       test::InputHeader(158, 12, -16.4872f, 1, 5.3283f, 0.25f), 1400, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
