@@ -357,6 +357,17 @@ std::string OneLine(std::string text) {
   return text;
 }
 
+// The parser's words for an option given more than once, said plainly: "--window: given 2
+// times; it takes one value". Every other parse error as the parser words it.
+std::string ParseErrorText(const CLI::ParseError& error) {
+  const std::string text = OneLine(error.what());
+  const std::string_view twice = ": At Most 1 required but received ";
+  const std::size_t at = text.find(twice);
+  if (at == std::string::npos) return text;
+  return text.substr(0, at) + ": given " + text.substr(at + twice.size()) +
+         " times; it takes one value";
+}
+
 // Arguments that no option or command takes: an option that is close to a known one is named
 // with it ("--windwo: did you mean --window?"), a word close to a command likewise.
 std::string ExtrasText(const CLI::App& app, const CLI::ExtrasError& error) {
@@ -499,7 +510,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     err << "kestov: " << ExtrasText(app, e) << "\n";
     return 2;
   } catch (const CLI::ParseError& e) {
-    err << "kestov: " << OneLine(e.what()) << "\n";
+    err << "kestov: " << ParseErrorText(e) << "\n";
     return 2;
   }
   if (version) {

@@ -448,6 +448,12 @@ TEST(CommandLineUse, MessagesSayWhatIsWrong) {
       {"an ASCII transfer window",
        {"convert", "kerno", "--to", "ascii", "-o", "o", "--window", "30,40,-100,-99"},
        "(an ASCII transfer window is at least 6 degrees wide)"},
+      {"an option given twice",
+       {"info", "kerno", "--window", "30,40,-100,-90", "--window", "30,40,-100,-95"},
+       "kestov: --window: given 2 times; it takes one value"},
+      {"an output given twice",
+       {"convert", "kerno", "--to", "ascii", "-o", "a", "-o", "b"},
+       "kestov: -o: given 2 times; it takes one value"},
   };
   TempDir run;
   MakeSample(run.path(), "");
