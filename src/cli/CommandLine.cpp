@@ -303,9 +303,11 @@ int Convert(const Common& common, const std::string& to, const std::string& base
 constexpr int kMinPlotWidth = 1;
 constexpr int kMaxPlotWidth = kLargestPlotWidth;
 
+// The smallest width depends on the picture and is said once the pair is read; before that
+// no lower bound is named, since a width of a few pixels is refused with the picture's own.
 std::string PlotWidthExpected() {
-  return "a whole number of pixels from " + std::to_string(kMinPlotWidth) + " to " +
-         std::to_string(kMaxPlotWidth) + " is expected";
+  return "a positive whole number of pixels, at most " + std::to_string(kMaxPlotWidth) +
+         ", is expected";
 }
 
 int Plot(const Common& common, const std::string& outputName, const std::string& unitsName,
