@@ -359,15 +359,31 @@ std::string OneLine(std::string text) {
   return text;
 }
 
-// The parser's words for an option given more than once, said plainly: "--window: given 2
-// times; it takes one value". Every other parse error as the parser words it.
+// The parser's words for an option given more than once or without its value, said plainly:
+// "--window: given 2 times; it takes one value", "--to: a value is needed (one of ascii,
+// binary, ...)". Every other parse error as the parser words it.
 std::string ParseErrorText(const CLI::ParseError& error) {
   const std::string text = OneLine(error.what());
   const std::string_view twice = ": At Most 1 required but received ";
-  const std::size_t at = text.find(twice);
-  if (at == std::string::npos) return text;
-  return text.substr(0, at) + ": given " + text.substr(at + twice.size()) +
-         " times; it takes one value";
+  if (const std::size_t at = text.find(twice); at != std::string::npos) {
+    return text.substr(0, at) + ": given " + text.substr(at + twice.size()) +
+           " times; it takes one value";
+  }
+  const std::string_view required = ": 1 required ";
+  const std::size_t at = text.find(required);
+  if (at == std::string::npos || !text.ends_with(" missing")) return text;
+  std::string said = text.substr(0, at) + ": a value is needed";
+  const std::size_t open = text.find('{', at);
+  const std::size_t close = text.find('}', at);
+  if (open != std::string::npos && close != std::string::npos && open < close) {
+    std::string choices = text.substr(open + 1, close - open - 1);
+    for (std::size_t comma = choices.find(','); comma != std::string::npos;
+         comma = choices.find(',', comma + 2)) {
+      choices.insert(comma + 1, " ");
+    }
+    said += " (one of " + choices + ")";
+  }
+  return said;
 }
 
 // Arguments that no option or command takes: an option that is close to a known one is named
