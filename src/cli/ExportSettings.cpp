@@ -6,6 +6,7 @@
 #include "exports/ExportCrs.hpp"
 #include "io/FixedText.hpp"
 #include "textrec/FieldReaders.hpp"
+#include "textrec/Utf8Text.hpp"
 
 namespace kestov::cli {
 namespace {
@@ -59,8 +60,12 @@ std::string CrsName(const char* option, int code) {
 // What the grid does, after what identifies its input where that is known: from and to the
 // CRSs as far as they are given. A TIFF text takes printable ASCII; other bytes become '?'.
 std::string DefaultDescription(std::string identification, const ExportOptions& options) {
+  // Header texts and names are bytes: taken as UTF-8 by the rule of the JSON (other bytes read
+  // as Latin-1), control characters shown as '?'.
+  identification = AsUtf8(identification);
   for (char& c : identification) {
-    if (c < 0x20 || c > 0x7e) c = '?';
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) c = '?';
   }
   std::string what = identification.empty() ? "Latitude and longitude offsets"
                                             : identification + ": latitude and longitude offsets";

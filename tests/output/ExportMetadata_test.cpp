@@ -156,12 +156,15 @@ TEST(ExportMetadata, GdalReadsBackWhatAGridCollectionChecks) {
   }
 }
 
-// A GeoTIFF named with bytes that are not UTF-8 names its grid in valid UTF-8 (those bytes read
-// as Latin-1, as the JSON of info does), so that GDAL's XML metadata can be read as text.
-TEST(ExportMetadata, AGridNameThatIsNotUtf8IsWrittenAsUtf8) {
+// A GeoTIFF named with bytes that are not UTF-8 names its grid in valid UTF-8, and the default
+// description carries the pair's identification likewise (those bytes read as Latin-1, as the
+// JSON of info does), so that GDAL reads its metadata as the text it is.
+TEST(ExportMetadata, NamesAndIdentificationsThatAreNotUtf8AreWrittenAsUtf8) {
   KESTOV_REQUIRE_TOOL("gdalinfo");
   TempDir run;
-  WritePair(run.path());
+  GridHeader header = InputHeader(30, 12, 140.0f, 0.25f, -35.0f, 0.25f);
+  header.identification = MakeFixedText<56>("R\xe9gion \xc3\xa9t\xc3\xa9");  // Latin-1, UTF-8
+  WriteInputPair(InputForm::kBinary, run / "pair", header, Shifts);
   const ProcessResult made =
       RunKestovArguments(run.path(), {"convert", "pair", "--to", "geotiff", "-o", "\xe9t\xe9"});
   ASSERT_EQ(made.exitStatus, 0) << made.standardError;
@@ -172,6 +175,8 @@ TEST(ExportMetadata, AGridNameThatIsNotUtf8IsWrittenAsUtf8) {
   nlohmann::json json;
   ASSERT_NO_THROW(json = nlohmann::json::parse(info.standardOutput)) << info.standardOutput;
   EXPECT_EQ(json["metadata"][""].value("grid_name", "(absent)"), "\xc3\xa9t\xc3\xa9");
+  EXPECT_EQ(json["metadata"][""].value("TIFFTAG_IMAGEDESCRIPTION", "(absent)"),
+            "R\xc3\xa9gion \xc3\xa9t\xc3\xa9: latitude and longitude offsets");
 }
 
 // The geographic CRS keys as libgeotiff decodes them from the key directory: an EPSG code, or
