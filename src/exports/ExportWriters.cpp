@@ -2,13 +2,11 @@
 
 #include <geotiffio.h>
 #include <tiffio.h>
-#include <unistd.h>
 #include <xtiffio.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -131,7 +129,6 @@ class Ntv2Writer final : public WindowWriter {
 
 // ---------------------------------------------------------------------------- PROJ GeoTIFF
 
-constexpr ttag_t kGdalMetadataTag = 42112;
 constexpr std::uint32_t kTile = 256;
 // Bands of tiles held at once, at most: enough to give every thread a tile on a narrow grid.
 constexpr std::size_t kMaxBandBytes = std::size_t{32} << 20;
@@ -155,67 +152,19 @@ std::string GdalMetadata(const ExportOptions& options) {
   return xml;
 }
 
-TIFFExtendProc previousExtender = nullptr;
-
-void RegisterGdalMetadataTag(TIFF* tif) {
-  static const TIFFFieldInfo info[] = {{kGdalMetadataTag, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0,
-                                        const_cast<char*>("GDALMetadata")}};
-  TIFFMergeFieldInfo(tif, info, 1);
-  if (previousExtender != nullptr) previousExtender(tif);
-}
-
-// The last message of libtiff, for the failure message, and the system's error number at that
-// moment: a write that failed (a full disk, a file-size limit) is told as the other outputs tell
-// it.
-std::string& TiffMessage() {
-  static std::string message;
-  return message;
-}
-int& TiffErrno() {
-  static int number = 0;
-  return number;
-}
-
-void KeepTiffMessage(const char* module, const char* format, va_list arguments) {
-  TiffErrno() = errno;
-  char text[512];
-  std::vsnprintf(text, sizeof text, format, arguments);
-  TiffMessage() = module != nullptr ? std::string(module) + ": " + text : std::string(text);
-}
-
-void QuietWarning(const char*, const char*, va_list) {}
-
 class GeoTiffWriter final : public WindowWriter {
  public:
   GeoTiffWriter(Channels& channels, const WindowOutput& output)
-      : name_(output.latName),
+      : output_(channels, output.latName),
+        tif_(output_.tif()),
         nonFinite_(output),
         pool_(WritingThreads(output)),
         encoders_(pool_.size()) {
-    static const bool registered = [] {
-      previousExtender = TIFFSetTagExtender(RegisterGdalMetadataTag);
-      TIFFSetErrorHandler(KeepTiffMessage);
-      TIFFSetWarningHandler(QuietWarning);
-      return true;
-    }();
-    (void)registered;
     const ExtractionWindow& w = output.window;
     columns_ = static_cast<std::uint32_t>(w.lastColumn - w.firstColumn + 1);
     rows_ = static_cast<std::uint32_t>(w.lastRow - w.firstRow + 1);
     tilesAcross_ = (columns_ + kTile - 1) / kTile;
     firstRow_ = w.firstRow;
-
-    // The file is the channel's temporary file, written by libtiff through a duplicate of its
-    // descriptor; it takes its name when the channel is closed, like every output.
-    TextOutputFile& file = channels[channels.units().outLat].CreateTextOutput(output.latName);
-    const int descriptor = dup(file.Descriptor());
-    if (descriptor < 0) Fail("creating the output file");
-    errno = 0;
-    tif_ = XTIFFFdOpen(descriptor, name_.c_str(), "wl");
-    if (tif_ == nullptr) {
-      close(descriptor);
-      Fail("creating the output file");
-    }
     TIFFSetField(tif_, TIFFTAG_IMAGEWIDTH, columns_);
     TIFFSetField(tif_, TIFFTAG_IMAGELENGTH, rows_);
     TIFFSetField(tif_, TIFFTAG_BITSPERSAMPLE, 32);
@@ -271,7 +220,6 @@ class GeoTiffWriter final : public WindowWriter {
 
   ~GeoTiffWriter() override {
     pool_.Wait();  // a failure may unwind the writer while the threads encode
-    if (tif_ != nullptr) XTIFFClose(tif_);
   }
 
   void WriteRow(std::int32_t row, std::span<float> lat, std::span<float> lon) override {
@@ -311,19 +259,12 @@ class GeoTiffWriter final : public WindowWriter {
     // The tile offsets and sizes are rewritten in place, where the directory points already.
     errno = 0;
     if (!TIFFFlush(tif_)) Fail("write");
-    TIFF* tif = tif_;
     tif_ = nullptr;
-    XTIFFClose(tif);
+    output_.Close();
   }
 
  private:
-  // A system call that failed is a write that failed, whatever libtiff was doing (opening
-  // writes the TIFF header); otherwise libtiff's own message gives the reason.
-  [[noreturn]] void Fail(const char* operation) {
-    if (TiffErrno() != 0) FatalIoError("write", FileLabel(name_), std::strerror(TiffErrno()));
-    FatalIoError(operation, FileLabel(name_),
-                 TiffMessage().empty() ? std::string("the TIFF library failed") : TiffMessage());
-  }
+  [[noreturn]] void Fail(const char* operation) { output_.Fail(operation); }
 
   // The cloud-optimized layout, which a reader by byte ranges needs: the directory right after
   // the 8-byte header, with its tag data; then the arrays of tile offsets and sizes (written as
@@ -386,9 +327,9 @@ class GeoTiffWriter final : public WindowWriter {
     group.encoded[b * 2 * std::size_t{tilesAcross_} + t].assign(encoded.begin(), encoded.end());
   }
 
-  std::string name_;
+  TiffOutput output_;
+  TIFF* tif_;  // output_'s, while it is open
   NonFiniteNodes nonFinite_;
-  TIFF* tif_ = nullptr;
   std::uint32_t columns_ = 0;
   std::uint32_t rows_ = 0;
   std::uint32_t tilesAcross_ = 0;

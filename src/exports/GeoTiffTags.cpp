@@ -1,8 +1,48 @@
 #include "exports/GeoTiffTags.hpp"
 
+#include <unistd.h>
+#include <xtiffio.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "io/Fatal.hpp"
 #include "textrec/Utf8Text.hpp"
 
 namespace kestov {
+
+TiffOutput::TiffOutput(Channels& channels, std::string_view name) : name_(name) {
+  RegisterTiffTags();
+  TextOutputFile& file = channels[channels.units().outLat].CreateTextOutput(name);
+  const int descriptor = dup(file.Descriptor());
+  if (descriptor < 0) Fail("creating the output file");
+  TIFFOpenOptions* options = OptionsKeepingMessages(messages_);
+  errno = 0;  // the error number libtiff's message keeps is that of its own call
+  tif_ = TIFFFdOpenExt(descriptor, name_.c_str(), "wl", options);
+  TIFFOpenOptionsFree(options);
+  if (tif_ == nullptr) {
+    close(descriptor);
+    Fail("creating the output file");
+  }
+}
+
+TiffOutput::~TiffOutput() {
+  if (tif_ != nullptr) XTIFFClose(tif_);
+}
+
+void TiffOutput::Fail(const char* operation) {
+  if (messages_.errorNumber != 0) {
+    FatalIoError("write", FileLabel(name_), std::strerror(messages_.errorNumber));
+  }
+  FatalIoError(operation, FileLabel(name_),
+               messages_.error.empty() ? std::string("the TIFF library failed") : messages_.error);
+}
+
+void TiffOutput::Close() {
+  TIFF* tif = tif_;
+  tif_ = nullptr;
+  XTIFFClose(tif);
+}
 namespace {
 
 std::string XmlText(std::string_view text) {

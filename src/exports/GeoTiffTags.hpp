@@ -1,7 +1,7 @@
 // What every GeoTIFF export states besides its samples, written the same way by the writer of a
-// pair's window and by the writer of a grid file's sub-grids: the descriptive TIFF tags, the
-// GDAL metadata items of the options, the geographic CRS keys, and the cloud-optimized order of
-// directories before data.
+// pair's window and by the writer of a grid file's sub-grids: the output file itself, the
+// descriptive TIFF tags, the GDAL metadata items of the options, the geographic CRS keys, and the
+// cloud-optimized order of directories before data.
 #pragma once
 
 #include <geotiffio.h>
@@ -10,9 +10,34 @@
 #include <string>
 #include <string_view>
 
+#include "gridfiles/TiffLibrary.hpp"
+#include "io/Channels.hpp"
 #include "output/WindowWriters.hpp"
 
 namespace kestov {
+
+// A GeoTIFF output: the channel's temporary file, written by libtiff through a duplicate of its
+// descriptor, so that it takes its name when the channel is closed, like every output. Its
+// failures end the run with one message.
+class TiffOutput {
+ public:
+  TiffOutput(Channels& channels, std::string_view name);
+  ~TiffOutput();
+  TiffOutput(const TiffOutput&) = delete;
+  TiffOutput& operator=(const TiffOutput&) = delete;
+  TIFF* tif() { return tif_; }
+  // A system call that failed is a write that failed, whatever libtiff was doing (opening
+  // writes the TIFF header); otherwise libtiff's own message gives the reason.
+  [[noreturn]] void Fail(const char* operation);
+  // Writes what libtiff still holds and closes the file (the channel keeps it until it is
+  // closed in its turn).
+  void Close();
+
+ private:
+  std::string name_;
+  TiffMessages messages_;
+  TIFF* tif_ = nullptr;
+};
 
 // One item of the GDAL metadata, its value escaped twice as GDAL writes it (GDAL reads the
 // XML, then unescapes the value).

@@ -2,14 +2,12 @@
 
 #include <geotiffio.h>
 #include <tiffio.h>
-#include <unistd.h>
 #include <xtiffio.h>
 
 #include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -217,85 +215,6 @@ void WriteNtv2(ShiftGridFile& file, std::string_view inputName, std::span<const 
 }
 
 // ---------------------------------------------------------------------------- PROJ GeoTIFF
-
-constexpr ttag_t kGdalMetadataTag = 42112;
-
-TIFFExtendProc previousExtender = nullptr;
-void RegisterGdalMetadataTag(TIFF* tif) {
-  static const TIFFFieldInfo info[] = {{kGdalMetadataTag, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0,
-                                        const_cast<char*>("GDALMetadata")}};
-  TIFFMergeFieldInfo(tif, info, 1);
-  if (previousExtender != nullptr) previousExtender(tif);
-}
-
-// libtiff's first message, and the system's error number at that moment: a write that failed
-// (a full disk, a file-size limit) is told as the other outputs tell it.
-struct TiffMessages {
-  std::string error;
-  int errorNumber = 0;
-};
-int KeepError(TIFF*, void* user, const char* module, const char* format, va_list arguments) {
-  auto* messages = static_cast<TiffMessages*>(user);
-  if (messages->error.empty()) {
-    messages->errorNumber = errno;
-    char text[512];
-    std::vsnprintf(text, sizeof text, format, arguments);
-    messages->error = module != nullptr ? std::string(module) + ": " + text : std::string(text);
-  }
-  return 1;
-}
-int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-
-class TiffOutput {
- public:
-  TiffOutput(Channels& channels, std::string_view name) : name_(name) {
-    static const bool registered = [] {
-      XTIFFInitialize();
-      previousExtender = TIFFSetTagExtender(RegisterGdalMetadataTag);
-      return true;
-    }();
-    (void)registered;
-    TextOutputFile& file = channels[channels.units().outLat].CreateTextOutput(name);
-    const int descriptor = dup(file.Descriptor());
-    if (descriptor < 0) Fail("creating the output file");
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(options, KeepError, &messages_);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, nullptr);
-    errno = 0;  // the error number libtiff's message keeps is that of its own call
-    tif_ = TIFFFdOpenExt(descriptor, name_.c_str(), "wl", options);
-    TIFFOpenOptionsFree(options);
-    if (tif_ == nullptr) {
-      close(descriptor);
-      Fail("creating the output file");
-    }
-  }
-  ~TiffOutput() {
-    if (tif_ != nullptr) XTIFFClose(tif_);
-  }
-  TiffOutput(const TiffOutput&) = delete;
-  TiffOutput& operator=(const TiffOutput&) = delete;
-  TIFF* tif() { return tif_; }
-  // A system call that failed is a write that failed, whatever libtiff was doing (opening
-  // writes the TIFF header); otherwise libtiff's own message gives the reason.
-  [[noreturn]] void Fail(const char* operation) {
-    if (messages_.errorNumber != 0) {
-      FatalIoError("write", FileLabel(name_), std::strerror(messages_.errorNumber));
-    }
-    FatalIoError(
-        operation, FileLabel(name_),
-        messages_.error.empty() ? std::string("the TIFF library failed") : messages_.error);
-  }
-  void Close() {
-    TIFF* tif = tif_;
-    tif_ = nullptr;
-    XTIFFClose(tif);
-  }
-
- private:
-  std::string name_;
-  TiffMessages messages_;
-  TIFF* tif_ = nullptr;
-};
 
 constexpr std::uint32_t kTile = 256;
 

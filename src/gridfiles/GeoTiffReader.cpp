@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "gridfiles/GridFileText.hpp"
+#include "gridfiles/TiffLibrary.hpp"
 
 namespace kestov {
 namespace {
 
 static_assert(std::numeric_limits<float>::is_iec559);
 
-constexpr ttag_t kGdalMetadataTag = 42112;
 // What one block (a tile or a strip) and one band of blocks across the image may take: beyond
 // this a file is refused at opening rather than read.
 constexpr std::uint64_t kMaxBlockBytes = std::uint64_t{256} << 20;
@@ -69,29 +69,7 @@ toff_t SizeProc(thandle_t handle) {
 int MapProc(thandle_t, void**, toff_t*) { return 0; }
 void UnmapProc(thandle_t, void*, toff_t) {}
 
-// libtiff's messages for this file are kept (the first error), never printed.
-struct Messages {
-  std::string error;
-};
-int KeepError(TIFF*, void* user, const char* module, const char* format, va_list arguments) {
-  auto* messages = static_cast<Messages*>(user);
-  if (messages->error.empty()) {
-    char text[512];
-    std::vsnprintf(text, sizeof text, format, arguments);
-    messages->error = module != nullptr ? std::string(module) + ": " + text : std::string(text);
-  }
-  return 1;
-}
-int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 void IgnoreKeyMessage(GTIF*, int, const char*, ...) {}
-
-TIFFExtendProc previousExtender = nullptr;
-void RegisterGdalMetadataTag(TIFF* tif) {
-  static const TIFFFieldInfo info[] = {{kGdalMetadataTag, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0,
-                                        const_cast<char*>("GDALMetadata")}};
-  TIFFMergeFieldInfo(tif, info, 1);
-  if (previousExtender != nullptr) previousExtender(tif);
-}
 
 // ---------------------------------------------------------------- GDAL metadata items
 
@@ -223,7 +201,7 @@ class GeoTiffFile final : public ShiftGridFile {
 
   std::unique_ptr<ByteSource> bytes_;
   Stream stream_{nullptr};
-  Messages messages_;
+  TiffMessages messages_;  // libtiff's messages for this file, never printed
   TIFF* tif_ = nullptr;
   std::vector<ImageLayout> layouts_;
   // The band of blocks last read: for each wanted sample (lat, lon, latAccuracy, lonAccuracy)
@@ -237,15 +215,8 @@ class GeoTiffFile final : public ShiftGridFile {
 
 std::string GeoTiffFile::Open() {
   facts_.form = GridFileForm::kGeoTiff;
-  static const bool registered = [] {
-    XTIFFInitialize();
-    previousExtender = TIFFSetTagExtender(RegisterGdalMetadataTag);
-    return true;
-  }();
-  (void)registered;
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-  TIFFOpenOptionsSetErrorHandlerExtR(options, KeepError, &messages_);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, nullptr);
+  RegisterTiffTags();
+  TIFFOpenOptions* options = OptionsKeepingMessages(messages_);
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAllocation);
   tif_ = TIFFClientOpenExt("grid", "rm", &stream_, ReadProc, WriteProc, SeekProc, CloseProc,
                            SizeProc, MapProc, UnmapProc, options);
