@@ -11,20 +11,11 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "gridfiles/TiffLibrary.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kestov::test {
 namespace {
-
-constexpr ttag_t kGdalMetadataTag = 42112;
-
-TIFFExtendProc previousExtender = nullptr;
-void RegisterGdalMetadataTag(TIFF* tif) {
-  static const TIFFFieldInfo info[] = {{kGdalMetadataTag, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0,
-                                        const_cast<char*>("GDALMetadata")}};
-  TIFFMergeFieldInfo(tif, info, 1);
-  if (previousExtender != nullptr) previousExtender(tif);
-}
 
 void PutBytes(std::string& file, std::size_t at, std::uint64_t value, int size, bool big) {
   for (int k = 0; k < size; ++k) {
@@ -144,12 +135,7 @@ void PatchNtv2Text(std::string& file, std::size_t record, const std::string& tex
 }
 
 std::string MakeGeoTiff(const std::vector<TiffImage>& images, bool bigEndian) {
-  static const bool registered = [] {
-    XTIFFInitialize();
-    previousExtender = TIFFSetTagExtender(RegisterGdalMetadataTag);
-    return true;
-  }();
-  (void)registered;
+  RegisterTiffTags();
   TempDir dir;
   const std::string path = (dir / "made.tif").string();
   TIFF* tif = XTIFFOpen(path.c_str(), bigEndian ? "wb" : "wl");
