@@ -34,9 +34,10 @@ bool HasUnfinishedFile(const fs::path& folder) {
 
 // Starts kestov in `folder` with `input` as its standard input, `arguments` on its command line
 // (none: the dialogue) and its outputs discarded, with the default handling of every signal
-// whatever the test runner has.
+// whatever the test runner has; `pauseFifo`, where given, tells it to wait between the renames
+// of its outputs until it can read a byte from that fifo.
 pid_t StartKestov(const fs::path& folder, const fs::path& input,
-                  const std::vector<std::string>& arguments = {}) {
+                  const std::vector<std::string>& arguments = {}, const fs::path& pauseFifo = {}) {
   std::vector<char*> argv = {const_cast<char*>(KESTOV_BINARY)};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -53,6 +54,7 @@ pid_t StartKestov(const fs::path& folder, const fs::path& input,
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (!pauseFifo.empty()) setenv("KESTOV_TEST_PAUSE_BETWEEN_RENAMES", pauseFifo.c_str(), 1);
     execv(KESTOV_BINARY, argv.data());
     _exit(127);
   }
@@ -92,34 +94,6 @@ TEST(Signals, AnInterruptedRunRemovesItsUnfinishedFilesAndEndsByTheSignal) {
       EXPECT_EQ(NamesIn(run.path()), before);
     }
   }
-}
-
-// Starts kestov in `folder` with these arguments, `input` as its standard input and its outputs
-// discarded, told to wait between the renames of its outputs until it can read a byte from
-// `fifo`.
-pid_t StartKestovPausing(const fs::path& folder, const fs::path& input, const fs::path& fifo,
-                         const std::vector<std::string>& arguments) {
-  std::vector<char*> argv{const_cast<char*>(KESTOV_BINARY)};
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    const int in = open(input.c_str(), O_RDONLY);
-    const int null = open("/dev/null", O_WRONLY);
-    if (in < 0 || null < 0) _exit(126);
-    dup2(in, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) std::signal(s, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    setenv("KESTOV_TEST_PAUSE_BETWEEN_RENAMES", fifo.c_str(), 1);
-    execv(KESTOV_BINARY, argv.data());
-    _exit(127);
-  }
-  return pid;
 }
 
 std::map<std::string, std::string> FilesIn(const fs::path& folder) {
@@ -173,7 +147,7 @@ TEST(Signals, ASignalBetweenTheRenamesOfAPairWaitsForTheLast) {
     test::WriteFileBytes(run / latName, "earlier latitude file\n");
     test::WriteFileBytes(run / lonName, "earlier longitude file\n");
     const std::set<std::string> before = NamesIn(run.path());
-    const pid_t pid = StartKestovPausing(run.path(), streams / "input", fifo, c.arguments);
+    const pid_t pid = StartKestov(run.path(), streams / "input", c.arguments, fifo);
     ASSERT_GT(pid, 0);
     int writer = -1;
     int status = 0;
