@@ -120,17 +120,25 @@ void WriteConvertOutput(const OutputKindRow& kind, RowSource& rows, Channels& ch
                         const std::function<void(const ShiftStatistics&)>& report) {
   const ExtractionWindow& window = output.window;
   const std::int64_t windowRows = std::int64_t{window.lastRow} - window.firstRow + 1;
-  const std::int64_t passes = (kind.needsStatistics ? 1 : 0) + (kind.writer != nullptr ? 1 : 0);
+  // An output whose writer needs the statistics gathers them as it writes: the grid is read
+  // once. The report, which has no writer, reads it for the statistics alone.
+  const bool gathering = kind.needsStatistics && kind.writer != nullptr;
+  const std::int64_t passes =
+      gathering ? 1 : (kind.needsStatistics ? 1 : 0) + (kind.writer != nullptr ? 1 : 0);
   ProgressBar bar(passes * windowRows, ShowsProgress(quiet));
-  const ShiftStatistics statistics =
-      kind.needsStatistics ? GatherShiftStatistics(rows, output.geometry, window, &bar)
-                           : ShiftStatistics{};
+  ShiftStatistics statistics = kind.needsStatistics && !gathering
+                                   ? GatherShiftStatistics(rows, output.geometry, window, &bar)
+                                   : ShiftStatistics{};
   if (kind.describesInput) {
     report(statistics);
   } else {
     const WindowOutput written{output.geometry, window,         statistics,     output.units,
                                output.latName,  output.lonName, output.options, output.threads};
-    WriteWindow(kind, rows, channels, written, {}, {}, &bar);
+    if (gathering) {
+      WriteWindowGatheringStatistics(kind, rows, channels, written, statistics, &bar);
+    } else {
+      WriteWindow(kind, rows, channels, written, {}, {}, &bar);
+    }
   }
   bar.Erase();
 }

@@ -77,14 +77,13 @@ void RequireBinaryRow(RecordFile& file, std::int32_t i) {
   if (!file.HoldsRecord(std::int64_t{i} + 1)) RowNotHeld(file, i);
 }
 
-BinaryRowReader::BinaryRowReader(std::int32_t nc)
-    : nc_(nc), bytes_(static_cast<std::size_t>(BinaryRecordLength(nc))) {}
+BinaryRowReader::BinaryRowReader(std::int32_t nc) : nc_(nc) {}
 
+// The values are read straight into the row, the leading word dropped.
 void BinaryRowReader::ReadRow(RecordFile& file, std::int32_t i, std::span<float> row) {
-  if (!file.ReadRecord(std::int64_t{i} + 1, bytes_)) RowNotHeld(file, i);
-  const std::uint8_t* in = bytes_.data() + 4;  // the leading word is dropped
-  float* out = row.data();
-  std::memcpy(out, in, static_cast<std::size_t>(nc_) * 4);
+  const std::span<std::uint8_t> values(reinterpret_cast<std::uint8_t*>(row.data()),
+                                       static_cast<std::size_t>(nc_) * 4);
+  if (!file.ReadRecord(std::int64_t{i} + 1, values, 4)) RowNotHeld(file, i);
 }
 
 BinaryGridWriter::BinaryGridWriter(std::int32_t nc)

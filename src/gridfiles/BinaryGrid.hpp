@@ -42,7 +42,6 @@ class BinaryRowReader {
 
  private:
   std::int32_t nc_;
-  std::vector<std::uint8_t> bytes_;
 };
 
 // Writes a binary file: the header as record 1, rows as records 2, 3, ...

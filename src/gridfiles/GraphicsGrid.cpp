@@ -40,7 +40,7 @@ void WriteGraphicsRow(RecordSink& file, std::span<const float> values) {
   // line of the same fields instead.
   std::string& record = file.Scratch();
   record.clear();
-  for (float value : values) AppendReal(record, value, 12, 6);
+  AppendReals(record, values, 12, 6);
   file.PutRecord(record);
 }
 

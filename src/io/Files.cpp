@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -32,16 +33,38 @@ std::size_t NameMax(const std::string& path) {
   return most > 0 ? static_cast<std::size_t>(most) : 255;
 }
 
-std::int64_t writesBeforeFailure = 0;  // 0: no failure planned
+// Counted by every thread that writes an output file.
+std::atomic<std::int64_t> writesBeforeFailure = 0;  // 0: no failure planned
 
-// Every byte of an output file leaves through here; errno tells why a write failed.
+bool PlannedFailure() {
+  if (writesBeforeFailure.load() <= 0 || writesBeforeFailure.fetch_sub(1) != 1) return false;
+  errno = ENOSPC;
+  return true;
+}
+
+// Every byte of an output file leaves through here or PutBytesAt; errno tells why a write
+// failed.
 bool PutBytes(std::FILE* file, const char* data, std::size_t size) {
-  if (writesBeforeFailure > 0 && --writesBeforeFailure == 0) {
-    errno = ENOSPC;
-    return false;
-  }
+  if (PlannedFailure()) return false;
   errno = 0;
   return std::fwrite(data, 1, size, file) == size;
+}
+
+bool PutBytesAt(int descriptor, std::int64_t offset, const char* data, std::size_t size) {
+  if (PlannedFailure()) return false;
+  while (size > 0) {
+    errno = 0;
+    const ssize_t put = pwrite(descriptor, data, size, static_cast<off_t>(offset));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      if (errno == 0) errno = EIO;
+      return false;
+    }
+    data += put;
+    size -= static_cast<std::size_t>(put);
+    offset += put;
+  }
+  return true;
 }
 
 }  // namespace
@@ -88,25 +111,42 @@ void OutputFile::Create(std::string_view name) {
 }
 
 void OutputFile::Append(const char* data, std::size_t size) {
-  if (size > buffer_.size() - used_) {
-    FlushBuffer();
-    if (size > buffer_.size()) {
-      if (!PutBytes(file_, data, size)) {
-        FatalIoError("write", FileLabel(name_), ErrnoText());
-      }
-      return;
-    }
+  if (!Put(data, size, buffer_.size() + 1)) FatalIoError("write", FileLabel(name_), ErrnoText());
+}
+
+// Blocks of formatted rows, as large as half the buffer, are not copied into it.
+bool OutputFile::TryAppend(const char* data, std::size_t size) {
+  return Put(data, size, buffer_.size() / 2);
+}
+
+// A piece of `direct` bytes or more, or one larger than the buffer, is written as it stands
+// after the bytes the buffer holds.
+bool OutputFile::Put(const char* data, std::size_t size, std::size_t direct) {
+  if (size >= direct || size > buffer_.size() - used_) {
+    if (!TryFlushBuffer()) return false;
+    if (size >= direct || size > buffer_.size()) return PutBytes(file_, data, size);
   }
   std::memcpy(buffer_.data() + used_, data, size);
   used_ += size;
+  return true;
 }
 
 void OutputFile::FlushBuffer() {
-  if (used_ == 0) return;
-  if (!PutBytes(file_, buffer_.data(), used_)) {
+  if (!TryFlushBuffer()) FatalIoError("write", FileLabel(name_), ErrnoText());
+}
+
+bool OutputFile::TryFlushBuffer() {
+  if (used_ == 0) return true;
+  if (!PutBytes(file_, buffer_.data(), used_)) return false;
+  used_ = 0;
+  return true;
+}
+
+void OutputFile::WriteAt(std::int64_t offset, std::string_view bytes) {
+  Flush();
+  if (!PutBytesAt(fileno(file_), offset, bytes.data(), bytes.size())) {
     FatalIoError("write", FileLabel(name_), ErrnoText());
   }
-  used_ = 0;
 }
 
 void OutputFile::Flush() {
@@ -281,21 +321,30 @@ void RecordFile::Close() {
 
 void RecordFile::Commit() { output_.Commit(); }
 
-bool RecordFile::ReadRecord(std::int64_t n, std::span<std::uint8_t> bytes) {
+bool RecordFile::ReadRecord(std::int64_t n, std::span<std::uint8_t> bytes, std::int64_t skipped) {
   if (input_ == nullptr || n < 1) return false;
   const std::int64_t offset = (n - 1) * recordLength_;
   if (offset != position_) {
     if (std::fseek(input_, static_cast<long>(offset), SEEK_SET) != 0) return false;
     position_ = offset;
   }
-  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), input_);
-  position_ += static_cast<std::int64_t>(got);
-  if (got != bytes.size()) {
+  // The bytes passed over are read rather than sought past: reading on from the buffer is
+  // cheaper than a seek.
+  const auto read = [&](std::uint8_t* to, std::size_t size) {
+    const std::size_t got = std::fread(to, 1, size, input_);
+    position_ += static_cast<std::int64_t>(got);
+    if (got == size) return true;
     if (std::ferror(input_)) FatalIoError("read", FileLabel(name_), ErrnoText());
     std::clearerr(input_);
     return false;
+  };
+  std::uint8_t passed[64];
+  for (std::int64_t rest = skipped; rest > 0;) {
+    const auto size = static_cast<std::size_t>(std::min<std::int64_t>(rest, sizeof passed));
+    if (!read(passed, size)) return false;
+    rest -= static_cast<std::int64_t>(size);
   }
-  return true;
+  return read(bytes.data(), bytes.size());
 }
 
 bool RecordFile::HoldsRecord(std::int64_t n) {

@@ -32,6 +32,13 @@ class OutputFile {
   // is an existing folder (the file could never take its name).
   void Create(std::string_view name);
   void Append(const char* data, std::size_t size);
+  // Append for a thread that may not end the run: false on a failure, errno telling why, which
+  // the caller reports from the thread that takes the failure path. Nothing may be appended
+  // after a failure.
+  bool TryAppend(const char* data, std::size_t size);
+  // Writes out every byte appended so far, then puts `bytes` in place of those at `offset` (a
+  // header rewritten once the rows are written); a failure ends the run.
+  void WriteAt(std::int64_t offset, std::string_view bytes);
   // Writes out every byte appended so far; a failure ends the run.
   void Flush();
   // Writes out every byte and closes the temporary file, which keeps its temporary name; a
@@ -47,7 +54,9 @@ class OutputFile {
   int Descriptor() const;
 
  private:
+  bool Put(const char* data, std::size_t size, std::size_t direct);
   void FlushBuffer();
+  bool TryFlushBuffer();
   void Discard();
 
   std::FILE* file_ = nullptr;
@@ -67,6 +76,11 @@ class TextOutputFile final : public RecordSink {
   void PutRecord(std::string_view record) override;
   // Appends records formatted beforehand, record ends included (FormattedRecords).
   void PutFormatted(std::string_view records) { file_.Append(records.data(), records.size()); }
+  // PutFormatted for a thread that may not end the run (OutputFile::TryAppend).
+  bool TryPutFormatted(std::string_view records) {
+    return file_.TryAppend(records.data(), records.size());
+  }
+  void WriteAt(std::int64_t offset, std::string_view bytes) { file_.WriteAt(offset, bytes); }
   void Flush() { file_.Flush(); }
   void WriteOut() { file_.WriteOut(); }
   void Commit() { file_.Commit(); }
@@ -147,8 +161,9 @@ class RecordFile {
   std::int64_t recordLength() const { return recordLength_; }
   const std::string& name() const { return name_; }
 
-  // Reads the first `bytes.size()` bytes of record n; false when the file does not hold them.
-  bool ReadRecord(std::int64_t n, std::span<std::uint8_t> bytes);
+  // Reads `bytes.size()` bytes of record n, the first `skipped` bytes of the record passed over;
+  // false when the file does not hold them.
+  bool ReadRecord(std::int64_t n, std::span<std::uint8_t> bytes, std::int64_t skipped = 0);
   // True when the file opened for reading holds record n completely (it is at least
   // n x recordLength bytes long).
   bool HoldsRecord(std::int64_t n);

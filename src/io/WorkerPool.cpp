@@ -18,18 +18,25 @@ unsigned AvailableProcessors() {
   return hardware > 0 ? hardware : 1;
 }
 
-WorkerPool::WorkerPool(unsigned threads) {
-  if (threads <= 1) return;
-  // A thread starts with its creator's signal mask: the workers are made with every signal
-  // blocked, and the caller's own mask is restored at once.
+std::thread ThreadWithoutSignals(std::function<void()> body) {
+  // A thread starts with its creator's signal mask: it is made with every signal blocked, and
+  // the caller's own mask is restored at once.
   sigset_t all;
   sigset_t previous;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &previous);
+  struct Restore {
+    sigset_t* mask;
+    ~Restore() { pthread_sigmask(SIG_SETMASK, mask, nullptr); }
+  } restore{&previous};
+  return std::thread(std::move(body));
+}
+
+WorkerPool::WorkerPool(unsigned threads) {
+  if (threads <= 1) return;
   workers_.reserve(threads - 1);
   for (unsigned slot = 1; slot < threads; ++slot)
-    workers_.emplace_back([this, slot] { Work(slot); });
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    workers_.push_back(ThreadWithoutSignals([this, slot] { Work(slot); }));
 }
 
 WorkerPool::~WorkerPool() {

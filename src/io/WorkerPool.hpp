@@ -16,6 +16,9 @@ namespace kestov {
 // The number of processors this process may run on (at least 1).
 unsigned AvailableProcessors();
 
+// A thread that never receives a signal (every signal blocked from its start), running `body`.
+std::thread ThreadWithoutSignals(std::function<void()> body);
+
 class WorkerPool {
  public:
   // `threads` counts the caller: 0 or 1 starts no worker, and Run then calls every task itself.

@@ -1,17 +1,24 @@
-// The rows of a text output pair formatted on worker threads and written in order by the
-// caller, so that the files hold every byte as a single thread writes them. Rows are held in
-// batches of blocks (each block a few consecutive rows, formatted by one thread into memory),
-// so memory stays flat in the rows of the window.
+// The rows of a text output pair formatted on worker threads and written in order, so that the
+// files hold every byte as a single thread writes them. Rows are held in batches of blocks (each
+// block a few consecutive rows, formatted by one thread into memory), so memory stays flat in
+// the rows of the window. Three batches go round: while the caller reads rows into one, the
+// workers format the one before, and two file threads (one per file of the pair) write the one
+// before that, each into its own file.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <span>
+#include <thread>
 #include <vector>
 
+#include "input/GridGeometry.hpp"
 #include "io/Files.hpp"
 #include "io/WorkerPool.hpp"
+#include "stats/ShiftStatistics.hpp"
 
 namespace kestov {
 
@@ -25,24 +32,31 @@ class TextRowBatches {
       std::function<void(std::int32_t row, std::span<float> lat, std::span<float> lon)>;
 
   // `threads` 1 formats and writes each row as it comes, as the single-threaded program does.
+  // The files are not touched by the caller from the first Add until Drain has returned.
+  // Where `gathered` is given, every row is taken into it (of a grid of `geometry`) as it was
+  // added, before it is prepared: with rows held, block by block on the workers, the blocks
+  // merged in order (MergeShiftStatistics).
   TextRowBatches(TextOutputFile& lat, TextOutputFile& lon, std::size_t columns, unsigned threads,
-                 FormatRow format, PrepareRow prepare);
+                 FormatRow format, PrepareRow prepare, ShiftStatistics* gathered,
+                 const GridGeometry* geometry);
   TextRowBatches(const TextRowBatches&) = delete;
   TextRowBatches& operator=(const TextRowBatches&) = delete;
   ~TextRowBatches();
 
   // The next row of both files, `columns` values each (the caller's buffers may be changed).
   void Add(std::int32_t row, std::span<float> lat, std::span<float> lon);
-  // Formats and writes the rows still held.
+  // Formats and writes the rows still held. A write that failed on a file thread ends the run
+  // here or in Add, on the caller's thread, naming the file.
   void Drain();
 
  private:
+  static constexpr std::size_t kBatches = 3;
+
   struct Block {
     FormattedRecords lat;
     FormattedRecords lon;
+    ShiftStatistics taken;  // of the block's rows, where statistics are gathered
   };
-  // Rows held together: while the workers format one batch, this thread writes the one before
-  // and reads rows into the next.
   struct Batch {
     std::vector<float> lat;  // the rows held, row after row
     std::vector<float> lon;
@@ -52,21 +66,38 @@ class TextRowBatches {
     std::vector<Block> formatted;
   };
 
-  void FormatBlock(Batch& batch, std::size_t block);
-  void StartFormatting(Batch& batch);
-  void WriteFormatted(Batch& batch);
+  Batch& BatchOf(std::size_t sequence) { return batches_[sequence % kBatches]; }
+  void FormatBlock(Batch& batch, std::size_t block, unsigned slot);
+  void StartFormatting();
+  void HandToFiles(std::size_t sequence);
+  void AwaitWritten(std::size_t batches);
+  void WriteFile(std::size_t which);
+  bool WriteBatch(std::size_t which, const Batch& batch);
+  void StopFileThreads();
 
-  TextOutputFile& latFile_;
-  TextOutputFile& lonFile_;
+  TextOutputFile* files_[2];  // latitude, longitude
   std::size_t columns_;
   FormatRow format_;
   PrepareRow prepare_;
+  ShiftStatistics* gathered_;
+  const GridGeometry* geometry_;
   std::size_t rowsPerBlock_ = 1;
   std::size_t capacity_ = 1;  // rows a batch holds at most; 1: nothing is held
   WorkerPool pool_;
-  Batch batches_[2];
-  Batch* filling_ = &batches_[0];
-  Batch* formatting_ = nullptr;  // the batch on the workers, written once they are done
+  Batch batches_[kBatches];
+  // Each thread's copy of the row it prepares: a batch keeps its rows as they were added.
+  std::vector<std::vector<float>> prepared_;
+  std::size_t filling_ = 0;  // the sequence number of the batch being filled
+  bool formatting_ = false;  // batch filling_ - 1 is on the workers
+  // Shared with the file threads, under mutex_.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t handed_ = 0;               // batches 0 .. handed_ - 1 are formatted, to be written
+  std::size_t written_[2] = {0, 0};      // batches each file has written (or passed over)
+  int failure_[2] = {0, 0};              // errno of a file's failed write; 0: none
+  std::size_t failedBatch_[2] = {0, 0};  // the batch of that write
+  bool stopping_ = false;
+  std::vector<std::thread> fileThreads_;
 };
 
 }  // namespace kestov

@@ -1,7 +1,9 @@
 #include "output/WindowWriters.hpp"
 
 #include <optional>
+#include <stdexcept>
 
+#include "/tmp/trace.hpp"
 #include "geodesy/ShiftToMetres.hpp"
 #include "gridfiles/AsciiTransferGrid.hpp"
 #include "gridfiles/BinaryGrid.hpp"
@@ -27,7 +29,10 @@ GridHeader WindowHeader(const WindowOutput& output) {
 class BinaryWindowWriter final : public WindowWriter {
  public:
   BinaryWindowWriter(Channels& channels, const WindowOutput& output)
-      : header_(WindowHeader(output)), writer_(header_.nc) {
+      : header_(WindowHeader(output)),
+        writer_(header_.nc),
+        geometry_(output.geometry),
+        gathering_(output.gathering) {
     // Record 1 could not hold the 96-byte header; no file is created for such a window.
     const std::int64_t length = BinaryRecordLength(header_.nc);
     if (length < static_cast<std::int64_t>(kBinaryHeaderBytes)) {
@@ -40,7 +45,8 @@ class BinaryWindowWriter final : public WindowWriter {
     writer_.WriteHeader(*lat_, header_);
     writer_.WriteHeader(*lon_, header_);
   }
-  void WriteRow(std::int32_t, std::span<float> lat, std::span<float> lon) override {
+  void WriteRow(std::int32_t row, std::span<float> lat, std::span<float> lon) override {
+    if (gathering_ != nullptr) TakeRow(*gathering_, geometry_, row, lat, lon);
     ++record_;
     writer_.WriteRow(*lat_, record_, lat);
     writer_.WriteRow(*lon_, record_, lon);
@@ -53,6 +59,8 @@ class BinaryWindowWriter final : public WindowWriter {
  private:
   GridHeader header_;
   BinaryGridWriter writer_;
+  const GridGeometry& geometry_;
+  ShiftStatistics* gathering_;
   RecordFile* lat_ = nullptr;
   RecordFile* lon_ = nullptr;
   std::int64_t record_ = 1;
@@ -80,7 +88,7 @@ class AsciiWindowWriter final : public WindowWriter {
   AsciiWindowWriter(Channels& channels, const WindowOutput& output)
       : files_(channels, output),
         rows_(files_.lat, files_.lon, WindowColumns(output), WritingThreads(output), &WriteAsciiRow,
-              {}) {
+              {}, output.gathering, &output.geometry) {
     const GridHeader header = WindowHeader(output);
     WriteAsciiHeader(files_.lat, header);
     WriteAsciiHeader(files_.lon, header);
@@ -103,18 +111,19 @@ class GraphicsWindowWriter final : public WindowWriter {
   GraphicsWindowWriter(Channels& channels, const WindowOutput& output)
       : files_(channels, output),
         geometry_(output.geometry),
+        statistics_(output.statistics),
+        units_(output.units),
         rows_(files_.lat, files_.lon, WindowColumns(output), WritingThreads(output),
-              &WriteGraphicsRow, Preparation(output)) {
+              &WriteGraphicsRow, Preparation(output), output.gathering, &output.geometry) {
     const ExtractionWindow& w = output.window;
     const std::int32_t columns = w.lastColumn - w.firstColumn + 1;
     const std::int32_t rows = w.lastRow - w.firstRow + 1;
     const WindowNodes nodes = WindowNodePositions(output.geometry, w);
-    const ShiftSums& z = output.units == ShiftUnits::kMetres ? output.statistics.metres
-                                                             : output.statistics.arcSeconds;
-    WriteGraphicsHeader(files_.lat, columns, rows, nodes.west, nodes.east, nodes.south, nodes.north,
-                        z.minLat, z.maxLat);
-    WriteGraphicsHeader(files_.lon, columns, rows, nodes.west, nodes.east, nodes.south, nodes.north,
-                        z.minLon, z.maxLon);
+    header_ = Header{columns, rows, nodes.west, nodes.east, nodes.south, nodes.north};
+    const Headers headers = Format();
+    files_.lat.PutFormatted(headers.lat.bytes());
+    files_.lon.PutFormatted(headers.lon.bytes());
+    headerBytes_ = headers.lat.bytes().size();
   }
   void WriteRow(std::int32_t row, std::span<float> lat, std::span<float> lon) override {
     rows_.Add(row, lat, lon);
@@ -123,8 +132,38 @@ class GraphicsWindowWriter final : public WindowWriter {
     rows_.Drain();
     files_.Flush();
   }
+  // Every field of the header has its width whatever its value: the header takes the place of
+  // the one written first.
+  void WriteHeadersAgain() override {
+    const Headers headers = Format();
+    if (headers.lat.bytes().size() != headerBytes_ || headers.lon.bytes().size() != headerBytes_)
+      throw std::logic_error("the graphics header changed its length");
+    files_.lat.WriteAt(0, headers.lat.bytes());
+    files_.lon.WriteAt(0, headers.lon.bytes());
+  }
 
  private:
+  struct Header {
+    std::int32_t columns, rows;
+    float west, east, south, north;
+  };
+  struct Headers {
+    FormattedRecords lat;
+    FormattedRecords lon;
+  };
+  // Both headers with the z range of the statistics as they stand.
+  Headers Format() const {
+    const ShiftSums& z =
+        units_ == ShiftUnits::kMetres ? statistics_.metres : statistics_.arcSeconds;
+    const Header& h = header_;
+    Headers headers;
+    WriteGraphicsHeader(headers.lat, h.columns, h.rows, h.west, h.east, h.south, h.north, z.minLat,
+                        z.maxLat);
+    WriteGraphicsHeader(headers.lon, h.columns, h.rows, h.west, h.east, h.south, h.north, z.minLon,
+                        z.maxLon);
+    return headers;
+  }
+
   // Rows in metres are converted where they are formatted.
   TextRowBatches::PrepareRow Preparation(const WindowOutput& output) const {
     if (output.units != ShiftUnits::kMetres) return {};
@@ -135,6 +174,10 @@ class GraphicsWindowWriter final : public WindowWriter {
 
   TextPair files_;
   const GridGeometry& geometry_;
+  const ShiftStatistics& statistics_;
+  ShiftUnits units_;
+  Header header_{};
+  std::size_t headerBytes_ = 0;
   TextRowBatches rows_;
 };
 
@@ -169,18 +212,24 @@ class WriterVisitor final : public RowVisitor {
   WindowWriter& writer_;
 };
 
-}  // namespace
-
-void WriteWindow(const OutputKindRow& kind, RowSource& rows, Channels& channels,
-                 const WindowOutput& output,
-                 const std::function<void(const UnwritableValue&)>& refused,
-                 const std::function<void()>& created, RowProgress* progress) {
+// An output that cannot hold a value of the window ends the run, after `refused` is told.
+void RefuseUnwritable(const OutputKindRow& kind, const WindowOutput& output,
+                      const std::function<void(const UnwritableValue&)>& refused) {
   if (const auto unwritable = FindUnwritableValue(output.statistics, kind, output.units)) {
     if (refused) refused(*unwritable);
     FatalIoError("write", FileLabel(output.latName),
                  std::string("the ") + std::string(kind.title) + " files cannot hold " +
                      unwritable->what + " (" + unwritable->why + ")");
   }
+}
+
+}  // namespace
+
+void WriteWindow(const OutputKindRow& kind, RowSource& rows, Channels& channels,
+                 const WindowOutput& output,
+                 const std::function<void(const UnwritableValue&)>& refused,
+                 const std::function<void()>& created, RowProgress* progress) {
+  RefuseUnwritable(kind, output, refused);
   if (kind.writer == nullptr) return;
   std::unique_ptr<WindowWriter> writer = kind.writer(channels, output);
   if (created) created();
@@ -189,6 +238,23 @@ void WriteWindow(const OutputKindRow& kind, RowSource& rows, Channels& channels,
   // Everything is written out before success is reported: a full disk or a file-size limit
   // found only when the files are closed would follow a report of success.
   writer->Finish();
+}
+
+void WriteWindowGatheringStatistics(const OutputKindRow& kind, RowSource& rows, Channels& channels,
+                                    const WindowOutput& output, ShiftStatistics& statistics,
+                                    RowProgress* progress) {
+  if (&output.statistics != &statistics)
+    throw std::logic_error("the statistics gathered are not those the writer reads");
+  statistics = ShiftStatistics{};
+  WindowOutput gathering = output;
+  gathering.gathering = &statistics;
+  std::unique_ptr<WindowWriter> writer = kind.writer(channels, gathering);
+  WriterVisitor visitor(*writer);
+  ForEachWindowRow(rows, RowsOf(output.window, output.geometry), visitor, progress);
+  writer->Finish();
+  FinishShiftStatistics(statistics, statistics.nodeCount);
+  RefuseUnwritable(kind, output, {});
+  writer->WriteHeadersAgain();
 }
 
 }  // namespace kestov

@@ -54,6 +54,10 @@ struct WindowOutput {
   // Threads that format text rows or compress tiles, the writing thread included; 0: one for
   // every processor the process may use. The files are the same bytes for every count.
   unsigned threads = 0;
+  // Where given, the writer takes every row of the window into these statistics before it
+  // changes it (WriteWindowGatheringStatistics). The writers of the TERVAL layouts honour it;
+  // the exports, which need no statistics, are never given any.
+  ShiftStatistics* gathering = nullptr;
 };
 
 // The threads an output is written with: `threads`, or every processor the process may use.
@@ -68,6 +72,9 @@ class WindowWriter {
   // Writes out everything written so far (a failure ends the run); the files take their final
   // names when the channels are closed.
   virtual void Finish() = 0;
+  // After Finish, where the statistics were gathered in the writer's own pass: writes again the
+  // headers that hold them, now that they are known.
+  virtual void WriteHeadersAgain() {}
 };
 
 // The writers of the TERVAL layouts: create the output files on outLat and outLon and write
@@ -85,5 +92,18 @@ void WriteWindow(const OutputKindRow& kind, RowSource& rows, Channels& channels,
                  const WindowOutput& output,
                  const std::function<void(const UnwritableValue&)>& refused,
                  const std::function<void()>& created, RowProgress* progress);
+
+// The writer's pass that also gathers the statistics of the window, for a caller that needs
+// them for this output alone: the grid is read once. `output.statistics` is `statistics`, filled
+// as the rows go by (each row taken before it is written), on the writer's threads; the headers
+// that hold them are written again at the end. What an output takes of them, the extremes and
+// the nodes that are not numbers, is exactly that of the statistics pass; the sums may differ
+// in their last bits (they are added block by block), so the averages and deviations are not
+// to be shown. An output that cannot hold a value of the window is refused once every row is
+// read, through the failure path, which removes its unfinished files: no file takes the
+// output's name.
+void WriteWindowGatheringStatistics(const OutputKindRow& kind, RowSource& rows, Channels& channels,
+                                    const WindowOutput& output, ShiftStatistics& statistics,
+                                    RowProgress* progress);
 
 }  // namespace kestov

@@ -62,6 +62,30 @@ void AccumulateRow(ShiftStatistics& statistics, const GridGeometry& geometry, st
   }
 }
 
+namespace {
+
+// The later extreme replaces the earlier only as a node of its own would (strictly beyond it).
+void MergeSums(ShiftSums& into, const ShiftSums& following) {
+  if (following.minLat < into.minLat) into.minLat = following.minLat;
+  if (following.maxLat > into.maxLat) into.maxLat = following.maxLat;
+  if (following.minLon < into.minLon) into.minLon = following.minLon;
+  if (following.maxLon > into.maxLon) into.maxLon = following.maxLon;
+  into.sumLat += following.sumLat;
+  into.sumSqLat += following.sumSqLat;
+  into.sumLon += following.sumLon;
+  into.sumSqLon += following.sumSqLon;
+}
+
+}  // namespace
+
+void MergeShiftStatistics(ShiftStatistics& into, const ShiftStatistics& following) {
+  MergeSums(into.arcSeconds, following.arcSeconds);
+  MergeSums(into.metres, following.metres);
+  into.nodeCount += following.nodeCount;
+  into.nanNodes += following.nanNodes;
+  into.infiniteNodes += following.infiniteNodes;
+}
+
 void FinishShiftStatistics(ShiftStatistics& statistics, std::int64_t nodes) {
   const double n = static_cast<double>(nodes);
   const Moments units[2] = {MomentsOf(statistics.arcSeconds, n), MomentsOf(statistics.metres, n)};
@@ -100,6 +124,13 @@ void WriteShiftStatisticsTable(RecordSink& sink, const ShiftStatistics& statisti
                 statistics.deviationLon[1]});
 }
 
+void TakeRow(ShiftStatistics& statistics, const GridGeometry& geometry, std::int64_t row,
+             std::span<const float> lat, std::span<const float> lon) {
+  AccumulateRow(statistics, geometry, static_cast<std::int32_t>(row), lat, lon, 1,
+                static_cast<std::int32_t>(lat.size()));
+  statistics.nodeCount += static_cast<std::int64_t>(lat.size());
+}
+
 namespace {
 
 class StatisticsVisitor final : public RowVisitor {
@@ -107,16 +138,12 @@ class StatisticsVisitor final : public RowVisitor {
   StatisticsVisitor(ShiftStatistics& statistics, const GridGeometry& geometry)
       : statistics_(statistics), geometry_(geometry) {}
   void Row(std::int64_t row, std::span<float> lat, std::span<float> lon) override {
-    AccumulateRow(statistics_, geometry_, static_cast<std::int32_t>(row), lat, lon, 1,
-                  static_cast<std::int32_t>(lat.size()));
-    nodes_ += static_cast<std::int64_t>(lat.size());
+    TakeRow(statistics_, geometry_, row, lat, lon);
   }
-  std::int64_t nodes() const { return nodes_; }
 
  private:
   ShiftStatistics& statistics_;
   const GridGeometry& geometry_;
-  std::int64_t nodes_ = 0;  // 64 bits: no window, however large, overflows the count
 };
 
 }  // namespace
@@ -126,7 +153,6 @@ ShiftStatistics GatherShiftStatistics(RowSource& rows, const GridGeometry& geome
   ShiftStatistics statistics;
   StatisticsVisitor visitor(statistics, geometry);
   ForEachWindowRow(rows, RowsOf(window, geometry), visitor, progress);
-  statistics.nodeCount = visitor.nodes();
   FinishShiftStatistics(statistics, statistics.nodeCount);
   return statistics;
 }

@@ -48,6 +48,11 @@ void AccumulateRow(ShiftStatistics& statistics, const GridGeometry& geometry, st
                    std::span<const float> latRow, std::span<const float> lonRow,
                    std::int32_t firstColumn, std::int32_t lastColumn);
 
+// Takes into `into` the statistics of rows that follow those it holds: the extremes and the
+// counts come out as one pass in order gives them; the sums are added, so that whether they are
+// numbers is kept, though not always their last bits (those of one pass in order).
+void MergeShiftStatistics(ShiftStatistics& into, const ShiftStatistics& following);
+
 // Averages and sample standard deviations of both sums over `nodes` nodes (nodeCount, counted
 // in 64 bits by the pass). A single node, or a radicand below zero through rounding, gives a
 // deviation of 0.
@@ -58,6 +63,11 @@ void FinishShiftStatistics(ShiftStatistics& statistics, std::int64_t nodes);
 // "(+north)" and "(+west)".
 void WriteShiftStatisticsTable(RecordSink& sink, const ShiftStatistics& statistics,
                                bool signsSaid = false);
+
+// Takes the whole of `lat` and `lon`, the window's part of input row `row`, into `statistics`,
+// node count included (counted in 64 bits: no window, however large, overflows it).
+void TakeRow(ShiftStatistics& statistics, const GridGeometry& geometry, std::int64_t row,
+             std::span<const float> lat, std::span<const float> lon);
 
 // The statistics pass without a console: reads the window's rows (within the grid) from
 // `rows` and returns their statistics; `progress` (may be null) is told of every row. A row the

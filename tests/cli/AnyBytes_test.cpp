@@ -161,7 +161,7 @@ TEST(AnyBytes, MemoryExhaustedEndsTheRunThroughTheFailurePath) {
 #endif
   TempDir run;
   // 100 million columns in 2 rows: records of 400 MB, in files that hold them without using the
-  // disk (sparse).
+  // disk (sparse). A row of each file is held at once: 800 MB, beyond the limit of 768 MiB.
   const std::int32_t nc = 100000000;
   const std::int64_t recordLength = 4 * (std::int64_t{nc} + 1);
   std::string header = Padded("WIDE", 56) + Padded("TEST", 8);
@@ -181,7 +181,7 @@ TEST(AnyBytes, MemoryExhaustedEndsTheRunThroughTheFailurePath) {
     fs::resize_file(run / name, static_cast<std::uintmax_t>(3 * recordLength));
   }
   const std::set<std::string> before = NamesIn(run.path());
-  const std::string limit = "ulimit -v 1048576 && exec '" + std::string(KESTOV_BINARY) + "'";
+  const std::string limit = "ulimit -v 786432 && exec '" + std::string(KESTOV_BINARY) + "'";
   struct Case {
     const char* what;
     std::string command;

@@ -110,6 +110,15 @@ TEST(ExportRequests, RefusedWhereProjWouldReadWrongAndTakenWhereItReadsRight) {
        {"--to", "ascii", "--window", "0,5,110,120"},
        2,
        {"transfer window is at least 24 degrees wide"}},
+      // The statistics an ASCII transfer output needs are taken as its rows are written: a
+      // refusal comes once every row is read, and leaves no file either.
+      {"a NaN in an ASCII transfer output",
+       degree,
+       true,
+       {"--to", "ascii"},
+       1,
+       {"write failed on file 'out.laa': the ASCII transfer files cannot hold the latitude "
+        "shifts of the window (some of them are not numbers (NaN)"}},
       // CRSs as PROJ's database holds them: a geographic 2D CRS, or refused naming what it is.
       {"a projected source CRS",
        degree,

@@ -230,6 +230,79 @@ TEST(ShiftStatisticsFormulas, NotANumberLeavesTheExtremesAlone) {
       << screen.str();
 }
 
+// Rows taken in blocks and the blocks merged in order give the extremes and counts of one pass
+// over the rows, to the bit (a -0 after a 0 does not replace it, nor a NaN anything), and sums
+// that are NaN exactly where the pass's are; cut after every row, and into single rows.
+TEST(ShiftStatisticsFormulas, BlocksMergedInOrderGiveWhatOnePassGives) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    std::vector<std::vector<float>> lat;  // rows
+    std::vector<std::vector<float>> lon;
+  };
+  const Case cases[] = {
+      {"numbers", {{1.5f, -2.25f}, {3.0f, 0.125f}, {-7.5f, 2.0f}}, {{4, 5}, {-6, 7}, {8, -9}}},
+      {"zeros of both signs",
+       {{0.0f, 1.0f}, {-0.0f, 2.0f}, {0.0f, -0.0f}},
+       {{-0.0f, -1.0f}, {0.0f, -1.0f}, {-0.0f, 0.0f}}},
+      {"NaN in one row of one component", {{1, 2}, {nan, 3}, {4, 5}}, {{1, 2}, {3, 4}, {5, 6}}},
+      {"infinities of both signs", {{inf, 1}, {2, 3}, {-inf, 4}}, {{1, 1}, {1, inf}, {1, 1}}},
+      {"every node NaN", {{nan, nan}, {nan, nan}, {nan, nan}}, {{nan, 1}, {2, nan}, {nan, nan}}},
+  };
+  GridGeometry geometry;
+  geometry.nc = 2;
+  geometry.ymin = 60.0f;
+  geometry.dy = 0.5f;
+  const auto same = [](float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+  };
+  const auto expectSameSums = [&](const ShiftSums& a, const ShiftSums& b) {
+    EXPECT_TRUE(same(a.minLat, b.minLat) && same(a.maxLat, b.maxLat))
+        << a.minLat << " " << b.minLat;
+    EXPECT_TRUE(same(a.minLon, b.minLon) && same(a.maxLon, b.maxLon))
+        << a.minLon << " " << b.minLon;
+    EXPECT_EQ(std::isnan(a.sumLat), std::isnan(b.sumLat));
+    EXPECT_EQ(std::isnan(a.sumLon), std::isnan(b.sumLon));
+    EXPECT_EQ(std::isnan(a.sumSqLat), std::isnan(b.sumSqLat));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t rows = c.lat.size();
+    ShiftStatistics pass;
+    for (std::size_t r = 0; r < rows; ++r) {
+      TakeRow(pass, geometry, static_cast<std::int64_t>(r + 1), c.lat[r], c.lon[r]);
+    }
+    // Blocks of rows [0, cut) and [cut, rows), and blocks of one row each.
+    std::vector<std::vector<std::size_t>> cuttings;
+    for (std::size_t cut = 0; cut <= rows; ++cut) cuttings.push_back({cut});
+    std::vector<std::size_t> each;
+    for (std::size_t r = 1; r < rows; ++r) each.push_back(r);
+    cuttings.push_back(each);
+    for (const std::vector<std::size_t>& cuts : cuttings) {
+      ShiftStatistics merged;
+      std::size_t from = 0;
+      std::vector<std::size_t> ends = cuts;
+      ends.push_back(rows);
+      for (const std::size_t to : ends) {
+        ShiftStatistics block;
+        for (std::size_t r = from; r < to; ++r) {
+          TakeRow(block, geometry, static_cast<std::int64_t>(r + 1), c.lat[r], c.lon[r]);
+        }
+        MergeShiftStatistics(merged, block);
+        from = to;
+      }
+      SCOPED_TRACE("cut after row " + std::to_string(cuts.front()) +
+                   (cuts.size() > 1 ? " and each row" : ""));
+      expectSameSums(merged.arcSeconds, pass.arcSeconds);
+      expectSameSums(merged.metres, pass.metres);
+      EXPECT_EQ(merged.nodeCount, pass.nodeCount);
+      EXPECT_EQ(merged.nanNodes, pass.nanNodes);
+      EXPECT_EQ(merged.infiniteNodes, pass.infiniteNodes);
+    }
+  }
+}
+
 // The same window of an ASCII transfer pair and of a binary pair, starting above row 1: the
 // rows are taken with their own numbers, so every sum and extreme agrees to the bit.
 TEST(ShiftStatisticsPass, AsciiInputMatchesBinaryInput) {
