@@ -5,11 +5,6 @@
 #include "textrec/EditOutput.hpp"
 
 namespace kestov {
-namespace {
-
-constexpr std::size_t kRowLayoutValues = 1024;
-
-}  // namespace
 
 void WriteGraphicsHeader(RecordSink& file, std::int32_t columns, std::int32_t rows, float west,
                          float east, float south, float north, float zmin, float zmax) {
@@ -30,18 +25,11 @@ void WriteGraphicsHeader(RecordSink& file, std::int32_t columns, std::int32_t ro
   WriteRecords(file, range, {zmin, zmax});
 }
 
+// One line of F12.6 fields, as (1024F12.6) writes a row of up to 1024 values, and as long as
+// the row for a longer one (which that layout would break into several lines), built in place.
 void WriteGraphicsRow(RecordSink& file, std::span<const float> values) {
-  static const Layout row("(1024F12.6)");
-  if (values.size() <= kRowLayoutValues) {
-    WriteRecords(file, row, {values});
-    return;
-  }
-  // Reusing (1024F12.6) would break a longer row into several lines; such a row is built as one
-  // line of the same fields instead.
-  std::string& record = file.Scratch();
-  record.clear();
-  AppendReals(record, values, 12, 6);
-  file.PutRecord(record);
+  AppendReals(file.BeginRecord(), values, 12, 6);
+  file.EndRecord();
 }
 
 }  // namespace kestov

@@ -99,6 +99,9 @@ class FormattedRecords final : public RecordSink {
     bytes_.append(record);
     bytes_.append(kRecordEnd);
   }
+  // A record built in place is formatted straight after the records held.
+  std::string& BeginRecord() override { return bytes_; }
+  void EndRecord() override { bytes_.append(kRecordEnd); }
   std::string_view bytes() const { return bytes_; }
   void Clear() { bytes_.clear(); }  // keeps the memory for the next block
 

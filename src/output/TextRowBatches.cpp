@@ -10,7 +10,7 @@ namespace kestov {
 namespace {
 
 // About this much text per block and file, so that a block is worth a thread's while.
-constexpr std::size_t kBlockBytes = 128 * 1024;
+constexpr std::size_t kBlockBytes = 64 * 1024;
 // A text field is 12 characters.
 constexpr std::size_t kFieldBytes = 12;
 // The most nodes of each file held at once (96 MiB of both): a row wider than this is written

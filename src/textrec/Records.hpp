@@ -20,6 +20,14 @@ class RecordSink {
   virtual void PutRecord(std::string_view record) = 0;
   // A scratch buffer the writer builds records in; kept by the sink so that no record allocates.
   std::string& Scratch() { return scratch_; }
+  // A record built in place: the characters are appended to the string BeginRecord gives (which
+  // may hold what the sink holds already), and EndRecord ends the record. By default the record
+  // is built in the scratch buffer and put as PutRecord puts it.
+  virtual std::string& BeginRecord() {
+    scratch_.clear();
+    return scratch_;
+  }
+  virtual void EndRecord() { PutRecord(scratch_); }
 
  protected:
   ~RecordSink() = default;
