@@ -1,0 +1,15 @@
+// The module's one exported function: the table of its entry points.
+#include "exports/ExportWriters.hpp"
+#include "gridfiles/GeoTiffReader.hpp"
+#include "module/LibraryModule.hpp"
+
+extern "C" __attribute__((visibility("default"))) const kestov::LibraryEntryPoints*
+kestov_library_entry_points() {
+  static const kestov::LibraryEntryPoints points{
+      &kestov::OpenGeoTiffFile,       &kestov::CreateNtv2Writer,
+      &kestov::CreateGeoTiffWriter,   &kestov::ExportNtv2GridFile,
+      &kestov::ExportGeoTiffGridFile, &kestov::WholeSubGrid,
+      &kestov::LookUpEpsgCrs,         &kestov::ComputePlotLayout,
+      &kestov::SmallestPlotWidth,     &kestov::DrawPlot};
+  return &points;
+}
