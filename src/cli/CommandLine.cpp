@@ -453,8 +453,9 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
   convert->add_option("--target-datum", options.targetDatum,
                       "NTv2 SYSTEM_T (at most 8 bytes of printable ASCII)");
   convert
-      ->add_option("--threads", convertCommon.threads,
-                   "threads that format or compress (default: every processor; the same bytes)")
+      ->add_option(
+          "--threads", convertCommon.threads,
+          "threads that format, compress or write (default: every processor; the same bytes)")
       ->check(CLI::Validator(
           [](const std::string& value) -> std::string {
             unsigned count = 0;
