@@ -1,5 +1,6 @@
 #include "io/Files.hpp"
 
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -48,6 +49,44 @@ bool PutBytes(std::FILE* file, const char* data, std::size_t size) {
   if (PlannedFailure()) return false;
   errno = 0;
   return std::fwrite(data, 1, size, file) == size;
+}
+
+// The pieces one after the other, in as few writes as the system takes.
+bool PutPieces(int descriptor, std::span<const std::string_view> pieces) {
+  constexpr std::size_t kMostPieces = 512;  // below every system's IOV_MAX
+  iovec vectors[kMostPieces];
+  while (!pieces.empty()) {
+    const std::size_t count = std::min(pieces.size(), kMostPieces);
+    for (std::size_t k = 0; k < count; ++k) {
+      vectors[k].iov_base = const_cast<char*>(pieces[k].data());
+      vectors[k].iov_len = pieces[k].size();
+    }
+    pieces = pieces.subspan(count);
+    iovec* next = vectors;
+    std::size_t left = count;
+    while (left > 0) {
+      if (PlannedFailure()) return false;
+      errno = 0;
+      const ssize_t put = writev(descriptor, next, static_cast<int>(left));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        if (errno == 0) errno = EIO;
+        return false;
+      }
+      // Past the pieces written whole, into the one written in part.
+      auto done = static_cast<std::size_t>(put);
+      while (left > 0 && done >= next->iov_len) {
+        done -= next->iov_len;
+        ++next;
+        --left;
+      }
+      if (left > 0) {
+        next->iov_base = static_cast<char*>(next->iov_base) + done;
+        next->iov_len -= done;
+      }
+    }
+  }
+  return true;
 }
 
 bool PutBytesAt(int descriptor, std::int64_t offset, const char* data, std::size_t size) {
@@ -129,6 +168,13 @@ bool OutputFile::Put(const char* data, std::size_t size, std::size_t direct) {
   std::memcpy(buffer_.data() + used_, data, size);
   used_ += size;
   return true;
+}
+
+bool OutputFile::TryWritePieces(std::span<const std::string_view> pieces) {
+  if (!TryFlushBuffer()) return false;
+  errno = 0;
+  if (std::fflush(file_) != 0) return false;
+  return PutPieces(fileno(file_), pieces);
 }
 
 void OutputFile::FlushBuffer() {

@@ -36,6 +36,8 @@ class OutputFile {
   // the caller reports from the thread that takes the failure path. Nothing may be appended
   // after a failure.
   bool TryAppend(const char* data, std::size_t size);
+  // TryAppend of several pieces one after the other, written at once (after what is held).
+  bool TryWritePieces(std::span<const std::string_view> pieces);
   // Writes out every byte appended so far, then puts `bytes` in place of those at `offset` (a
   // header rewritten once the rows are written); a failure ends the run.
   void WriteAt(std::int64_t offset, std::string_view bytes);
@@ -79,6 +81,9 @@ class TextOutputFile final : public RecordSink {
   // PutFormatted for a thread that may not end the run (OutputFile::TryAppend).
   bool TryPutFormatted(std::string_view records) {
     return file_.TryAppend(records.data(), records.size());
+  }
+  bool TryPutFormatted(std::span<const std::string_view> pieces) {
+    return file_.TryWritePieces(pieces);
   }
   void WriteAt(std::int64_t offset, std::string_view bytes) { file_.WriteAt(offset, bytes); }
   void Flush() { file_.Flush(); }

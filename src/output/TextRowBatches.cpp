@@ -53,6 +53,8 @@ TextRowBatches::TextRowBatches(TextOutputFile& lat, TextOutputFile& lon, std::si
     batch.formatted.resize((capacity_ + rowsPerBlock_ - 1) / rowsPerBlock_);
   }
   if (prepare_) prepared_.assign(pool_.size(), std::vector<float>(2 * columns_));
+  for (std::vector<std::string_view>& pieces : pieces_)
+    pieces.reserve(batches_[0].formatted.size());
   if (FileThreadsOf(threads) == 0) return;
   fileThreads_.reserve(2);
   try {
@@ -76,7 +78,7 @@ void TextRowBatches::StopFileThreads() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  handedOver_.notify_all();
   for (std::thread& thread : fileThreads_) thread.join();
   fileThreads_.clear();
 }
@@ -164,7 +166,7 @@ void TextRowBatches::HandToFiles(std::size_t sequence) {
     std::lock_guard lock(mutex_);
     handed_ = sequence + 1;
   }
-  changed_.notify_all();
+  handedOver_.notify_all();
 }
 
 // Waits until both files hold the first `batches` batches. A write that failed meanwhile ends
@@ -183,7 +185,7 @@ void TextRowBatches::AwaitWritten(std::size_t batches) {
       }
       return first;
     };
-    changed_.wait(lock, [&] {
+    writtenChanged_.wait(lock, [&] {
       const std::size_t first = firstFailure();
       const std::size_t needed = first == 2 ? batches : failedBatch_[first] + 1;
       return written_[0] >= needed && written_[1] >= needed;
@@ -194,17 +196,17 @@ void TextRowBatches::AwaitWritten(std::size_t batches) {
   if (which != 2) FatalIoError("write", FileLabel(files_[which]->name()), std::strerror(failure));
 }
 
-// The file's blocks of one batch; false (errno telling why) when a write failed.
+// The file's blocks of one batch, in one write; false (errno telling why) when it failed.
 bool TextRowBatches::WriteBatch(std::size_t which, const Batch& batch) {
-  TextOutputFile& file = *files_[which];
+  std::vector<std::string_view>& pieces = pieces_[which];
+  pieces.clear();
   for (std::size_t b = 0; b < batch.blocks; ++b) {
     const Block& block = batch.formatted[b];
-    if (!file.TryPutFormatted(which == 0 ? block.lat.bytes() : block.lon.bytes())) {
-      if (errno == 0) errno = EIO;
-      return false;
-    }
+    pieces.push_back(which == 0 ? block.lat.bytes() : block.lon.bytes());
   }
-  return true;
+  if (files_[which]->TryPutFormatted(pieces)) return true;
+  if (errno == 0) errno = EIO;
+  return false;
 }
 
 // One file thread: the file's blocks of each batch handed over, in order. After a failed write
@@ -214,7 +216,7 @@ void TextRowBatches::WriteFile(std::size_t which) {
   for (std::size_t next = 0;; ++next) {
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stopping_ || handed_ > next; });
+      handedOver_.wait(lock, [&] { return stopping_ || handed_ > next; });
       if (stopping_) return;
     }
     const bool failedNow = !failed && !WriteBatch(which, BatchOf(next));
@@ -228,7 +230,7 @@ void TextRowBatches::WriteFile(std::size_t which) {
       }
     }
     failed = failed || failedNow;
-    changed_.notify_all();
+    writtenChanged_.notify_one();
   }
 }
 

@@ -91,13 +91,15 @@ class TextRowBatches {
   bool formatting_ = false;  // batch filling_ - 1 is on the workers
   // Shared with the file threads, under mutex_.
   std::mutex mutex_;
-  std::condition_variable changed_;
-  std::size_t handed_ = 0;               // batches 0 .. handed_ - 1 are formatted, to be written
-  std::size_t written_[2] = {0, 0};      // batches each file has written (or passed over)
-  int failure_[2] = {0, 0};              // errno of a file's failed write; 0: none
-  std::size_t failedBatch_[2] = {0, 0};  // the batch of that write
+  std::condition_variable handedOver_;      // what the file threads wait for
+  std::condition_variable writtenChanged_;  // what the caller waits for
+  std::size_t handed_ = 0;                  // batches 0 .. handed_ - 1 are formatted, to be written
+  std::size_t written_[2] = {0, 0};         // batches each file has written (or passed over)
+  int failure_[2] = {0, 0};                 // errno of a file's failed write; 0: none
+  std::size_t failedBatch_[2] = {0, 0};     // the batch of that write
   bool stopping_ = false;
   std::vector<std::thread> fileThreads_;
+  std::vector<std::string_view> pieces_[2];  // each file thread's blocks of a batch
 };
 
 }  // namespace kestov
