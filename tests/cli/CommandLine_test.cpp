@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <vector>
 
+#include "stats/GridPairFixture.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kestov::test {
@@ -93,6 +95,55 @@ TEST(CommandLine, ConvertWritesTheFilesTheDialogueWrites) {
       ASSERT_TRUE(actual.count(name)) << name;
       EXPECT_TRUE(actual.at(name) == bytes)
           << name << ": " << DescribeDifference(bytes, actual.at(name));
+    }
+  }
+}
+
+// The command line reads the pair once and writes the graphics header again at the end, with
+// the extremes its rows gave; the dialogue finds them first. Their files are the same bytes
+// where the extremes are not plain numbers too, at every thread count: NaN nodes, infinities,
+// a component without one number.
+TEST(CommandLine, GraphicsHeadersWrittenLastAreTheDialoguesWhateverTheValues) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    NodeShifts shifts;
+  };
+  const Case cases[] = {
+      {"NaN among numbers",
+       [nan](std::int32_t k, std::int32_t i) {
+         return std::pair(k == 7 && i == 40 ? nan : 0.01f * static_cast<float>(k),
+                          -0.02f * static_cast<float>(i));
+       }},
+      {"infinities of both signs",
+       [inf](std::int32_t k, std::int32_t i) {
+         return std::pair(k == 3 ? inf : 0.5f, i == 90 ? -inf : 0.25f * static_cast<float>(k));
+       }},
+      {"no number in the latitude component",
+       [nan](std::int32_t k, std::int32_t) { return std::pair(nan, static_cast<float>(k)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dialogue;
+    // 30 x 200 nodes: several batches of rows at every thread count below.
+    const GridHeader header = InputHeader(30, 200, -100.0f, 0.5f, 10.0f, 0.125f);
+    WriteInputPair(InputForm::kBinary, dialogue / "kerno", header, c.shifts);
+    const ProcessResult asked =
+        RunKestovProcess(dialogue.path(), "\n\n\n\n\nG\nM\nout\n\n\n\n\n\n");
+    ASSERT_EQ(asked.exitStatus, 0) << asked.standardError;
+    const std::string lat = ReadFileBytes(dialogue / "out.lam");
+    const std::string lon = ReadFileBytes(dialogue / "out.lom");
+    for (const char* threads : {"1", "3", "8"}) {
+      SCOPED_TRACE(std::string("threads ") + threads);
+      const ProcessResult run = RunKestovArguments(
+          dialogue.path(), {"convert", "kerno", "--to", "graphics", "--units", "metres", "-o",
+                            "cli", "--quiet", "--threads", threads});
+      ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+      EXPECT_TRUE(ReadFileBytes(dialogue / "cli.lam") == lat)
+          << DescribeDifference(lat, ReadFileBytes(dialogue / "cli.lam"));
+      EXPECT_TRUE(ReadFileBytes(dialogue / "cli.lom") == lon)
+          << DescribeDifference(lon, ReadFileBytes(dialogue / "cli.lom"));
     }
   }
 }
