@@ -47,8 +47,8 @@ TextRowBatches::TextRowBatches(TextOutputFile& lat, TextOutputFile& lon, std::si
       pool_(FormattingThreads(capacity_, threads)) {
   if (capacity_ <= 1) return;
   for (Batch& batch : batches_) {
-    batch.lat.resize(capacity_ * columns_);
-    batch.lon.resize(capacity_ * columns_);
+    batch.lat.reset(new float[capacity_ * columns_]);
+    batch.lon.reset(new float[capacity_ * columns_]);
     batch.rows.resize(capacity_);
     batch.formatted.resize((capacity_ + rowsPerBlock_ - 1) / rowsPerBlock_);
   }
@@ -93,8 +93,8 @@ void TextRowBatches::Add(std::int32_t row, std::span<float> lat, std::span<float
   }
   Batch& batch = BatchOf(filling_);
   const auto at = static_cast<std::ptrdiff_t>(batch.held * columns_);
-  std::copy(lat.begin(), lat.end(), batch.lat.begin() + at);
-  std::copy(lon.begin(), lon.end(), batch.lon.begin() + at);
+  std::copy(lat.begin(), lat.end(), batch.lat.get() + at);
+  std::copy(lon.begin(), lon.end(), batch.lon.get() + at);
   batch.rows[batch.held] = row;
   if (++batch.held < capacity_) return;
   // The batch before is formatted by now, or the caller helps to finish it; it goes to the file
@@ -118,8 +118,8 @@ void TextRowBatches::FormatBlock(Batch& batch, std::size_t block, unsigned slot)
   const std::size_t last = std::min(batch.held, first + rowsPerBlock_);
   if (gathered_ != nullptr) out.taken = ShiftStatistics{};
   for (std::size_t k = first; k < last; ++k) {
-    std::span<float> lat(batch.lat.data() + k * columns_, columns_);
-    std::span<float> lon(batch.lon.data() + k * columns_, columns_);
+    std::span<float> lat(batch.lat.get() + k * columns_, columns_);
+    std::span<float> lon(batch.lon.get() + k * columns_, columns_);
     if (gathered_ != nullptr) TakeRow(out.taken, *geometry_, batch.rows[k], lat, lon);
     if (prepare_) {
       std::vector<float>& copy = prepared_[slot];

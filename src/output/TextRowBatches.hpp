@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <thread>
@@ -58,8 +59,10 @@ class TextRowBatches {
     ShiftStatistics taken;  // of the block's rows, where statistics are gathered
   };
   struct Batch {
-    std::vector<float> lat;  // the rows held, row after row
-    std::vector<float> lon;
+    // The rows held, row after row; not cleared when made (each value is written before it is
+    // read), so that their pages are first touched by the rows themselves.
+    std::unique_ptr<float[]> lat;
+    std::unique_ptr<float[]> lon;
     std::vector<std::int32_t> rows;
     std::size_t held = 0;
     std::size_t blocks = 0;  // blocks handed to the workers
