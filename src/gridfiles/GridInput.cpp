@@ -14,10 +14,18 @@ void ForEachWindowRow(RowSource& source, const RowWindow& window, RowVisitor& vi
   std::vector<float> lon(width);
   const auto first = static_cast<std::size_t>(window.firstColumn - 1);
   const auto count = static_cast<std::size_t>(window.lastColumn - window.firstColumn + 1);
+  // Only a window of the whole width can be read into the visitor's own place.
+  const bool wholeRows = first == 0 && count == width;
   for (std::int64_t row = window.firstRow; row <= window.lastRow; ++row) {
-    source.ReadNext(lat, lon);
-    visitor.Row(row, std::span<float>(lat).subspan(first, count),
-                std::span<float>(lon).subspan(first, count));
+    const RowVisitor::Place place = wholeRows ? visitor.NextRowPlace(width) : RowVisitor::Place{};
+    if (place.lat.size() == width && place.lon.size() == width) {
+      source.ReadNext(place.lat, place.lon);
+      visitor.Row(row, place.lat, place.lon);
+    } else {
+      source.ReadNext(lat, lon);
+      visitor.Row(row, std::span<float>(lat).subspan(first, count),
+                  std::span<float>(lon).subspan(first, count));
+    }
     if (progress != nullptr) progress->RowDone();
   }
 }

@@ -87,6 +87,15 @@ struct RowWindow {
 class RowVisitor {
  public:
   virtual void Row(std::int64_t row, std::span<float> lat, std::span<float> lon) = 0;
+  // Where the next row may be read, `width` values of each component: a visitor that keeps the
+  // rows it is given may offer its own place for a row of the whole grid's width, so that the
+  // row is read there rather than copied; Row is then given that place. Empty spans (the
+  // default): the pass reads into buffers of its own.
+  struct Place {
+    std::span<float> lat;
+    std::span<float> lon;
+  };
+  virtual Place NextRowPlace(std::size_t /*width*/) { return {}; }
 
  protected:
   ~RowVisitor() = default;

@@ -93,8 +93,9 @@ void TextRowBatches::Add(std::int32_t row, std::span<float> lat, std::span<float
   }
   Batch& batch = BatchOf(filling_);
   const auto at = static_cast<std::ptrdiff_t>(batch.held * columns_);
-  std::copy(lat.begin(), lat.end(), batch.lat.get() + at);
-  std::copy(lon.begin(), lon.end(), batch.lon.get() + at);
+  // A row read into its place (NextRowPlace) is there already.
+  if (lat.data() != batch.lat.get() + at) std::copy(lat.begin(), lat.end(), batch.lat.get() + at);
+  if (lon.data() != batch.lon.get() + at) std::copy(lon.begin(), lon.end(), batch.lon.get() + at);
   batch.rows[batch.held] = row;
   if (++batch.held < capacity_) return;
   // The batch before is formatted by now, or the caller helps to finish it; it goes to the file
@@ -108,6 +109,13 @@ void TextRowBatches::Add(std::int32_t row, std::span<float> lat, std::span<float
   // The batch kBatches before the next one in the same place.
   AwaitWritten(filling_ >= kBatches ? filling_ - kBatches + 1 : 0);
   BatchOf(filling_).held = 0;
+}
+
+RowVisitor::Place TextRowBatches::NextRowPlace(std::size_t width) {
+  if (capacity_ <= 1 || width != columns_) return {};
+  Batch& batch = BatchOf(filling_);
+  const std::size_t at = batch.held * columns_;
+  return {{batch.lat.get() + at, columns_}, {batch.lon.get() + at, columns_}};
 }
 
 void TextRowBatches::FormatBlock(Batch& batch, std::size_t block, unsigned slot) {

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "gridfiles/GridInput.hpp"
 #include "input/GridGeometry.hpp"
 #include "io/Files.hpp"
 #include "io/WorkerPool.hpp"
@@ -46,6 +47,9 @@ class TextRowBatches {
 
   // The next row of both files, `columns` values each (the caller's buffers may be changed).
   void Add(std::int32_t row, std::span<float> lat, std::span<float> lon);
+  // Where the next row may be read when it is `columns` wide and rows are held: its place in
+  // the batch, which Add then takes as it stands.
+  RowVisitor::Place NextRowPlace(std::size_t width);
   // Formats and writes the rows still held. A write that failed on a file thread ends the run
   // here or in Add, on the caller's thread, naming the file.
   void Drain();

@@ -96,6 +96,7 @@ class AsciiWindowWriter final : public WindowWriter {
   void WriteRow(std::int32_t row, std::span<float> lat, std::span<float> lon) override {
     rows_.Add(row, lat, lon);
   }
+  RowVisitor::Place NextRowPlace(std::size_t width) override { return rows_.NextRowPlace(width); }
   void Finish() override {
     rows_.Drain();
     files_.Flush();
@@ -128,6 +129,7 @@ class GraphicsWindowWriter final : public WindowWriter {
   void WriteRow(std::int32_t row, std::span<float> lat, std::span<float> lon) override {
     rows_.Add(row, lat, lon);
   }
+  RowVisitor::Place NextRowPlace(std::size_t width) override { return rows_.NextRowPlace(width); }
   void Finish() override {
     rows_.Drain();
     files_.Flush();
@@ -207,6 +209,7 @@ class WriterVisitor final : public RowVisitor {
   void Row(std::int64_t row, std::span<float> lat, std::span<float> lon) override {
     writer_.WriteRow(static_cast<std::int32_t>(row), lat, lon);
   }
+  Place NextRowPlace(std::size_t width) override { return writer_.NextRowPlace(width); }
 
  private:
   WindowWriter& writer_;

@@ -69,6 +69,8 @@ class WindowWriter {
   // The window's part of one input row: columns firstColumn .. lastColumn, `row` the input row
   // (1-based from the south). A writer may change the values in place.
   virtual void WriteRow(std::int32_t row, std::span<float> lat, std::span<float> lon) = 0;
+  // Where the next row may be read (RowVisitor::NextRowPlace); by default nowhere of its own.
+  virtual RowVisitor::Place NextRowPlace(std::size_t /*width*/) { return {}; }
   // Writes out everything written so far (a failure ends the run); the files take their final
   // names when the channels are closed.
   virtual void Finish() = 0;
