@@ -13,9 +13,10 @@ namespace {
 constexpr std::size_t kBlockBytes = 64 * 1024;
 // A text field is 12 characters.
 constexpr std::size_t kFieldBytes = 12;
-// The most nodes of each file held at once (96 MiB of both): a row wider than this is written
-// as it comes.
-constexpr std::size_t kMaxHeldNodes = std::size_t{12} << 20;
+// The most nodes held at once in all the batches, whatever the number of threads: 16 MiB of
+// values and at most 48 MiB of their text, both files. A batch holds a third; a row wider than
+// that is written as it comes.
+constexpr std::size_t kMaxHeldNodes = std::size_t{2} << 20;
 
 // The threads that write the files, where rows are held: two (one per file) of three or more.
 unsigned FileThreadsOf(unsigned threads) { return threads >= 3 ? 2 : 0; }
