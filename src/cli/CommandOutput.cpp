@@ -126,16 +126,17 @@ void WriteConvertOutput(const OutputKindRow& kind, RowSource& rows, Channels& ch
   const std::int64_t passes =
       gathering ? 1 : (kind.needsStatistics ? 1 : 0) + (kind.writer != nullptr ? 1 : 0);
   ProgressBar bar(passes * windowRows, ShowsProgress(quiet));
-  ShiftStatistics statistics = kind.needsStatistics && !gathering
-                                   ? GatherShiftStatistics(rows, output.geometry, window, &bar)
-                                   : ShiftStatistics{};
+  const ShiftStatistics statistics =
+      kind.needsStatistics && !gathering
+          ? GatherShiftStatistics(rows, output.geometry, window, &bar)
+          : ShiftStatistics{};
   if (kind.describesInput) {
     report(statistics);
   } else {
     const WindowOutput written{output.geometry, window,         statistics,     output.units,
                                output.latName,  output.lonName, output.options, output.threads};
     if (gathering) {
-      WriteWindowGatheringStatistics(kind, rows, channels, written, statistics, &bar);
+      WriteWindowGatheringStatistics(kind, rows, channels, written, &bar);
     } else {
       WriteWindow(kind, rows, channels, written, {}, {}, &bar);
     }

@@ -150,24 +150,15 @@ void OutputFile::Create(std::string_view name) {
 }
 
 void OutputFile::Append(const char* data, std::size_t size) {
-  if (!Put(data, size, buffer_.size() + 1)) FatalIoError("write", FileLabel(name_), ErrnoText());
-}
-
-// Blocks of formatted rows, as large as half the buffer, are not copied into it.
-bool OutputFile::TryAppend(const char* data, std::size_t size) {
-  return Put(data, size, buffer_.size() / 2);
-}
-
-// A piece of `direct` bytes or more, or one larger than the buffer, is written as it stands
-// after the bytes the buffer holds.
-bool OutputFile::Put(const char* data, std::size_t size, std::size_t direct) {
-  if (size >= direct || size > buffer_.size() - used_) {
-    if (!TryFlushBuffer()) return false;
-    if (size >= direct || size > buffer_.size()) return PutBytes(file_, data, size);
+  if (size > buffer_.size() - used_) {
+    FlushBuffer();
+    if (size > buffer_.size()) {
+      if (!PutBytes(file_, data, size)) FatalIoError("write", FileLabel(name_), ErrnoText());
+      return;
+    }
   }
   std::memcpy(buffer_.data() + used_, data, size);
   used_ += size;
-  return true;
 }
 
 bool OutputFile::TryWritePieces(std::span<const std::string_view> pieces) {

@@ -32,11 +32,9 @@ class OutputFile {
   // is an existing folder (the file could never take its name).
   void Create(std::string_view name);
   void Append(const char* data, std::size_t size);
-  // Append for a thread that may not end the run: false on a failure, errno telling why, which
-  // the caller reports from the thread that takes the failure path. Nothing may be appended
-  // after a failure.
-  bool TryAppend(const char* data, std::size_t size);
-  // TryAppend of several pieces one after the other, written at once (after what is held).
+  // For a thread that may not end the run: writes the pieces one after the other, after what is
+  // held, in as few writes as the system takes. False on a failure, errno telling why, which the
+  // caller reports from the thread that takes the failure path; nothing may be appended after.
   bool TryWritePieces(std::span<const std::string_view> pieces);
   // Writes out every byte appended so far, then puts `bytes` in place of those at `offset` (a
   // header rewritten once the rows are written); a failure ends the run.
@@ -56,7 +54,6 @@ class OutputFile {
   int Descriptor() const;
 
  private:
-  bool Put(const char* data, std::size_t size, std::size_t direct);
   void FlushBuffer();
   bool TryFlushBuffer();
   void Discard();
@@ -78,10 +75,7 @@ class TextOutputFile final : public RecordSink {
   void PutRecord(std::string_view record) override;
   // Appends records formatted beforehand, record ends included (FormattedRecords).
   void PutFormatted(std::string_view records) { file_.Append(records.data(), records.size()); }
-  // PutFormatted for a thread that may not end the run (OutputFile::TryAppend).
-  bool TryPutFormatted(std::string_view records) {
-    return file_.TryAppend(records.data(), records.size());
-  }
+  // Pieces of formatted records, for a thread that may not end the run (TryWritePieces).
   bool TryPutFormatted(std::span<const std::string_view> pieces) {
     return file_.TryWritePieces(pieces);
   }

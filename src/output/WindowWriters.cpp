@@ -112,7 +112,7 @@ class GraphicsWindowWriter final : public WindowWriter {
   GraphicsWindowWriter(Channels& channels, const WindowOutput& output)
       : files_(channels, output),
         geometry_(output.geometry),
-        statistics_(output.statistics),
+        statistics_(output.gathering != nullptr ? *output.gathering : output.statistics),
         units_(output.units),
         rows_(files_.lat, files_.lon, WindowColumns(output), WritingThreads(output),
               &WriteGraphicsRow, Preparation(output), output.gathering, &output.geometry) {
@@ -216,9 +216,10 @@ class WriterVisitor final : public RowVisitor {
 };
 
 // An output that cannot hold a value of the window ends the run, after `refused` is told.
-void RefuseUnwritable(const OutputKindRow& kind, const WindowOutput& output,
+void RefuseUnwritable(const OutputKindRow& kind, const ShiftStatistics& statistics,
+                      const WindowOutput& output,
                       const std::function<void(const UnwritableValue&)>& refused) {
-  if (const auto unwritable = FindUnwritableValue(output.statistics, kind, output.units)) {
+  if (const auto unwritable = FindUnwritableValue(statistics, kind, output.units)) {
     if (refused) refused(*unwritable);
     FatalIoError("write", FileLabel(output.latName),
                  std::string("the ") + std::string(kind.title) + " files cannot hold " +
@@ -232,7 +233,7 @@ void WriteWindow(const OutputKindRow& kind, RowSource& rows, Channels& channels,
                  const WindowOutput& output,
                  const std::function<void(const UnwritableValue&)>& refused,
                  const std::function<void()>& created, RowProgress* progress) {
-  RefuseUnwritable(kind, output, refused);
+  RefuseUnwritable(kind, output.statistics, output, refused);
   if (kind.writer == nullptr) return;
   std::unique_ptr<WindowWriter> writer = kind.writer(channels, output);
   if (created) created();
@@ -244,11 +245,8 @@ void WriteWindow(const OutputKindRow& kind, RowSource& rows, Channels& channels,
 }
 
 void WriteWindowGatheringStatistics(const OutputKindRow& kind, RowSource& rows, Channels& channels,
-                                    const WindowOutput& output, ShiftStatistics& statistics,
-                                    RowProgress* progress) {
-  if (&output.statistics != &statistics)
-    throw std::logic_error("the statistics gathered are not those the writer reads");
-  statistics = ShiftStatistics{};
+                                    const WindowOutput& output, RowProgress* progress) {
+  ShiftStatistics statistics;
   WindowOutput gathering = output;
   gathering.gathering = &statistics;
   std::unique_ptr<WindowWriter> writer = kind.writer(channels, gathering);
@@ -256,7 +254,7 @@ void WriteWindowGatheringStatistics(const OutputKindRow& kind, RowSource& rows, 
   ForEachWindowRow(rows, RowsOf(output.window, output.geometry), visitor, progress);
   writer->Finish();
   FinishShiftStatistics(statistics, statistics.nodeCount);
-  RefuseUnwritable(kind, output, {});
+  RefuseUnwritable(kind, statistics, output, {});
   writer->WriteHeadersAgain();
 }
 

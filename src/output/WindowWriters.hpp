@@ -46,7 +46,8 @@ struct ExportOptions {
 struct WindowOutput {
   const GridGeometry& geometry;
   const ExtractionWindow& window;
-  const ShiftStatistics& statistics;  // the graphics z range comes from here
+  // The graphics z range comes from here, or from `gathering` where that is given.
+  const ShiftStatistics& statistics;
   ShiftUnits units = ShiftUnits::kArcSeconds;
   std::string_view latName;  // the output files (lonName empty for a single-file output)
   std::string_view lonName;
@@ -96,16 +97,15 @@ void WriteWindow(const OutputKindRow& kind, RowSource& rows, Channels& channels,
                  const std::function<void()>& created, RowProgress* progress);
 
 // The writer's pass that also gathers the statistics of the window, for a caller that needs
-// them for this output alone: the grid is read once. `output.statistics` is `statistics`, filled
-// as the rows go by (each row taken before it is written), on the writer's threads; the headers
-// that hold them are written again at the end. What an output takes of them, the extremes and
-// the nodes that are not numbers, is exactly that of the statistics pass; the sums may differ
-// in their last bits (they are added block by block), so the averages and deviations are not
-// to be shown. An output that cannot hold a value of the window is refused once every row is
-// read, through the failure path, which removes its unfinished files: no file takes the
-// output's name.
+// them for this output alone: the grid is read once, and `output.statistics` is not read. The
+// statistics are taken as the rows go by (each row before it is written), on the writer's
+// threads, and the headers that hold them are written again at the end. What an output takes
+// of them, the extremes and the nodes that are not numbers, is exactly that of the statistics
+// pass; the sums may differ in their last bits (they are added block by block), which is why
+// they are not handed out. An output that cannot hold a value of the window is refused once
+// every row is read, through the failure path, which removes its unfinished files: no file
+// takes the output's name.
 void WriteWindowGatheringStatistics(const OutputKindRow& kind, RowSource& rows, Channels& channels,
-                                    const WindowOutput& output, ShiftStatistics& statistics,
-                                    RowProgress* progress);
+                                    const WindowOutput& output, RowProgress* progress);
 
 }  // namespace kestov

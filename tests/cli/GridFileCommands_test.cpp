@@ -115,14 +115,7 @@ std::vector<Made> MadeFiles() {
   TiffImage parent;
   parent.gridName = "PARENT1";
   parent.accuracy = true;
-  TiffImage child;
-  child.gridName = "CHILD1";
-  child.parentGridName = "PARENT1";
-  child.subGrid = 1;
-  child.width = 5;
-  child.west = 10 + 1.0 / 60;
-  child.north = 50 + 2.0 / 60;
-  child.dx = child.dy = 15.0 / 3600;
+  TiffImage child = test::ChildImage("CHILD1", "PARENT1");
   child.accuracy = true;
   TiffImage west;
   west.positiveWest = true;
@@ -435,14 +428,7 @@ TEST(GridFileCommands, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
   // Two GeoTIFF sub-grids whose names share their first 8 bytes, the second inside the first.
   TiffImage regionA;
   regionA.gridName = "REGIONAL_A";
-  TiffImage regionB;
-  regionB.gridName = "REGIONAL_B";
-  regionB.parentGridName = "REGIONAL_A";
-  regionB.subGrid = 1;
-  regionB.width = 5;
-  regionB.west = 10 + 1.0 / 60;
-  regionB.north = 50 + 2.0 / 60;
-  regionB.dx = regionB.dy = 15.0 / 3600;
+  const TiffImage regionB = test::ChildImage("REGIONAL_B", "REGIONAL_A");
   const std::map<std::string, std::string> inputs = {
       {"nan.gsb", withNan},
       {"le.gsb", test::MakeNtv2(test::ParentAndChild(), false)},

@@ -361,14 +361,7 @@ TEST(GeoTiffReader, EveryLayoutAndConventionGivesTheSameRows) {
 TEST(GeoTiffReader, SeveralImagesAreSubGridsAndSecondsComeBackExactly) {
   TiffImage parent;
   parent.gridName = "PARENT1";
-  TiffImage child;
-  child.gridName = "CHILD1";
-  child.parentGridName = "PARENT1";
-  child.subGrid = 1;
-  child.width = 5;
-  child.west = 10 + 1.0 / 60;
-  child.north = 50 + 2.0 / 60;
-  child.dx = child.dy = 15.0 / 3600;
+  TiffImage child = test::ChildImage("CHILD1", "PARENT1");
   child.tiled = true;
   const auto opened = Open(test::MakeGeoTiff({parent, child}));
   ASSERT_TRUE(opened->grid.file) << opened->grid.error;

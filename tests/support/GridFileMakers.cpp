@@ -10,6 +10,7 @@
 #include <cstring>
 #include <numbers>
 #include <stdexcept>
+#include <utility>
 
 #include "gridfiles/TiffLibrary.hpp"
 #include "support/TestSupport.hpp"
@@ -132,6 +133,18 @@ void PatchNtv2Text(std::string& file, std::size_t record, const std::string& tex
   std::string field = text;
   field.resize(8, ' ');
   file.replace(16 * record + 8, 8, field);
+}
+
+TiffImage ChildImage(std::string name, std::string parentName) {
+  TiffImage child;
+  child.gridName = std::move(name);
+  child.parentGridName = std::move(parentName);
+  child.subGrid = 1;
+  child.width = 5;
+  child.west = 10 + 1.0 / 60;
+  child.north = 50 + 2.0 / 60;
+  child.dx = child.dy = 15.0 / 3600;
+  return child;
 }
 
 std::string MakeGeoTiff(const std::vector<TiffImage>& images, bool bigEndian) {

@@ -61,6 +61,10 @@ struct TiffImage {
   std::uint16_t samples = 0;  // 0: as the layout needs
 };
 
+// The child of a default image, as the child of ParentAndChild lies in its parent: 5 x 5 nodes
+// 15" apart from 10°1' E, 50°2' N, sub-grid 1 of NodeValue.
+TiffImage ChildImage(std::string name, std::string parentName);
+
 // A GeoTIFF of these images (one IFD each), written with libtiff and libgeotiff.
 std::string MakeGeoTiff(const std::vector<TiffImage>& images, bool bigEndian = false);
 
