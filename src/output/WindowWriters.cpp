@@ -3,7 +3,6 @@
 #include <optional>
 #include <stdexcept>
 
-#include "/tmp/trace.hpp"
 #include "geodesy/ShiftToMetres.hpp"
 #include "gridfiles/AsciiTransferGrid.hpp"
 #include "gridfiles/BinaryGrid.hpp"
