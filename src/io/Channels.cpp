@@ -1,9 +1,5 @@
 #include "io/Channels.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <vector>
 
 #include "io/Fatal.hpp"
@@ -11,19 +7,8 @@
 namespace kestov {
 namespace {
 
-// For the tests of a commit of several files: when KESTOV_TEST_PAUSE_BETWEEN_RENAMES names a
-// FIFO, the run waits between two renames until it can read a byte from it. Nothing else sets
-// or reads the variable.
-void PauseBetweenRenames() {
-  const char* fifo = std::getenv("KESTOV_TEST_PAUSE_BETWEEN_RENAMES");
-  if (fifo == nullptr || *fifo == '\0') return;
-  const int descriptor = open(fifo, O_RDONLY);
-  if (descriptor < 0) return;
-  char byte = 0;
-  while (read(descriptor, &byte, 1) < 0) {
-  }
-  close(descriptor);
-}
+// For the tests of a commit of several files: the run may be told to wait between two renames.
+void PauseBetweenRenames() { PauseWhereTestAsks("KESTOV_TEST_PAUSE_BETWEEN_RENAMES"); }
 
 }  // namespace
 

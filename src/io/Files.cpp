@@ -1,10 +1,12 @@
 #include "io/Files.hpp"
 
+#include <fcntl.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -110,6 +112,17 @@ bool PutBytesAt(int descriptor, std::int64_t offset, const char* data, std::size
 
 void PlanOutputWriteFailure(std::int64_t n) { writesBeforeFailure = n; }
 
+void PauseWhereTestAsks(const char* variable) {
+  const char* fifo = std::getenv(variable);
+  if (fifo == nullptr || *fifo == '\0') return;
+  const int descriptor = open(fifo, O_RDONLY);
+  if (descriptor < 0) return;
+  char byte = 0;
+  while (read(descriptor, &byte, 1) < 0) {
+  }
+  close(descriptor);
+}
+
 // ---------------------------------------------------------------------------- OutputFile
 
 OutputFile::~OutputFile() { Discard(); }
@@ -134,6 +147,10 @@ void OutputFile::Create(std::string_view name) {
   }
   const std::string stem = leaf + kSuffixLength <= nameMax ? name_ : FolderOf(name_);
   std::random_device random;
+  // From the moment the temporary file exists until its name is registered for removal, a
+  // terminating signal is held back: one that came in between would end the run and leave
+  // the file behind.
+  const SignalsHeld held;
   for (int attempt = 0; attempt < 100 && file_ == nullptr; ++attempt) {
     char suffix[kSuffixLength + 1];
     std::snprintf(suffix, sizeof suffix, ".kestov-%08x.tmp", static_cast<unsigned>(random()));
@@ -144,6 +161,7 @@ void OutputFile::Create(std::string_view name) {
     if (file_ == nullptr && errno != EEXIST) break;
   }
   if (file_ == nullptr) FatalIoError("creating the output file", FileLabel(name_), ErrnoText());
+  PauseWhereTestAsks("KESTOV_TEST_PAUSE_AFTER_CREATING");
   RegisterUnfinishedFile(temporaryName_);
   buffer_.resize(kBufferSize);
   used_ = 0;

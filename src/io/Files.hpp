@@ -20,6 +20,11 @@ namespace kestov {
 // output file) fails as on a full disk, and ends the run as such a failure does; 0 plans none.
 void PlanOutputWriteFailure(std::int64_t n);
 
+// A seam for tests of signals: when the environment variable `variable` names a FIFO, the run
+// waits here until it can read a byte from it (the test knows where the run stands once its
+// open for writing succeeds). Nothing else sets or reads these variables.
+void PauseWhereTestAsks(const char* variable);
+
 // A file written front to back, under a temporary name until Commit.
 class OutputFile {
  public:

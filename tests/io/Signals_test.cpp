@@ -34,10 +34,12 @@ bool HasUnfinishedFile(const fs::path& folder) {
 
 // Starts kestov in `folder` with `input` as its standard input, `arguments` on its command line
 // (none: the dialogue) and its outputs discarded, with the default handling of every signal
-// whatever the test runner has; `pauseFifo`, where given, tells it to wait between the renames
-// of its outputs until it can read a byte from that fifo.
+// whatever the test runner has; `pauseFifo`, where given, tells it to wait at the place that
+// `pauseVariable` names (by default between the renames of its outputs) until it can read a
+// byte from that fifo.
 pid_t StartKestov(const fs::path& folder, const fs::path& input,
-                  const std::vector<std::string>& arguments = {}, const fs::path& pauseFifo = {}) {
+                  const std::vector<std::string>& arguments = {}, const fs::path& pauseFifo = {},
+                  const char* pauseVariable = "KESTOV_TEST_PAUSE_BETWEEN_RENAMES") {
   std::vector<char*> argv = {const_cast<char*>(KESTOV_BINARY)};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -54,7 +56,7 @@ pid_t StartKestov(const fs::path& folder, const fs::path& input,
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (!pauseFifo.empty()) setenv("KESTOV_TEST_PAUSE_BETWEEN_RENAMES", pauseFifo.c_str(), 1);
+    if (!pauseFifo.empty()) setenv(pauseVariable, pauseFifo.c_str(), 1);
     execv(KESTOV_BINARY, argv.data());
     _exit(127);
   }
@@ -93,6 +95,58 @@ TEST(Signals, AnInterruptedRunRemovesItsUnfinishedFilesAndEndsByTheSignal) {
       EXPECT_EQ(WTERMSIG(status), signalNumber);
       EXPECT_EQ(NamesIn(run.path()), before);
     }
+  }
+}
+
+// Opens `fifo` for writing once the run `pid` waits on it; -1 when the run ended first or never
+// came there.
+int OpenOnceWaitedOn(const fs::path& fifo, pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    // Opening for writing succeeds once the run has opened the FIFO to wait on it.
+    const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) return writer;
+    int status = 0;
+    if (errno != ENXIO || waitpid(pid, &status, WNOHANG) != 0) return -1;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return -1;
+}
+
+// A signal that comes the moment an output's temporary file exists, before the run has noted it
+// as unfinished, still finds it noted: the file is removed and the run ends by the signal.
+TEST(Signals, ASignalRightAfterAnOutputIsCreatedLeavesNothingBehind) {
+  test::TempDir streams;
+  test::WriteFileBytes(streams / "input", "\n\n\n\n\nA\n\n\n\n\n\n\n");
+  const std::vector<std::vector<std::string>> runs = {
+      {},
+      {"convert", "kerno", "--to", "graphics", "-o", "r"},
+      {"convert", "kerno", "--to", "geotiff", "-o", "r"},
+  };
+  for (const std::vector<std::string>& arguments : runs) {
+    SCOPED_TRACE(arguments.empty() ? std::string("the dialogue") : arguments[3]);
+    test::TempDir run;
+    test::MakeSample(run.path(), "--columns 25 --rows 5");
+    const std::set<std::string> before = NamesIn(run.path());
+    const fs::path fifo = streams / "pause";
+    fs::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t pid = StartKestov(run.path(), streams / "input", arguments, fifo,
+                                  "KESTOV_TEST_PAUSE_AFTER_CREATING");
+    ASSERT_GT(pid, 0);
+    const int writer = OpenOnceWaitedOn(fifo, pid);
+    ASSERT_GE(writer, 0) << "the run never paused after creating an output";
+    EXPECT_NE(NamesIn(run.path()), before) << "no temporary file while paused";
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    (void)!write(writer, "x", 1);
+    std::signal(SIGPIPE, previous);
+    close(writer);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(NamesIn(run.path()), before);
   }
 }
 
