@@ -23,8 +23,8 @@ int main(int argc, char** argv) {
   try {
     // Any argument selects the command line, which never reads the keyboard.
     if (argc > 1) {
-      return kestov::cli::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::cout,
-                                         std::cerr);
+      return kestov::cli::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::cin,
+                                         std::cout, std::cerr);
     }
     return kestov::RunKestov(std::cin, std::cout);
   } catch (...) {

@@ -8,8 +8,10 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <string_view>
 
+#include "cli/AtCommand.hpp"
 #include "cli/CommandOutput.hpp"
 #include "cli/DiffCommand.hpp"
 #include "cli/ExportSettings.hpp"
@@ -418,6 +420,12 @@ std::string ExtrasText(const CLI::App& app, const CLI::ExtrasError& error) {
 
 int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
                    std::ostream& err) {
+  std::istringstream none;
+  return RunCommandLine(arguments, none, out, err);
+}
+
+int RunCommandLine(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
+                   std::ostream& err) {
   CLI::App app{
       "KESTOV: datum-shift grid pairs (latitude and longitude shifts in seconds of arc).\n"
       "Without arguments kestov runs its interactive dialogue.",
@@ -510,12 +518,15 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
   DiffOptions diffOptions;
   CLI::App* diff = AddDiffCommand(app, diffOptions);
 
+  AtOptions atOptions;
+  CLI::App* at = AddAtCommand(app, atOptions);
+
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
     app.parse(reversed);
   } catch (const CLI::CallForHelp&) {
     const CLI::App* asked = &app;
-    for (CLI::App* command : {info, convert, plot, diff}) {
+    for (CLI::App* command : {info, convert, plot, diff, at}) {
       if (command->parsed()) asked = command;
     }
     out << asked->help();
@@ -546,11 +557,12 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     }
     if (plot->parsed()) return Plot(plotCommon, plotName, plotUnits, plotWidth, err);
     if (diff->parsed()) return RunDiff(diffOptions, out, err);
+    if (at->parsed()) return RunAt(atOptions, in, out, err);
   } catch (const UsageError& e) {
     err << "kestov: " << e.what() << "\n";
     return 2;
   }
-  err << "kestov: a command is needed (info, convert, plot or diff); see kestov --help\n";
+  err << "kestov: a command is needed (info, convert, plot, diff or at); see kestov --help\n";
   return 2;
 }
 

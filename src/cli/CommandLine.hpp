@@ -4,6 +4,7 @@
 // request.
 #pragma once
 
+#include <istream>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ std::string PairText(std::string_view lat, std::string_view lon);
 // "kerno.las/.los (binary, 61 x 41)".
 std::string InputText(const NamedPair& input);
 
+// `in` is read by kestov at alone, for its points; the three-stream form gives it none.
+int RunCommandLine(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
+                   std::ostream& err);
 int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
 }  // namespace kestov::cli
