@@ -1,11 +1,13 @@
 // The program's side of the module: the module is loaded at the first call of one of its entry
 // points, found beside the program (or, installed, in the library folder beside the program's
-// folder), and each call is passed on through its table.
+// folder), checked, and each call is passed on through its table.
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "gridfiles/GeoTiffReader.hpp"
 #include "io/Fatal.hpp"
 #include "module/LibraryModule.hpp"
+#include "module/ModuleFile.hpp"
 
 #ifndef KESTOV_INSTALLED_MODULE
 #define KESTOV_INSTALLED_MODULE "../lib/kestov"
@@ -32,7 +35,25 @@ std::vector<fs::path> ModulePlaces() {
   return {folder / kLibraryModuleName, folder / KESTOV_INSTALLED_MODULE / kLibraryModuleName};
 }
 
-// A module that is missing or cannot be loaded ends the run, naming it.
+[[noreturn]] void RefuseModule(const fs::path& place, std::string_view why) {
+  FatalIoError("loading the module", FileLabel(place.string()), why);
+}
+
+// A table from another build: its header differs from this build's.
+std::string OtherBuild(const LibraryTableHeader& header) {
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "it comes from another build of KESTOV (its table is version %016llx of %llu "
+                "bytes, this program's %016llx of %llu)",
+                static_cast<unsigned long long>(header.version),
+                static_cast<unsigned long long>(header.size),
+                static_cast<unsigned long long>(kLibraryTableHeader.version),
+                static_cast<unsigned long long>(kLibraryTableHeader.size));
+  return text;
+}
+
+// A module that is missing, cut short, from another build or cannot be loaded ends the run,
+// naming it; nothing in its table is called then.
 const LibraryEntryPoints* LoadModule() {
   const std::vector<fs::path> places = ModulePlaces();
   fs::path place = places.front();
@@ -43,18 +64,26 @@ const LibraryEntryPoints* LoadModule() {
       break;
     }
   }
+  if (const std::string problem = ModuleFileProblem(place.string()); !problem.empty()) {
+    RefuseModule(place, problem);
+  }
   void* module = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
     const char* why = dlerror();
-    FatalIoError("loading the module", FileLabel(place.string()), why != nullptr ? why : "");
+    RefuseModule(place, why != nullptr ? why : "");
   }
   using Table = const LibraryEntryPoints* (*)();
   const auto table = reinterpret_cast<Table>(dlsym(module, kLibraryEntryPointsFunction));
   if (table == nullptr) {
-    FatalIoError("loading the module", FileLabel(place.string()),
-                 std::string("it has no ") + kLibraryEntryPointsFunction);
+    RefuseModule(place, std::string("it has no ") + kLibraryEntryPointsFunction);
   }
-  return table();
+  const LibraryEntryPoints* points = table();
+  if (points == nullptr) RefuseModule(place, "it hands out no table");
+  if (points->header.version != kLibraryTableHeader.version ||
+      points->header.size != kLibraryTableHeader.size) {
+    RefuseModule(place, OtherBuild(points->header));
+  }
+  return points;
 }
 
 const LibraryEntryPoints& Module() {

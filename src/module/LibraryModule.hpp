@@ -3,10 +3,12 @@
 // program's start, and every run that reads and writes the TERVAL forms alone, pays nothing for
 // those libraries. The code is a module beside the program (kestov-libraries.so) that hands
 // out its entry points in one table; the program's own functions of the same names pass each
-// call on. Tests, benchmarks and fuzz targets link the code itself.
+// call on. The table opens with its version and its size, which the program checks before it
+// calls anything in it. Tests, benchmarks and fuzz targets link the code itself.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -16,6 +18,7 @@
 #include "gridfiles/ShiftGridFile.hpp"
 #include "io/Channels.hpp"
 #include "io/Progress.hpp"
+#include "module/LibraryTableVersion.hpp"
 #include "output/WindowWriters.hpp"
 #include "picture/PlotPair.hpp"
 
@@ -25,7 +28,15 @@ namespace kestov {
 inline constexpr const char* kLibraryModuleName = "kestov-libraries.so";
 inline constexpr const char* kLibraryEntryPointsFunction = "kestov_library_entry_points";
 
+// The front of the table, laid out alike in every build: a program reads it from any module
+// that hands out a table, and reads nothing behind it unless both fields are its own.
+struct LibraryTableHeader {
+  std::uint64_t version;  // kLibraryTableVersion of the build that made the module
+  std::uint64_t size;     // sizeof(LibraryEntryPoints) in that build, bytes
+};
+
 struct LibraryEntryPoints {
+  LibraryTableHeader header;
   OpenedGridFile (*openGeoTiffFile)(std::unique_ptr<ByteSource> bytes);
   std::unique_ptr<WindowWriter> (*createNtv2Writer)(Channels& channels, const WindowOutput& output);
   std::unique_ptr<WindowWriter> (*createGeoTiffWriter)(Channels& channels,
@@ -45,5 +56,9 @@ struct LibraryEntryPoints {
   void (*drawPlot)(Channel& output, const PlotLayout& layout, const PanelPixels (&panels)[2],
                    const PlotColouring& colouring, PlotFormat format, std::string_view name);
 };
+
+// What this build's table opens with.
+inline constexpr LibraryTableHeader kLibraryTableHeader{kLibraryTableVersion,
+                                                        sizeof(LibraryEntryPoints)};
 
 }  // namespace kestov
