@@ -32,6 +32,7 @@ double WrapLongitude(double lam) {
 
 PointShifts::PointShifts(GridInput& input, std::optional<std::size_t> only) {
   const std::span<const SubGrid> subGrids = input.subGrids();
+  const std::vector<std::optional<std::size_t>> parents = ParentsOf(subGrids);
   std::vector<float> lat;
   std::vector<float> lon;
   for (std::size_t i = 0; i < subGrids.size(); ++i) {
@@ -64,19 +65,11 @@ PointShifts::PointShifts(GridInput& input, std::optional<std::size_t> only) {
         grid.lonShift[at] = -static_cast<float>(lon[column] * kArcSecondsToRadians);
       }
     }
-    // Its parent: the latest earlier sub-grid of the name it names.
-    std::optional<std::size_t> parent;
-    if (!only && !facts.parent.empty()) {
-      for (std::size_t k = grids_.size(); k-- > 0;) {
-        if (subGrids[grids_[k].index].name == facts.parent) {
-          parent = k;
-          break;
-        }
-      }
-    }
+    // Its parent, where the whole set is loaded: among the grids loaded so far, which hold
+    // every earlier sub-grid.
     grids_.push_back(std::move(grid));
-    if (parent) {
-      grids_[*parent].children.push_back(grids_.size() - 1);
+    if (!only && parents[i].has_value()) {
+      grids_[parents[i].value()].children.push_back(grids_.size() - 1);
     } else {
       top_.push_back(grids_.size() - 1);
     }

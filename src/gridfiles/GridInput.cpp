@@ -5,6 +5,20 @@
 
 namespace kestov {
 
+std::vector<std::optional<std::size_t>> ParentsOf(std::span<const SubGrid> subGrids) {
+  std::vector<std::optional<std::size_t>> parents(subGrids.size());
+  for (std::size_t i = 0; i < subGrids.size(); ++i) {
+    if (subGrids[i].parent.empty()) continue;
+    for (std::size_t k = i; k-- > 0;) {
+      if (subGrids[k].name == subGrids[i].parent) {
+        parents[i] = k;
+        break;
+      }
+    }
+  }
+  return parents;
+}
+
 void ForEachWindowRow(RowSource& source, const RowWindow& window, RowVisitor& visitor,
                       RowProgress* progress) {
   if (window.firstRow > window.lastRow) return;

@@ -24,9 +24,12 @@
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "io/Progress.hpp"
 
@@ -46,6 +49,10 @@ struct SubGrid {
   std::int64_t columns = 0;
   bool operator==(const SubGrid&) const = default;
 };
+
+// The parent of each sub-grid, as PROJ nests them: the latest earlier sub-grid of the name its
+// parent names; none at the top and where no earlier sub-grid has that name.
+std::vector<std::optional<std::size_t>> ParentsOf(std::span<const SubGrid> subGrids);
 
 // The rows of one sub-grid, read front to back. Reads that fail end the run through the fatal
 // path (io/Fatal.hpp), naming the file and the row; a row source never reports a failure.

@@ -1,0 +1,50 @@
+// The checks of a grid set that need no knowledge of its form: how its sub-grids stand to one
+// another (names, parents, nesting, lattices, overlaps) and what their nodes hold (numbers that
+// are not finite or not plausible, a node far outside its neighbours' spread, a child whose
+// border does not meet its parent). Each finding has a fixed code that scripts match on and a
+// message that says the numbers.
+//
+// Positions and rows follow GridInput.hpp: rows from the south, columns from the west, 1-based in
+// findings; shifts in seconds of arc.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "gridfiles/GridInput.hpp"
+
+namespace kestov {
+
+enum class Severity { kError, kWarning };
+
+struct Finding {
+  Severity severity = Severity::kError;
+  std::string code;                    // "duplicate-name", "seam", ...
+  std::optional<std::size_t> subGrid;  // 0-based in the set's order, none for the whole file
+  std::optional<std::int64_t> row;     // 1-based from the south
+  std::optional<std::int64_t> column;  // 1-based from the west
+  std::string message;
+};
+
+struct CheckSettings {
+  double seamTolerance = 0.001;  // seconds of arc
+};
+
+// How the sub-grids of a set stand to one another (from their facts alone): extent,
+// unknown-parent, duplicate-name, child-outside-parent, child-off-lattice, siblings-overlap.
+std::vector<Finding> CheckStructure(std::span<const SubGrid> subGrids);
+
+// What the nodes hold, in one pass over each sub-grid's rows: not-finite, implausible, spike;
+// then, for each child, its border against its parent's bilinear values (seam), reading only the
+// parent's rows that the child spans.
+std::vector<Finding> CheckNodes(GridInput& input, const CheckSettings& settings);
+
+// The tests of a spike, public for its tests: `value` against the values of its neighbours (at
+// least two), in seconds of arc.
+bool IsSpike(float value, std::span<const float> neighbours);
+
+}  // namespace kestov
