@@ -26,9 +26,9 @@ std::string EdgesText(const SubGrid& g) {
          Number(g.east) + " E";
 }
 
-Finding Make(Severity severity, const char* code, std::optional<std::size_t> subGrid,
-             std::string message) {
-  Finding f;
+CheckFinding Make(Severity severity, const char* code, std::optional<std::size_t> subGrid,
+                  std::string message) {
+  CheckFinding f;
   f.severity = severity;
   f.code = code;
   f.subGrid = subGrid;
@@ -54,9 +54,9 @@ bool Overlap(const SubGrid& a, const SubGrid& b) {
 }
 
 // A node's finding, with its place in degrees.
-Finding AtNode(Severity severity, const char* code, std::size_t subGrid, const SubGrid& g,
-               std::int64_t row, std::int64_t column, const std::string& what) {
-  Finding f =
+CheckFinding AtNode(Severity severity, const char* code, std::size_t subGrid, const SubGrid& g,
+                    std::int64_t row, std::int64_t column, const std::string& what) {
+  CheckFinding f =
       Make(severity, code, subGrid,
            what + " at row " + std::to_string(row) + ", column " + std::to_string(column) + " (" +
                Number(g.south + static_cast<double>(row - 1) * g.latSpacing) + " N, " +
@@ -102,8 +102,8 @@ bool IsSpike(float value, std::span<const float> neighbours) {
   return value > high + margin || value < low - margin;
 }
 
-std::vector<Finding> CheckStructure(std::span<const SubGrid> subGrids) {
-  std::vector<Finding> findings;
+std::vector<CheckFinding> CheckStructure(std::span<const SubGrid> subGrids) {
+  std::vector<CheckFinding> findings;
   const std::vector<std::optional<std::size_t>> parents = ParentsOf(subGrids);
   for (std::size_t i = 0; i < subGrids.size(); ++i) {
     const SubGrid& g = subGrids[i];
@@ -158,8 +158,8 @@ std::vector<Finding> CheckStructure(std::span<const SubGrid> subGrids) {
   return findings;
 }
 
-std::vector<Finding> CheckNodes(GridInput& input, const CheckSettings& settings) {
-  std::vector<Finding> findings;
+std::vector<CheckFinding> CheckNodes(GridInput& input, const CheckSettings& settings) {
+  std::vector<CheckFinding> findings;
   const std::span<const SubGrid> subGrids = input.subGrids();
   const std::vector<std::optional<std::size_t>> parents = ParentsOf(subGrids);
   for (std::size_t i = 0; i < subGrids.size(); ++i) {
@@ -172,7 +172,7 @@ std::vector<Finding> CheckNodes(GridInput& input, const CheckSettings& settings)
       for (auto& row : component) row.resize(width);
     }
     NodeCounts counts[2];
-    std::optional<Finding> spike;
+    std::optional<CheckFinding> spike;
     RowSource& source = input.Rows(i);
     source.Begin(1);
     for (std::int64_t r = 1; r <= g.rows; ++r) {
@@ -247,7 +247,7 @@ std::vector<Finding> CheckNodes(GridInput& input, const CheckSettings& settings)
     RowSource& parentRows = input.Rows(*parents[i]);
     childRows.Begin(1);
     double worst = -1;
-    Finding worstFinding;
+    CheckFinding worstFinding;
     for (std::int64_t r = 1; r <= child.rows; ++r) {
       childRows.ReadNext(lat, lon);
       const double y =

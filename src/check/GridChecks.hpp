@@ -21,7 +21,7 @@ namespace kestov {
 
 enum class Severity { kError, kWarning };
 
-struct Finding {
+struct CheckFinding {
   Severity severity = Severity::kError;
   std::string code;                    // "duplicate-name", "seam", ...
   std::optional<std::size_t> subGrid;  // 0-based in the set's order, none for the whole file
@@ -36,12 +36,12 @@ struct CheckSettings {
 
 // How the sub-grids of a set stand to one another (from their facts alone): extent,
 // unknown-parent, duplicate-name, child-outside-parent, child-off-lattice, siblings-overlap.
-std::vector<Finding> CheckStructure(std::span<const SubGrid> subGrids);
+std::vector<CheckFinding> CheckStructure(std::span<const SubGrid> subGrids);
 
 // What the nodes hold, in one pass over each sub-grid's rows: not-finite, implausible, spike;
 // then, for each child, its border against its parent's bilinear values (seam), reading only the
 // parent's rows that the child spans.
-std::vector<Finding> CheckNodes(GridInput& input, const CheckSettings& settings);
+std::vector<CheckFinding> CheckNodes(GridInput& input, const CheckSettings& settings);
 
 // The tests of a spike, public for its tests: `value` against the values of its neighbours (at
 // least two), in seconds of arc.

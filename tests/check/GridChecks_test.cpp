@@ -92,21 +92,21 @@ std::vector<SubGrid> Nested() {
           Lattice("CITY", "NATION", 40.2, 10.3, 0.01, 11, 11)};
 }
 
-std::vector<Finding> CheckAll(MemorySet& set) {
-  std::vector<Finding> findings = CheckStructure(set.subGrids());
-  for (Finding& f : CheckNodes(set, CheckSettings{})) findings.push_back(std::move(f));
+std::vector<CheckFinding> CheckAll(MemorySet& set) {
+  std::vector<CheckFinding> findings = CheckStructure(set.subGrids());
+  for (CheckFinding& f : CheckNodes(set, CheckSettings{})) findings.push_back(std::move(f));
   return findings;
 }
 
-std::string Codes(const std::vector<Finding>& findings) {
+std::string Codes(const std::vector<CheckFinding>& findings) {
   std::string codes;
-  for (const Finding& f : findings) codes += (codes.empty() ? "" : ",") + f.code;
+  for (const CheckFinding& f : findings) codes += (codes.empty() ? "" : ",") + f.code;
   return codes;
 }
 
 TEST(GridChecks, ACleanNestedSetRaisesNothing) {
   MemorySet set(Nested());
-  const std::vector<Finding> findings = CheckAll(set);
+  const std::vector<CheckFinding> findings = CheckAll(set);
   EXPECT_TRUE(findings.empty()) << Codes(findings) << ": " << findings.front().message;
 }
 
@@ -212,9 +212,9 @@ TEST(GridChecks, EachPlantedFaultIsFoundByItsCode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MemorySet set(c.grids, c.plant);
-    const std::vector<Finding> findings = CheckAll(set);
+    const std::vector<CheckFinding> findings = CheckAll(set);
     ASSERT_EQ(findings.size(), 1u) << Codes(findings);
-    const Finding& f = findings.front();
+    const CheckFinding& f = findings.front();
     EXPECT_EQ(f.code, c.code);
     EXPECT_EQ(f.severity, c.severity);
     EXPECT_EQ(f.subGrid, c.subGrid);
