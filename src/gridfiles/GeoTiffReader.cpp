@@ -194,6 +194,9 @@ class GeoTiffFile final : public ShiftGridFile {
 
  private:
   std::string CheckImage(ImageLayout& layout, SubGridFacts& grid, bool first);
+  std::string CheckTags(ImageLayout& layout);
+  std::string CheckGeoreferencing(const ImageLayout& layout, SubGridFacts& grid, bool first);
+  std::string CheckMetadata(ImageLayout& layout, SubGridFacts& grid);
   bool LoadBand(const ImageLayout& layout, std::uint32_t band);
   std::string TiffError(const std::string& fallback) const {
     return messages_.error.empty() ? fallback : messages_.error;
@@ -255,7 +258,16 @@ std::string GeoTiffFile::Open() {
   return {};
 }
 
+// The image's tags, then its georeferencing, then its metadata items; empty when all is well.
 std::string GeoTiffFile::CheckImage(ImageLayout& layout, SubGridFacts& grid, bool first) {
+  std::string error = CheckTags(layout);
+  if (error.empty()) error = CheckGeoreferencing(layout, grid, first);
+  if (error.empty()) error = CheckMetadata(layout, grid);
+  return error;
+}
+
+// The size, samples, compression and blocks of the image.
+std::string GeoTiffFile::CheckTags(ImageLayout& layout) {
   TIFF* tif = tif_;
   if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &layout.width) ||
       !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &layout.height)) {
@@ -306,8 +318,13 @@ std::string GeoTiffFile::CheckImage(ImageLayout& layout, SubGridFacts& grid, boo
     return std::string(layout.tiled ? "TileWidth x TileLength" : "RowsPerStrip") +
            " makes blocks too large to read (" + std::to_string(blockValues * 4) + " bytes)";
   }
+  return {};
+}
 
-  // Georeferencing: the tie point and pixel scale, or a transformation without rotation.
+// Georeferencing: the tie point and pixel scale, or a transformation without rotation.
+std::string GeoTiffFile::CheckGeoreferencing(const ImageLayout& layout, SubGridFacts& grid,
+                                             bool first) {
+  TIFF* tif = tif_;
   GTIF* keys = GTIFNewEx(tif, IgnoreKeyMessage, nullptr);
   if (keys == nullptr) return "the GeoTIFF keys cannot be read";
   unsigned short model = ModelTypeGeographic, raster = RasterPixelIsArea, angular = Angular_Degree,
@@ -382,8 +399,12 @@ std::string GeoTiffFile::CheckImage(ImageLayout& layout, SubGridFacts& grid, boo
     return "the columns reach beyond 360 degrees (west " + ShortestFloat(e.west) + ", east " +
            ShortestFloat(e.east) + ")";
   }
+  return {};
+}
 
-  // The metadata items: what the samples are, their units and the sign of the longitude.
+// The metadata items: what the samples are, their units and the sign of the longitude.
+std::string GeoTiffFile::CheckMetadata(ImageLayout& layout, SubGridFacts& grid) {
+  TIFF* tif = tif_;
   const char* text = nullptr;
   std::vector<MetadataItem> items;
   if (TIFFGetField(tif, kGdalMetadataTag, &text) && text != nullptr) items = MetadataItems(text);
