@@ -15,6 +15,7 @@
 #include "cli/Tables.hpp"
 #include "exports/GridFileExports.hpp"
 #include "gridfiles/GridFileRows.hpp"
+#include "gridfiles/GridFileText.hpp"
 #include "gridfiles/ShiftGridFile.hpp"
 #include "input/HeaderCheck.hpp"
 #include "io/Channels.hpp"
@@ -102,6 +103,20 @@ GridGeometry Geometry32(const OpenedInput& input, std::size_t index) {
   }
   g.xmax = *east;
   g.ymax = *north;
+  const struct {
+    const char* what;
+    double exact;
+    std::int32_t nodes;
+    float first, last;
+  } steps[] = {{"longitude", d.lonStep, g.nc, g.xmin, g.xmax},
+               {"latitude", d.latStep, g.nr, g.ymin, g.ymax}};
+  for (const auto& s : steps) {
+    if (const std::string why = CollapsedSpacing(s.exact, s.nodes, s.first, s.last, true);
+        !why.empty()) {
+      throw UsageError("PAIR: the " + std::string(s.what) + " spacing of sub-grid '" + grid.name +
+                       "' of '" + input.name + "', " + Shortest(s.exact) + " degrees, is " + why);
+    }
+  }
   return g;
 }
 

@@ -379,6 +379,11 @@ PictureName PictureNameFor(const std::string& given, const std::string& option) 
 void RequirePlotWidth(int width, const InputPair& pair, const ExtractionWindow& window,
                       ShiftUnits units) {
   const int smallest = SmallestPlotWidth(PlotContentOf(pair, window, units));
+  // Then no width would do: the fault is not the width's.
+  if (smallest > kLargestPlotWidth) {
+    throw UsageError("PAIR: this window cannot be laid out as a picture at any width up to " +
+                     std::to_string(kLargestPlotWidth) + " pixels");
+  }
   if (width < smallest) {
     throw UsageError("--width: " + std::to_string(width) +
                      " pixels are too few for this picture; the smallest is " +

@@ -14,6 +14,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "gridfiles/GridFileText.hpp"
@@ -398,6 +399,15 @@ std::string GeoTiffFile::CheckGeoreferencing(const ImageLayout& layout, SubGridF
   if (std::fabs(e.west) > 360.0 || e.east - e.west > 360.0 + 1e-9) {
     return "the columns reach beyond 360 degrees (west " + ShortestFloat(e.west) + ", east " +
            ShortestFloat(e.east) + ")";
+  }
+  const char* tag = hasTie && hasScale ? "ModelPixelScaleTag" : "ModelTransformationTag";
+  for (const auto& [what, step, nodes, first, last] :
+       {std::tuple{"longitude", sx, grid.columns, e.west, e.east},
+        std::tuple{"latitude", sy, grid.rows, e.south, e.north}}) {
+    if (const std::string why = CollapsedSpacing(step, nodes, first, last, false); !why.empty()) {
+      return std::string("the ") + what + " spacing of " + tag + " is " + ShortestFloat(step) +
+             " degrees: " + why;
+    }
   }
   return {};
 }

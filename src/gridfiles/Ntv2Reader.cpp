@@ -260,6 +260,22 @@ std::string Ntv2File::CheckSubGrid(std::size_t index, const Records& s) {
     return "W_LONG - E_LONG of " + label + " (" + Quoted(westLong - eastLong) + ") " +
            StepsProblem(columns, "LONG_INC", longInc, "columns");
   }
+  // Spacings and edges in seconds of arc; the floor is in degrees.
+  const struct {
+    const char* field;
+    double step;
+    std::int64_t nodes;
+    double first, last;
+  } steps[] = {{"LAT_INC", latInc, rows.count + 1, southLat, northLat},
+               {"LONG_INC", longInc, columns.count + 1, eastLong, westLong}};
+  for (const auto& s : steps) {
+    if (const std::string why =
+            CollapsedSpacing(s.step / 3600, s.nodes, s.first / 3600, s.last / 3600, false);
+        !why.empty()) {
+      return std::string(s.field) + " of " + label + " is " + Quoted(s.step) +
+             " seconds of arc: " + why;
+    }
+  }
   grid.rows = rows.count + 1;
   grid.columns = columns.count + 1;
   const std::int32_t gsCount = s.Integer(10);

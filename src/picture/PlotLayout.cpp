@@ -142,6 +142,8 @@ using LabelsFit = std::function<bool(const std::vector<PlacedText>&)>;
 Ticks ChooseTicks(double low, double high, double length, double leastSpacing, const TickAt& at,
                   const LabelAt& label, const LabelsFit& fit) {
   const double extent = high - low;
+  // No step is chosen on an axis without extent: its exponents would be out of any range.
+  if (!(extent > 0) || !std::isfinite(extent) || !(length > 0)) return {};
   const double most = std::floor(length / leastSpacing) + 1;
   const double largest = std::max({std::fabs(low), std::fabs(high), extent});
   const int firstExponent = static_cast<int>(std::floor(std::log10(extent / most))) - 1;
@@ -589,9 +591,13 @@ bool NothingOverlaps(const PlotLayout& layout) {
 }  // namespace
 
 PlotLayout ComputePlotLayout(const PlotContent& content, int width, const MeasureText& measure) {
-  const Frame f = FrameFor(content, width, measure);
   PlotLayout layout;
   layout.width = width;
+  // A window without extent (or a content not made from a grid) has nothing to lay out.
+  for (const double extent : {content.east - content.west, content.north - content.south}) {
+    if (!(extent > 0) || !std::isfinite(extent)) return layout;
+  }
+  const Frame f = FrameFor(content, width, measure);
   layout.lineWidth = f.lw;
   const double columnsTop = PlaceTitle(f, layout);
   const Columns c = ChooseColumns(f);

@@ -216,6 +216,10 @@ TEST(Ntv2Reader, BadHeadersAreRefusedNamingTheField) {
       {"extent off the spacing",
        [](std::string& f, bool b) { test::PatchNtv2Real(f, SubGridRecord(0, kNLat), 180250, b); },
        "N_LAT - S_LAT of sub-grid 'PARENT1' (250) is not a whole number of LAT_INC (60)"},
+      {"LAT_INC below the floor",
+       [](std::string& f, bool b) { test::PatchNtv2Real(f, SubGridRecord(0, kLatInc), 2.4e-6, b); },
+       "LAT_INC of sub-grid 'PARENT1' is 2.4e-06 seconds of arc: finer than the least spacing of "
+       "a grid, 1e-09 degrees"},
       {"rows overflow",
        [](std::string& f, bool b) { test::PatchNtv2Real(f, SubGridRecord(0, kLatInc), 1e-300, b); },
        "N_LAT - S_LAT of sub-grid 'PARENT1' (240) gives more than 2147483647 rows"},
@@ -447,6 +451,11 @@ TEST(GeoTiffReader, BadImagesAreRefusedNamingTheTagOrItem) {
        "names a sample that the image does not have"},
       {"one column", with([](TiffImage& i) { i.width = 1; }), "ImageWidth x ImageLength is 1 x 5"},
       {"negative spacing", with([](TiffImage& i) { i.dy = -i.dy; }), "the pixel size is"},
+      {"spacing that collapses the lattice", with([](TiffImage& i) { i.dx = i.dy = 1e-30; }),
+       "the longitude spacing of ModelPixelScaleTag is 1e-30 degrees: finer than the least "
+       "spacing of a grid, 1e-09 degrees"},
+      {"latitude spacing below the floor", with([](TiffImage& i) { i.dy = 9e-10; }),
+       "the latitude spacing of ModelPixelScaleTag is 9e-10 degrees"},
       {"beyond the pole", with([](TiffImage& i) { i.north = 90.05; }),
        "the rows reach beyond 90 degrees"},
       {"parent missing", {parent, orphan}, "parent_grid_name of sub-grid 'C' (image 2) is 'Q'"},
