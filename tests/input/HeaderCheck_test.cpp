@@ -145,8 +145,9 @@ TEST(HeaderProblem, SaysWhyAHeaderIsIncorrect) {
        InputForm::kAscii, "the two files' headers differ"},  // NaN equals nothing
       {"no columns", [](GridHeader& lat, GridHeader& lon) { lat.nc = lon.nc = 0; },
        InputForm::kAscii, "counts, spacings or edges that describe no readable grid"},
-      {"spacing below the floor", [](GridHeader& lat, GridHeader& lon) { lat.dx = lon.dx = 1e-30f; },
-       InputForm::kBinary, "dx is 1e-30 degrees: finer than the least spacing of a grid, 1e-09 degrees"},
+      {"spacing below the floor",
+       [](GridHeader& lat, GridHeader& lon) { lat.dx = lon.dx = 1e-30f; }, InputForm::kBinary,
+       "dx is 1e-30 degrees: finer than the least spacing of a grid, 1e-09 degrees"},
       {"the floor itself, from the equator",
        [](GridHeader& lat, GridHeader& lon) {
          lat.dy = lon.dy = 1e-9f;
