@@ -19,6 +19,7 @@
 
 #include "gridfiles/GridFileText.hpp"
 #include "gridfiles/TiffLibrary.hpp"
+#include "textrec/Utf8Text.hpp"
 
 namespace kestov {
 namespace {
@@ -241,7 +242,7 @@ std::string GeoTiffFile::Open() {
       const std::string label = "image " + std::to_string(directory + 1);
       if (!error.empty()) return error + " (" + label + ")";
       if (grid.name.empty()) grid.name = std::to_string(facts_.subGrids.size() + 1);
-      const std::string gridLabel = "sub-grid '" + grid.name + "' (" + label + ")";
+      const std::string gridLabel = "sub-grid " + QuotedBytes(grid.name) + " (" + label + ")";
       error = CheckFamily(facts_.subGrids, grid, gridLabel, "grid_name", "parent_grid_name");
       if (!error.empty()) return error;
       facts_.subGrids.push_back(std::move(grid));
@@ -422,14 +423,15 @@ std::string GeoTiffFile::CheckMetadata(ImageLayout& layout, SubGridFacts& grid) 
   for (const MetadataItem& item : items) {
     if (item.sample == -1) {
       if (item.name == "TYPE" && item.value != "HORIZONTAL_OFFSET") {
-        return "TYPE is '" + item.value + "', not HORIZONTAL_OFFSET";
+        return "TYPE is " + QuotedBytes(item.value) + ", not HORIZONTAL_OFFSET";
       }
       if (item.name == "grid_name") grid.name = item.value;
       if (item.name == "parent_grid_name") grid.parent = item.value;
       continue;
     }
     if (item.sample < 0 || item.sample >= layout.samples) {
-      return "the metadata item " + item.name + " names a sample that the image does not have";
+      return "the metadata item " + QuotedBytes(item.name) +
+             " names a sample that the image does not have";
     }
     if (item.name == "DESCRIPTION") description[item.sample] = item.value;
     if (item.name == "UNITTYPE") unit[item.sample] = item.value;
@@ -468,8 +470,8 @@ std::string GeoTiffFile::CheckMetadata(ImageLayout& layout, SubGridFacts& grid) 
     } else if (u->second == "radian") {
       factor = kSecondsPerRadian;
     } else {
-      return std::string("UNITTYPE of ") + what + " (sample " + std::to_string(sample) + ") is '" +
-             u->second + "', not arc-second, degree or radian";
+      return std::string("UNITTYPE of ") + what + " (sample " + std::to_string(sample) + ") is " +
+             QuotedBytes(u->second) + ", not arc-second, degree or radian";
     }
     for (const auto* m : {&scaleItem, &offsetItem}) {
       const auto s = m->find(sample);
@@ -477,13 +479,14 @@ std::string GeoTiffFile::CheckMetadata(ImageLayout& layout, SubGridFacts& grid) 
       if (s != m->end() &&
           std::strtod(s->second.c_str(), nullptr) != std::strtod(neutral, nullptr)) {
         return std::string(m == &scaleItem ? "SCALE" : "OFFSET") + " of " + what + " is " +
-               s->second + ": scaled samples are not read";
+               QuotedBytes(s->second) + ": scaled samples are not read";
       }
     }
   }
   if (const auto p = positive.find(layout.lon); p != positive.end()) {
     if (p->second != "east" && p->second != "west") {
-      return "positive_value of longitude_offset is '" + p->second + "', neither east nor west";
+      return "positive_value of longitude_offset is " + QuotedBytes(p->second) +
+             ", neither east nor west";
     }
     layout.lonEast = p->second == "east";
   }
@@ -545,8 +548,8 @@ bool GeoTiffFile::ReadRow(std::size_t subGrid, std::int64_t row, const ShiftRow&
   const ImageLayout& layout = layouts_.at(subGrid);
   const std::size_t width = layout.width;
   if (row < 0 || row >= layout.height || out.lat.size() != width || out.lon.size() != width) {
-    error_ = "row " + std::to_string(row + 1) + " is not a row of sub-grid '" +
-             facts_.subGrids[subGrid].name + "'";
+    error_ = "row " + std::to_string(row + 1) + " is not a row of sub-grid " +
+             QuotedBytes(facts_.subGrids[subGrid].name);
     return false;
   }
   if (current_ != layout.directory) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gridfiles/ShiftGridFile.hpp"
+#include "textrec/Utf8Text.hpp"
 
 namespace kestov {
 
@@ -85,8 +86,8 @@ inline std::string CheckFamily(const std::vector<SubGridFacts>& before, const Su
   }
   if (grid.parent.empty()) return {};
   if (parent == nullptr) {
-    return std::string(parentField) + " of " + label + " is '" + grid.parent +
-           "', which is not a sub-grid before it";
+    return std::string(parentField) + " of " + label + " is " + QuotedBytes(grid.parent) +
+           ", which is not a sub-grid before it";
   }
   // Nested lattices share edges; a margin of a millionth of the child's spacing absorbs the
   // rounding of edges that a file derives from its counts.
@@ -95,7 +96,7 @@ inline std::string CheckFamily(const std::vector<SubGridFacts>& before, const Su
   const double latMargin = 1e-6 * c.latStep, lonMargin = 1e-6 * c.lonStep;
   if (c.south < p.south - latMargin || c.north > p.north + latMargin ||
       c.west < p.west - lonMargin || c.east > p.east + lonMargin) {
-    return label + " lies outside its parent '" + grid.parent + "'";
+    return label + " lies outside its parent " + QuotedBytes(grid.parent);
   }
   return {};
 }

@@ -13,6 +13,7 @@
 
 #include "gridfiles/GeoTiffReader.hpp"
 #include "gridfiles/Ntv2Reader.hpp"
+#include "textrec/Utf8Text.hpp"
 
 namespace kestov {
 namespace {
@@ -158,18 +159,7 @@ DetectedForm DetectGridFileForm(std::span<const std::uint8_t> first) {
     detected.found = "an empty file";
     return detected;
   }
-  std::string shown;
-  for (std::uint8_t byte : first.first(std::min(first.size(), kDetectionBytes))) {
-    if (byte >= 0x20 && byte < 0x7f && byte != '\\' && byte != '\'') {
-      shown.push_back(static_cast<char>(byte));
-    } else {
-      static constexpr char kHex[] = "0123456789ABCDEF";
-      shown += "\\x";
-      shown.push_back(kHex[byte >> 4]);
-      shown.push_back(kHex[byte & 15]);
-    }
-  }
-  detected.found = "the bytes '" + shown + "'";
+  detected.found = "the bytes " + QuotedBytes(text.substr(0, kDetectionBytes), kDetectionBytes);
   return detected;
 }
 

@@ -379,7 +379,8 @@ TEST(GridFileCommands, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
   const Case cases[] = {
       {{"convert", "le.gsb", "--to", "ascii", "-o", "x"},
        2,
-       "--subgrid: 'le.gsb' holds 2 sub-grids (PARENT1, CHILD1); --to ascii needs one of them"},
+       "--subgrid: 'le.gsb' holds 2 sub-grids ('PARENT1', 'CHILD1'); --to ascii needs one of "
+       "them"},
       {{"plot", "le.gsb", "-o", "x.png"}, 2, "plot needs one of them"},
       {{"info", "le.gsb", "--window", "50N,50.1N,10E,10.1E"}, 2, "--window needs one of them"},
       {{"convert", "le.gsb", "--to", "ntv2", "-o", "x", "--window", "50N,50.1N,10E,10.1E"},
@@ -387,7 +388,8 @@ TEST(GridFileCommands, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
        "--to ntv2 needs one of them"},
       {{"info", "le.gsb", "--subgrid", "NOBODY"},
        2,
-       "--subgrid: 'le.gsb' has no sub-grid named 'NOBODY'; its sub-grids are PARENT1, CHILD1"},
+       "--subgrid: 'le.gsb' has no sub-grid named 'NOBODY'; its sub-grids are 'PARENT1', "
+       "'CHILD1'"},
       {{"info", "le.gsb", "--from", "binary"}, 2, "--from: 'le.gsb' is a file, not a pair"},
       {{"info", "le.gsb", "--subgrid", "CHILD1", "--report", "reports/"},
        2,
