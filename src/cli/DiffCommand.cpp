@@ -288,7 +288,8 @@ CLI::App* AddDiffCommand(CLI::App& app, DiffOptions& options) {
   diff->add_option("B", options.b, "the grid compared with A")->required();
   diff->add_option("--window", options.window,
                    "S,N,W,E: only A's nodes inside, decimal degrees, east-positive or with "
-                   "N/S/E/W letters");
+                   "N/S/E/W letters")
+      ->check(EmptyWindowProblem);
   diff->add_option("--subgrid", options.subGrid,
                    "the sub-grid of an NTv2 or GeoTIFF input (needed where it has several)");
   diff->add_option("--tolerance", options.tolerance,

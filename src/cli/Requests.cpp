@@ -131,7 +131,12 @@ std::string DifferenceText(const HeaderDifference& d, const std::string& latName
 
 }  // namespace
 
+std::string EmptyWindowProblem(const std::string& text) {
+  return text.empty() ? "an empty window" : "";
+}
+
 WindowLimits ParseWindow(std::string_view text) {
+  if (text.empty()) throw UsageError("--window: " + EmptyWindowProblem(""));
   std::vector<std::string_view> parts;
   std::size_t from = 0;
   for (;;) {
