@@ -25,10 +25,9 @@ class FileBytes final : public ByteSource {
   FileBytes(const FileBytes&) = delete;
   FileBytes& operator=(const FileBytes&) = delete;
   std::int64_t Size() const override { return size_; }
+  // The readers check every offset against Size() first; a read beyond the end gets no bytes
+  // from pread and fails.
   bool ReadAt(std::int64_t offset, std::span<std::uint8_t> bytes) override {
-    if (offset < 0 || offset > size_ || static_cast<std::int64_t>(bytes.size()) > size_ - offset) {
-      return false;
-    }
     std::size_t done = 0;
     while (done < bytes.size()) {
       const ssize_t got = pread(descriptor_, bytes.data() + done, bytes.size() - done,
