@@ -1,5 +1,6 @@
 #include "FuzzSupport.hpp"
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 
@@ -35,6 +36,16 @@ const std::filesystem::path& WorkFolder() {
     std::filesystem::create_directories(path);
     return path;
   }();
+  // Removed with what the runs left in it when the fuzzing ends (a crash leaves it, beside the
+  // input that caused it). Registered once the path is made, so that it runs before the path
+  // goes.
+  static const bool removedAtExit =
+      std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+        std::filesystem::remove_all(folder, ignored);
+      }) == 0;
+  (void)removedAtExit;
   return folder;
 }
 

@@ -13,7 +13,7 @@ namespace kestov::fuzz {
 // here. Returns true when the body ran to its end.
 bool RunCatchingTermination(const std::function<void()>& body);
 
-// A folder of this fuzzing process, created on first use.
+// A folder of this fuzzing process, created on first use and removed at its exit.
 const std::filesystem::path& WorkFolder();
 
 // Writes bytes to a file (replacing it).

@@ -345,8 +345,10 @@ void AddCommon(CLI::App& command, Common& common) {
   for (const InputFormRow& form : CommandLineForms()) forms.emplace_back(form.word);
   command.add_option("--from", common.from, "form of the pair when both forms are present")
       ->check(CLI::IsMember(forms));
-  command.add_option("--window", common.window,
-                     "S,N,W,E in decimal degrees, east-positive or with N/S/E/W letters");
+  command
+      .add_option("--window", common.window,
+                  "S,N,W,E in decimal degrees, east-positive or with N/S/E/W letters")
+      ->check(EmptyWindowProblem);
   command.add_option("--subgrid", common.subgrid,
                      "the sub-grid of an NTv2 or GeoTIFF file (by its name)");
   command.add_flag("--quiet", common.quiet, "no messages on stderr but errors");

@@ -93,7 +93,7 @@ NamedPair OpenNamedPair(Channel& lat, Channel& lon, const std::string& name, con
 std::string SubGridNames(const GridFileFacts& facts) {
   std::string names;
   for (const SubGridFacts& g : facts.subGrids)
-    names += (names.empty() ? "'" : ", '") + g.name + "'";
+    names += (names.empty() ? "" : ", ") + QuotedBytes(g.name);
   return names;
 }
 
@@ -106,8 +106,8 @@ std::size_t ChooseSubGrid(const GridFileFacts& facts, const std::string& wanted,
   }
   if (facts.subGrids.size() == 1) return 0;
   if (!wanted.empty()) {
-    throw UsageError("--subgrid: " + std::string(which) + ", '" + name + "', has no sub-grid '" +
-                     wanted + "' (its sub-grids: " + SubGridNames(facts) + ")");
+    throw UsageError("--subgrid: " + std::string(which) + ", '" + name + "', has no sub-grid " +
+                     QuotedBytes(wanted) + " (its sub-grids: " + SubGridNames(facts) + ")");
   }
   throw UsageError(std::string(which) + ": '" + name + "' holds " +
                    std::to_string(facts.subGrids.size()) + " sub-grids (" + SubGridNames(facts) +
@@ -140,7 +140,8 @@ bool OpenInput(DiffInput& input, const std::string& name, const char* which,
   const std::size_t chosen = ChooseSubGrid(facts, subGrid, name, which);
   const SubGridFacts& g = facts.subGrids[chosen];
   std::string description = name + " (" + std::string(GridFileFormTitle(facts.form));
-  if (facts.subGrids.size() > 1 || !g.name.empty()) description += ", sub-grid '" + g.name + "'";
+  if (facts.subGrids.size() > 1 || !g.name.empty())
+    description += ", sub-grid " + QuotedBytes(g.name);
   description += ", " + std::to_string(g.columns) + " x " + std::to_string(g.rows) + ")";
   input.rows = std::make_unique<SubGridRows>(*input.file, chosen, name, description);
   return true;
@@ -287,7 +288,8 @@ CLI::App* AddDiffCommand(CLI::App& app, DiffOptions& options) {
   diff->add_option("B", options.b, "the grid compared with A")->required();
   diff->add_option("--window", options.window,
                    "S,N,W,E: only A's nodes inside, decimal degrees, east-positive or with "
-                   "N/S/E/W letters");
+                   "N/S/E/W letters")
+      ->check(EmptyWindowProblem);
   diff->add_option("--subgrid", options.subGrid,
                    "the sub-grid of an NTv2 or GeoTIFF input (needed where it has several)");
   diff->add_option("--tolerance", options.tolerance,

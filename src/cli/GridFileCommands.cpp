@@ -15,6 +15,7 @@
 #include "cli/Tables.hpp"
 #include "exports/GridFileExports.hpp"
 #include "gridfiles/GridFileRows.hpp"
+#include "gridfiles/GridFileText.hpp"
 #include "gridfiles/ShiftGridFile.hpp"
 #include "input/HeaderCheck.hpp"
 #include "io/Channels.hpp"
@@ -56,7 +57,7 @@ std::string NamesOf(const GridFileFacts& facts) {
   std::string names;
   for (const SubGridFacts& g : facts.subGrids) {
     if (!names.empty()) names += ", ";
-    names += g.name;
+    names += QuotedBytes(g.name);
   }
   return names;
 }
@@ -69,8 +70,8 @@ std::size_t OneSubGrid(const OpenedInput& input, const std::string& subgrid,
     for (std::size_t k = 0; k < facts.subGrids.size(); ++k) {
       if (facts.subGrids[k].name == subgrid) return k;
     }
-    throw UsageError("--subgrid: '" + input.name + "' has no sub-grid named '" + subgrid +
-                     "'; its sub-grids are " + NamesOf(facts));
+    throw UsageError("--subgrid: '" + input.name + "' has no sub-grid named " +
+                     QuotedBytes(subgrid) + "; its sub-grids are " + NamesOf(facts));
   }
   if (facts.subGrids.size() == 1) return 0;
   throw UsageError("--subgrid: '" + input.name + "' holds " +
@@ -83,7 +84,7 @@ GridGeometry Geometry32(const OpenedInput& input, std::size_t index) {
   const SubGridFacts& grid = input.facts().subGrids[index];
   if (grid.rows > std::numeric_limits<std::int32_t>::max() ||
       grid.columns > std::numeric_limits<std::int32_t>::max()) {
-    throw UsageError("PAIR: sub-grid '" + grid.name + "' of '" + input.name +
+    throw UsageError("PAIR: sub-grid " + QuotedBytes(grid.name) + " of '" + input.name +
                      "' has more rows or columns than a 32-bit count holds");
   }
   const LatticeExtent d = ExtentInDegrees(grid);
@@ -97,11 +98,26 @@ GridGeometry Geometry32(const OpenedInput& input, std::size_t index) {
   const std::optional<float> east = FarEdge(g.nc, g.dx, g.xmin);
   const std::optional<float> north = FarEdge(g.nr, g.dy, g.ymin);
   if (!east || !north) {
-    throw UsageError("PAIR: sub-grid '" + grid.name + "' of '" + input.name +
+    throw UsageError("PAIR: sub-grid " + QuotedBytes(grid.name) + " of '" + input.name +
                      "' has edges that 32-bit reals cannot hold");
   }
   g.xmax = *east;
   g.ymax = *north;
+  const struct {
+    const char* what;
+    double exact;
+    std::int32_t nodes;
+    float first, last;
+  } steps[] = {{"longitude", d.lonStep, g.nc, g.xmin, g.xmax},
+               {"latitude", d.latStep, g.nr, g.ymin, g.ymax}};
+  for (const auto& s : steps) {
+    if (const std::string why = CollapsedSpacing(s.exact, s.nodes, s.first, s.last, true);
+        !why.empty()) {
+      throw UsageError("PAIR: the " + std::string(s.what) + " spacing of sub-grid " +
+                       QuotedBytes(grid.name) + " of '" + input.name + "', " + Shortest(s.exact) +
+                       " degrees, is " + why);
+    }
+  }
   return g;
 }
 
@@ -139,8 +155,8 @@ std::string FormText(const OpenedInput& input) {
 }
 
 std::string InputText(const OpenedInput& input, std::size_t index, const GridGeometry& g) {
-  return input.name + " (" + std::string(GridFileFormTitle(input.facts().form)) + " sub-grid '" +
-         input.facts().subGrids[index].name + "', " + std::to_string(g.nc) + " x " +
+  return input.name + " (" + std::string(GridFileFormTitle(input.facts().form)) + " sub-grid " +
+         QuotedBytes(input.facts().subGrids[index].name) + ", " + std::to_string(g.nc) + " x " +
          std::to_string(g.nr) + ")";
 }
 

@@ -131,7 +131,12 @@ std::string DifferenceText(const HeaderDifference& d, const std::string& latName
 
 }  // namespace
 
+std::string EmptyWindowProblem(const std::string& text) {
+  return text.empty() ? "an empty window" : "";
+}
+
 WindowLimits ParseWindow(std::string_view text) {
+  if (text.empty()) throw UsageError("--window: " + EmptyWindowProblem(""));
   std::vector<std::string_view> parts;
   std::size_t from = 0;
   for (;;) {
@@ -379,6 +384,11 @@ PictureName PictureNameFor(const std::string& given, const std::string& option) 
 void RequirePlotWidth(int width, const InputPair& pair, const ExtractionWindow& window,
                       ShiftUnits units) {
   const int smallest = SmallestPlotWidth(PlotContentOf(pair, window, units));
+  // Then no width would do: the fault is not the width's.
+  if (smallest > kLargestPlotWidth) {
+    throw UsageError("PAIR: this window cannot be laid out as a picture at any width up to " +
+                     std::to_string(kLargestPlotWidth) + " pixels");
+  }
   if (width < smallest) {
     throw UsageError("--width: " + std::to_string(width) +
                      " pixels are too few for this picture; the smallest is " +

@@ -30,6 +30,9 @@ struct WindowLimits {
 // "S,N,W,E": four decimal degrees, each with a sign or followed by a hemisphere letter (N or S
 // for the latitudes, E or W for the longitudes): "30.5N,40.5N,90.75W,80.25W".
 WindowLimits ParseWindow(std::string_view text);
+// The check of --window as it is given: "an empty window" for '', which is refused rather than
+// taken as no window; empty for any other text (ParseWindow judges it).
+std::string EmptyWindowProblem(const std::string& text);
 
 struct NamedPair {
   InputPair pair;

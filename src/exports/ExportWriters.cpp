@@ -140,7 +140,8 @@ std::string GdalMetadata(const ExportOptions& options) {
   std::string xml =
       "<GDALMetadata>\n"
       "  <Item name=\"TYPE\">HORIZONTAL_OFFSET</Item>\n";
-  if (!options.gridName.empty()) xml += GdalMetadataItem("grid_name", options.gridName);
+  // Every export names its grid (after its file when nothing else names it).
+  xml += GdalMetadataItem("grid_name", options.gridName);
   xml += OptionMetadataItems(options);
   xml +=
       "  <Item name=\"DESCRIPTION\" sample=\"0\" role=\"description\">latitude_offset</Item>\n"

@@ -17,6 +17,7 @@
 #include "exports/GeoTiffTags.hpp"
 #include "gridfiles/Ntv2Grid.hpp"
 #include "io/Fatal.hpp"
+#include "textrec/Utf8Text.hpp"
 
 namespace kestov {
 namespace {
@@ -72,7 +73,7 @@ struct NonFiniteShifts {
                      (count == 1 ? " node" : " nodes") + ", the first at column " +
                      std::to_string(first.column + 1) + ", row " + std::to_string(first.row + 1) +
                      " of sub-grid " +
-                     (name.empty() ? std::to_string(first.index + 1) : "'" + name + "'") +
+                     (name.empty() ? std::to_string(first.index + 1) : QuotedBytes(name)) +
                      "); PROJ would interpolate them into its results");
   }
   std::int64_t count = 0;
@@ -148,9 +149,9 @@ void WriteNtv2(ShiftGridFile& file, std::string_view inputName, std::span<const 
       const std::string& second = facts.subGrids[parts[b].index].name;
       if (Ntv2Field(first) != Ntv2Field(second)) continue;
       FatalIoError("write", FileLabel(outName),
-                   "an NTv2 SUB_NAME holds 8 bytes: sub-grids '" + first + "' and '" + second +
-                       "' would both be named '" + std::string(Ntv2Field(first)) +
-                       "' (write one of them with --subgrid)");
+                   "an NTv2 SUB_NAME holds 8 bytes: sub-grids " + QuotedBytes(first) + " and " +
+                       QuotedBytes(second) + " would both be named " +
+                       QuotedBytes(Ntv2Field(first)) + " (write one of them with --subgrid)");
     }
   }
   auto chosen = [](const std::string& option, const std::string& kept) -> std::string_view {

@@ -14,10 +14,12 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "gridfiles/GridFileText.hpp"
 #include "gridfiles/TiffLibrary.hpp"
+#include "textrec/Utf8Text.hpp"
 
 namespace kestov {
 namespace {
@@ -194,6 +196,9 @@ class GeoTiffFile final : public ShiftGridFile {
 
  private:
   std::string CheckImage(ImageLayout& layout, SubGridFacts& grid, bool first);
+  std::string CheckTags(ImageLayout& layout);
+  std::string CheckGeoreferencing(const ImageLayout& layout, SubGridFacts& grid, bool first);
+  std::string CheckMetadata(ImageLayout& layout, SubGridFacts& grid);
   bool LoadBand(const ImageLayout& layout, std::uint32_t band);
   std::string TiffError(const std::string& fallback) const {
     return messages_.error.empty() ? fallback : messages_.error;
@@ -237,7 +242,7 @@ std::string GeoTiffFile::Open() {
       const std::string label = "image " + std::to_string(directory + 1);
       if (!error.empty()) return error + " (" + label + ")";
       if (grid.name.empty()) grid.name = std::to_string(facts_.subGrids.size() + 1);
-      const std::string gridLabel = "sub-grid '" + grid.name + "' (" + label + ")";
+      const std::string gridLabel = "sub-grid " + QuotedBytes(grid.name) + " (" + label + ")";
       error = CheckFamily(facts_.subGrids, grid, gridLabel, "grid_name", "parent_grid_name");
       if (!error.empty()) return error;
       facts_.subGrids.push_back(std::move(grid));
@@ -255,7 +260,16 @@ std::string GeoTiffFile::Open() {
   return {};
 }
 
+// The image's tags, then its georeferencing, then its metadata items; empty when all is well.
 std::string GeoTiffFile::CheckImage(ImageLayout& layout, SubGridFacts& grid, bool first) {
+  std::string error = CheckTags(layout);
+  if (error.empty()) error = CheckGeoreferencing(layout, grid, first);
+  if (error.empty()) error = CheckMetadata(layout, grid);
+  return error;
+}
+
+// The size, samples, compression and blocks of the image.
+std::string GeoTiffFile::CheckTags(ImageLayout& layout) {
   TIFF* tif = tif_;
   if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &layout.width) ||
       !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &layout.height)) {
@@ -306,8 +320,13 @@ std::string GeoTiffFile::CheckImage(ImageLayout& layout, SubGridFacts& grid, boo
     return std::string(layout.tiled ? "TileWidth x TileLength" : "RowsPerStrip") +
            " makes blocks too large to read (" + std::to_string(blockValues * 4) + " bytes)";
   }
+  return {};
+}
 
-  // Georeferencing: the tie point and pixel scale, or a transformation without rotation.
+// Georeferencing: the tie point and pixel scale, or a transformation without rotation.
+std::string GeoTiffFile::CheckGeoreferencing(const ImageLayout& layout, SubGridFacts& grid,
+                                             bool first) {
+  TIFF* tif = tif_;
   GTIF* keys = GTIFNewEx(tif, IgnoreKeyMessage, nullptr);
   if (keys == nullptr) return "the GeoTIFF keys cannot be read";
   unsigned short model = ModelTypeGeographic, raster = RasterPixelIsArea, angular = Angular_Degree,
@@ -382,8 +401,21 @@ std::string GeoTiffFile::CheckImage(ImageLayout& layout, SubGridFacts& grid, boo
     return "the columns reach beyond 360 degrees (west " + ShortestFloat(e.west) + ", east " +
            ShortestFloat(e.east) + ")";
   }
+  const char* tag = hasTie && hasScale ? "ModelPixelScaleTag" : "ModelTransformationTag";
+  for (const auto& [what, step, nodes, first, last] :
+       {std::tuple{"longitude", sx, grid.columns, e.west, e.east},
+        std::tuple{"latitude", sy, grid.rows, e.south, e.north}}) {
+    if (const std::string why = CollapsedSpacing(step, nodes, first, last, false); !why.empty()) {
+      return std::string("the ") + what + " spacing of " + tag + " is " + ShortestFloat(step) +
+             " degrees: " + why;
+    }
+  }
+  return {};
+}
 
-  // The metadata items: what the samples are, their units and the sign of the longitude.
+// The metadata items: what the samples are, their units and the sign of the longitude.
+std::string GeoTiffFile::CheckMetadata(ImageLayout& layout, SubGridFacts& grid) {
+  TIFF* tif = tif_;
   const char* text = nullptr;
   std::vector<MetadataItem> items;
   if (TIFFGetField(tif, kGdalMetadataTag, &text) && text != nullptr) items = MetadataItems(text);
@@ -391,14 +423,15 @@ std::string GeoTiffFile::CheckImage(ImageLayout& layout, SubGridFacts& grid, boo
   for (const MetadataItem& item : items) {
     if (item.sample == -1) {
       if (item.name == "TYPE" && item.value != "HORIZONTAL_OFFSET") {
-        return "TYPE is '" + item.value + "', not HORIZONTAL_OFFSET";
+        return "TYPE is " + QuotedBytes(item.value) + ", not HORIZONTAL_OFFSET";
       }
       if (item.name == "grid_name") grid.name = item.value;
       if (item.name == "parent_grid_name") grid.parent = item.value;
       continue;
     }
     if (item.sample < 0 || item.sample >= layout.samples) {
-      return "the metadata item " + item.name + " names a sample that the image does not have";
+      return "the metadata item " + QuotedBytes(item.name) +
+             " names a sample that the image does not have";
     }
     if (item.name == "DESCRIPTION") description[item.sample] = item.value;
     if (item.name == "UNITTYPE") unit[item.sample] = item.value;
@@ -437,8 +470,8 @@ std::string GeoTiffFile::CheckImage(ImageLayout& layout, SubGridFacts& grid, boo
     } else if (u->second == "radian") {
       factor = kSecondsPerRadian;
     } else {
-      return std::string("UNITTYPE of ") + what + " (sample " + std::to_string(sample) + ") is '" +
-             u->second + "', not arc-second, degree or radian";
+      return std::string("UNITTYPE of ") + what + " (sample " + std::to_string(sample) + ") is " +
+             QuotedBytes(u->second) + ", not arc-second, degree or radian";
     }
     for (const auto* m : {&scaleItem, &offsetItem}) {
       const auto s = m->find(sample);
@@ -446,13 +479,14 @@ std::string GeoTiffFile::CheckImage(ImageLayout& layout, SubGridFacts& grid, boo
       if (s != m->end() &&
           std::strtod(s->second.c_str(), nullptr) != std::strtod(neutral, nullptr)) {
         return std::string(m == &scaleItem ? "SCALE" : "OFFSET") + " of " + what + " is " +
-               s->second + ": scaled samples are not read";
+               QuotedBytes(s->second) + ": scaled samples are not read";
       }
     }
   }
   if (const auto p = positive.find(layout.lon); p != positive.end()) {
     if (p->second != "east" && p->second != "west") {
-      return "positive_value of longitude_offset is '" + p->second + "', neither east nor west";
+      return "positive_value of longitude_offset is " + QuotedBytes(p->second) +
+             ", neither east nor west";
     }
     layout.lonEast = p->second == "east";
   }
@@ -514,8 +548,8 @@ bool GeoTiffFile::ReadRow(std::size_t subGrid, std::int64_t row, const ShiftRow&
   const ImageLayout& layout = layouts_.at(subGrid);
   const std::size_t width = layout.width;
   if (row < 0 || row >= layout.height || out.lat.size() != width || out.lon.size() != width) {
-    error_ = "row " + std::to_string(row + 1) + " is not a row of sub-grid '" +
-             facts_.subGrids[subGrid].name + "'";
+    error_ = "row " + std::to_string(row + 1) + " is not a row of sub-grid " +
+             QuotedBytes(facts_.subGrids[subGrid].name);
     return false;
   }
   if (current_ != layout.directory) {

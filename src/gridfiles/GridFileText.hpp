@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gridfiles/ShiftGridFile.hpp"
+#include "textrec/Utf8Text.hpp"
 
 namespace kestov {
 
@@ -43,6 +44,32 @@ inline Steps WholeSteps(double span, double step) {
   return {Steps::kNone, static_cast<std::int64_t>(whole)};
 }
 
+// The finest spacing a grid may have, degrees: about a tenth of a millimetre on the ground, far
+// finer than any shift grid, and coarse enough that the steps of a picture's axes stay within
+// reach of their exponents.
+inline constexpr double kLeastSpacingDegrees = 1e-9;
+
+// Why the spacing of `nodes` nodes from edge `first` to edge `last` (degrees) collapses the
+// lattice, in words to follow the field and its value; empty when it does not. The spacing is
+// finer than kLeastSpacingDegrees, or the two edges of more than one node are the same value at
+// the precision in which the form holds its edges (`thirtyTwoBit` for a TERVAL header's reals).
+inline std::string CollapsedSpacing(double spacing, std::int64_t nodes, double first, double last,
+                                    bool thirtyTwoBit) {
+  // A TERVAL header's 1e-09 is the nearest 32-bit real, a little below the floor.
+  const double least =
+      thirtyTwoBit ? static_cast<float>(kLeastSpacingDegrees) : kLeastSpacingDegrees;
+  if (!(spacing >= least)) {
+    return "finer than the least spacing of a grid, 1e-09 degrees";
+  }
+  const bool same =
+      thirtyTwoBit ? static_cast<float>(first) == static_cast<float>(last) : first == last;
+  if (nodes > 1 && same) {
+    return std::string("too fine for its edges to differ in ") + (thirtyTwoBit ? "32" : "64") +
+           "-bit reals (both " + ShortestText(first) + " degrees)";
+  }
+  return {};
+}
+
 // Checks a new sub-grid against those before it: its name is not one of theirs, and its parent,
 // when it has one, is one of them and holds it. `label` names the new sub-grid in the message,
 // `nameField` and `parentField` are the format's names of those fields. Empty when all is well.
@@ -59,8 +86,8 @@ inline std::string CheckFamily(const std::vector<SubGridFacts>& before, const Su
   }
   if (grid.parent.empty()) return {};
   if (parent == nullptr) {
-    return std::string(parentField) + " of " + label + " is '" + grid.parent +
-           "', which is not a sub-grid before it";
+    return std::string(parentField) + " of " + label + " is " + QuotedBytes(grid.parent) +
+           ", which is not a sub-grid before it";
   }
   // Nested lattices share edges; a margin of a millionth of the child's spacing absorbs the
   // rounding of edges that a file derives from its counts.
@@ -69,7 +96,7 @@ inline std::string CheckFamily(const std::vector<SubGridFacts>& before, const Su
   const double latMargin = 1e-6 * c.latStep, lonMargin = 1e-6 * c.lonStep;
   if (c.south < p.south - latMargin || c.north > p.north + latMargin ||
       c.west < p.west - lonMargin || c.east > p.east + lonMargin) {
-    return label + " lies outside its parent '" + grid.parent + "'";
+    return label + " lies outside its parent " + QuotedBytes(grid.parent);
   }
   return {};
 }

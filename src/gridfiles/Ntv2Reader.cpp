@@ -11,6 +11,7 @@
 
 #include "gridfiles/GridFileText.hpp"
 #include "gridfiles/Ntv2Grid.hpp"
+#include "textrec/Utf8Text.hpp"
 
 namespace kestov {
 namespace {
@@ -102,7 +103,7 @@ class Ntv2File final : public ShiftGridFile {
  private:
   std::string SubGridLabel(std::size_t index) const {
     const std::string& name = facts_.subGrids[index].name;
-    return name.empty() ? "sub-grid " + std::to_string(index + 1) : "sub-grid '" + name + "'";
+    return name.empty() ? "sub-grid " + std::to_string(index + 1) : "sub-grid " + QuotedBytes(name);
   }
   std::string CheckSubGrid(std::size_t index, const Records& r);
 
@@ -152,7 +153,7 @@ std::string Ntv2File::Open() {
            ": only SECONDS grids are read (shifts converted from other units would no longer "
            "be the file's 32-bit values)";
   }
-  if (type != "SECONDS") return "GS_TYPE is '" + type + "', not SECONDS";
+  if (type != "SECONDS") return "GS_TYPE is " + QuotedBytes(type) + ", not SECONDS";
   kept.version = r.Text(4);
   kept.systemFrom = r.Text(5);
   kept.systemTo = r.Text(6);
@@ -174,8 +175,8 @@ std::string Ntv2File::Open() {
     }
     const Records s(header.data(), big);
     if (s.Label(0) != "SUB_NAME") {
-      return "record " + std::to_string(offset / static_cast<std::int64_t>(kRecord) + 1) + " is '" +
-             std::string(s.Label(0)) + "', not the SUB_NAME of sub-grid " +
+      return "record " + std::to_string(offset / static_cast<std::int64_t>(kRecord) + 1) + " is " +
+             QuotedBytes(s.Label(0)) + ", not the SUB_NAME of sub-grid " +
              std::to_string(index + 1);
     }
     if (std::string error = CheckSubGrid(static_cast<std::size_t>(index), s); !error.empty()) {
@@ -215,8 +216,8 @@ std::string Ntv2File::CheckSubGrid(std::size_t index, const Records& s) {
   grid.created = s.Text(2);
   grid.updated = s.Text(3);
   grid.hasAccuracy = true;
-  const std::string label =
-      grid.name.empty() ? "sub-grid " + std::to_string(index + 1) : "sub-grid '" + grid.name + "'";
+  const std::string label = grid.name.empty() ? "sub-grid " + std::to_string(index + 1)
+                                              : "sub-grid " + QuotedBytes(grid.name);
   const double southLat = s.Real(4), northLat = s.Real(5), eastLong = s.Real(6),
                westLong = s.Real(7), latInc = s.Real(8), longInc = s.Real(9);
   const std::pair<const char*, double> reals[] = {{"S_LAT", southLat},  {"N_LAT", northLat},
@@ -259,6 +260,22 @@ std::string Ntv2File::CheckSubGrid(std::size_t index, const Records& s) {
   if (columns.error != Steps::kNone) {
     return "W_LONG - E_LONG of " + label + " (" + Quoted(westLong - eastLong) + ") " +
            StepsProblem(columns, "LONG_INC", longInc, "columns");
+  }
+  // Spacings and edges in seconds of arc; the floor is in degrees.
+  const struct {
+    const char* field;
+    double step;
+    std::int64_t nodes;
+    double first, last;
+  } steps[] = {{"LAT_INC", latInc, rows.count + 1, southLat, northLat},
+               {"LONG_INC", longInc, columns.count + 1, eastLong, westLong}};
+  for (const auto& s : steps) {
+    if (const std::string why =
+            CollapsedSpacing(s.step / 3600, s.nodes, s.first / 3600, s.last / 3600, false);
+        !why.empty()) {
+      return std::string(s.field) + " of " + label + " is " + Quoted(s.step) +
+             " seconds of arc: " + why;
+    }
   }
   grid.rows = rows.count + 1;
   grid.columns = columns.count + 1;

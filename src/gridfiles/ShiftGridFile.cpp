@@ -13,6 +13,7 @@
 
 #include "gridfiles/GeoTiffReader.hpp"
 #include "gridfiles/Ntv2Reader.hpp"
+#include "textrec/Utf8Text.hpp"
 
 namespace kestov {
 namespace {
@@ -24,10 +25,9 @@ class FileBytes final : public ByteSource {
   FileBytes(const FileBytes&) = delete;
   FileBytes& operator=(const FileBytes&) = delete;
   std::int64_t Size() const override { return size_; }
+  // The readers check every offset against Size() first; a read beyond the end gets no bytes
+  // from pread and fails.
   bool ReadAt(std::int64_t offset, std::span<std::uint8_t> bytes) override {
-    if (offset < 0 || offset > size_ || static_cast<std::int64_t>(bytes.size()) > size_ - offset) {
-      return false;
-    }
     std::size_t done = 0;
     while (done < bytes.size()) {
       const ssize_t got = pread(descriptor_, bytes.data() + done, bytes.size() - done,
@@ -158,18 +158,7 @@ DetectedForm DetectGridFileForm(std::span<const std::uint8_t> first) {
     detected.found = "an empty file";
     return detected;
   }
-  std::string shown;
-  for (std::uint8_t byte : first.first(std::min(first.size(), kDetectionBytes))) {
-    if (byte >= 0x20 && byte < 0x7f && byte != '\\' && byte != '\'') {
-      shown.push_back(static_cast<char>(byte));
-    } else {
-      static constexpr char kHex[] = "0123456789ABCDEF";
-      shown += "\\x";
-      shown.push_back(kHex[byte >> 4]);
-      shown.push_back(kHex[byte & 15]);
-    }
-  }
-  detected.found = "the bytes '" + shown + "'";
+  detected.found = "the bytes " + QuotedBytes(text.substr(0, kDetectionBytes), kDetectionBytes);
   return detected;
 }
 

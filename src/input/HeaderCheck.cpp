@@ -1,9 +1,11 @@
 #include "input/HeaderCheck.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "gridfiles/BinaryGrid.hpp"
+#include "gridfiles/GridFileText.hpp"
 
 namespace kestov {
 namespace {
@@ -14,6 +16,13 @@ static_assert(4 * (std::int64_t{kMaxColumns} + 1) <= std::numeric_limits<std::in
 static_assert(4 * (std::int64_t{kMaxColumns} + 2) > std::numeric_limits<std::int32_t>::max());
 
 bool PositiveSpacing(float spacing) { return std::isfinite(spacing) && spacing > 0.0f; }
+
+// The shortest decimal text that reads back as the same 32-bit value.
+std::string ShortestText32(float value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
 
 }  // namespace
 
@@ -62,6 +71,21 @@ std::string HeaderProblem(const GridHeader& lat, const GridHeader& lon, const In
     return "the two files' headers differ";
   }
   if (!HeaderIsUsable(lon)) return "counts, spacings or edges that describe no readable grid";
+  // A usable header has finite far edges.
+  const struct {
+    const char* field;
+    float step;
+    std::int32_t nodes;
+    float first, last;
+  } steps[] = {
+      {"dx", lon.dx, lon.nc, lon.xmin, FarEdge(lon.nc, lon.dx, lon.xmin).value_or(lon.xmin)},
+      {"dy", lon.dy, lon.nr, lon.ymin, FarEdge(lon.nr, lon.dy, lon.ymin).value_or(lon.ymin)}};
+  for (const auto& s : steps) {
+    if (const std::string why = CollapsedSpacing(s.step, s.nodes, s.first, s.last, true);
+        !why.empty()) {
+      return std::string(s.field) + " is " + ShortestText32(s.step) + " degrees: " + why;
+    }
+  }
   const std::int64_t recordLength = BinaryRecordLength(lon.nc);
   if (lon.nc < form.minColumns) {
     return std::to_string(lon.nc) + " columns: a record of " + std::to_string(recordLength) +

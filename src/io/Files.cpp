@@ -38,9 +38,14 @@ std::size_t NameMax(const std::string& path) {
 
 // Counted by every thread that writes an output file.
 std::atomic<std::int64_t> writesBeforeFailure = 0;  // 0: no failure planned
+std::atomic<bool> fullAfterFailure = false;
+std::atomic<bool> diskFull = false;
 
 bool PlannedFailure() {
-  if (writesBeforeFailure.load() <= 0 || writesBeforeFailure.fetch_sub(1) != 1) return false;
+  if (!diskFull.load()) {
+    if (writesBeforeFailure.load() <= 0 || writesBeforeFailure.fetch_sub(1) != 1) return false;
+    if (fullAfterFailure.load()) diskFull = true;
+  }
   errno = ENOSPC;
   return true;
 }
@@ -110,7 +115,11 @@ bool PutBytesAt(int descriptor, std::int64_t offset, const char* data, std::size
 
 }  // namespace
 
-void PlanOutputWriteFailure(std::int64_t n) { writesBeforeFailure = n; }
+void PlanOutputWriteFailure(std::int64_t n, bool full) {
+  diskFull = false;
+  fullAfterFailure = full;
+  writesBeforeFailure = n;
+}
 
 void PauseWhereTestAsks(const char* variable) {
   const char* fifo = std::getenv(variable);
@@ -126,6 +135,16 @@ void PauseWhereTestAsks(const char* variable) {
 // ---------------------------------------------------------------------------- OutputFile
 
 OutputFile::~OutputFile() { Discard(); }
+
+const std::string& OutputFile::FailureName(int error) const {
+  const bool full = error == ENOSPC || error == EDQUOT;
+  return full && !fullDiskName_.empty() ? fullDiskName_ : name_;
+}
+
+void OutputFile::FailWrite() const {
+  const int error = errno;
+  FatalIoError("write", FileLabel(FailureName(error)), ErrnoText());
+}
 
 void OutputFile::Create(std::string_view name) {
   Discard();
@@ -171,7 +190,7 @@ void OutputFile::Append(const char* data, std::size_t size) {
   if (size > buffer_.size() - used_) {
     FlushBuffer();
     if (size > buffer_.size()) {
-      if (!PutBytes(file_, data, size)) FatalIoError("write", FileLabel(name_), ErrnoText());
+      if (!PutBytes(file_, data, size)) FailWrite();
       return;
     }
   }
@@ -187,7 +206,7 @@ bool OutputFile::TryWritePieces(std::span<const std::string_view> pieces) {
 }
 
 void OutputFile::FlushBuffer() {
-  if (!TryFlushBuffer()) FatalIoError("write", FileLabel(name_), ErrnoText());
+  if (!TryFlushBuffer()) FailWrite();
 }
 
 bool OutputFile::TryFlushBuffer() {
@@ -200,7 +219,7 @@ bool OutputFile::TryFlushBuffer() {
 void OutputFile::WriteAt(std::int64_t offset, std::string_view bytes) {
   Flush();
   if (!PutBytesAt(fileno(file_), offset, bytes.data(), bytes.size())) {
-    FatalIoError("write", FileLabel(name_), ErrnoText());
+    FailWrite();
   }
 }
 
@@ -208,7 +227,7 @@ void OutputFile::Flush() {
   if (file_ == nullptr) return;
   FlushBuffer();
   errno = 0;
-  if (std::fflush(file_) != 0) FatalIoError("write", FileLabel(name_), ErrnoText());
+  if (std::fflush(file_) != 0) FailWrite();
 }
 
 void OutputFile::WriteOut() {
@@ -218,7 +237,7 @@ void OutputFile::WriteOut() {
   const bool flushed = std::fflush(file_) == 0;
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
-  if (!flushed || !closed) FatalIoError("write", FileLabel(name_), ErrnoText());
+  if (!flushed || !closed) FailWrite();
 }
 
 void OutputFile::Commit() {

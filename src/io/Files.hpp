@@ -17,8 +17,9 @@
 namespace kestov {
 
 // A seam for tests: the nth write of output bytes from now on (1-based, counted over every
-// output file) fails as on a full disk, and ends the run as such a failure does; 0 plans none.
-void PlanOutputWriteFailure(std::int64_t n);
+// output file) fails as on a full disk, and ends the run as such a failure does; with `full`
+// every later write fails too, as a disk that stays full; 0 plans none.
+void PlanOutputWriteFailure(std::int64_t n, bool full = false);
 
 // A seam for tests of signals: when the environment variable `variable` names a FIFO, the run
 // waits here until it can read a byte from it (the test knows where the run stands once its
@@ -53,6 +54,12 @@ class OutputFile {
   // failure ends the run.
   void Commit();
   const std::string& name() const { return name_; }
+  // This file's bytes follow those of `first` (the latitude file of a pair, in the same folder):
+  // on a full disk (ENOSPC, EDQUOT) the writes of both fail, and a failure is reported for
+  // `first`, the file that writing both in order reaches first, whatever the threads.
+  void WrittenAfter(const OutputFile& first) { fullDiskName_ = first.name(); }
+  // The file a failed write with `error` (an errno value) is reported for.
+  const std::string& FailureName(int error) const;
   // The descriptor of the temporary file, for a file that a library of its own writes (the
   // GeoTIFF writer, through a duplicate of it), open for reading and writing; nothing may be
   // appended besides.
@@ -62,12 +69,14 @@ class OutputFile {
   void FlushBuffer();
   bool TryFlushBuffer();
   void Discard();
+  [[noreturn]] void FailWrite() const;
 
   std::FILE* file_ = nullptr;
   std::string name_;
   std::string temporaryName_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
+  std::string fullDiskName_;  // the file reported on a full disk; none: this one
 };
 
 // What ends every record of a text file.
@@ -89,6 +98,8 @@ class TextOutputFile final : public RecordSink {
   void WriteOut() { file_.WriteOut(); }
   void Commit() { file_.Commit(); }
   const std::string& name() const { return file_.name(); }
+  void WrittenAfter(const TextOutputFile& first) { file_.WrittenAfter(first.file_); }
+  const std::string& FailureName(int error) const { return file_.FailureName(error); }
   int Descriptor() const { return file_.Descriptor(); }
 
  private:

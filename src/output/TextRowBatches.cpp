@@ -164,7 +164,8 @@ void TextRowBatches::HandToFiles(std::size_t sequence) {
   if (fileThreads_.empty()) {
     for (std::size_t which = 0; which < 2; ++which) {
       if (!WriteBatch(which, batch)) {
-        FatalIoError("write", FileLabel(files_[which]->name()), std::strerror(errno));
+        const int error = errno;
+        FatalIoError("write", FileLabel(files_[which]->FailureName(error)), std::strerror(error));
       }
       written_[which] = sequence + 1;
     }
@@ -202,7 +203,9 @@ void TextRowBatches::AwaitWritten(std::size_t batches) {
     which = firstFailure();
     if (which != 2) failure = failure_[which];
   }
-  if (which != 2) FatalIoError("write", FileLabel(files_[which]->name()), std::strerror(failure));
+  if (which != 2) {
+    FatalIoError("write", FileLabel(files_[which]->FailureName(failure)), std::strerror(failure));
+  }
 }
 
 // The file's blocks of one batch, in one write; false (errno telling why) when it failed.

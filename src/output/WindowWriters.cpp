@@ -69,7 +69,9 @@ class BinaryWindowWriter final : public WindowWriter {
 struct TextPair {
   TextPair(Channels& channels, const WindowOutput& output)
       : lat(channels[channels.units().outLat].CreateTextOutput(output.latName)),
-        lon(channels[channels.units().outLon].CreateTextOutput(output.lonName)) {}
+        lon(channels[channels.units().outLon].CreateTextOutput(output.lonName)) {
+    lon.WrittenAfter(lat);
+  }
   void Flush() {
     lat.Flush();
     lon.Flush();

@@ -137,36 +137,9 @@ void Frame(cairo_t* cr, const Box& box, double lineWidth) {
   FatalIoError("drawing the picture", FileLabel(name), cairo_status_to_string(status));
 }
 
-}  // namespace
-
-PlotLayout ComputePlotLayout(const PlotContent& content, int width) {
-  CairoMeasure measure;
-  return ComputePlotLayout(content, width, Measuring(measure));
-}
-
-int SmallestPlotWidth(const PlotContent& content) {
-  CairoMeasure measure;
-  return SmallestPlotWidth(content, Measuring(measure));
-}
-
-void DrawPlot(Channel& output, const PlotLayout& layout, const PanelPixels (&panels)[2],
-              const PlotColouring& colouring, PlotFormat format, std::string_view name) {
-  // The picture goes to the channel's temporary file through its descriptor.
-  TextOutputFile& file = output.CreateTextOutput(name);
-  StreamTarget target{file.Descriptor()};
-  cairo_surface_t* surface =
-      format == PlotFormat::kSvg
-          ? cairo_svg_surface_create_for_stream(WriteToDescriptor, &target, layout.width,
-                                                layout.height)
-          : cairo_image_surface_create(CAIRO_FORMAT_RGB24, layout.width, layout.height);
-  cairo_t* cr = cairo_create(surface);
-  // A surface Cairo could not make (too large, memory) gives a context that draws nothing:
-  // stopped here, before the cell rasters are made for it.
-  if (const cairo_status_t made = cairo_status(cr); made != CAIRO_STATUS_SUCCESS) {
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-    DrawingFailed(name, made);
-  }
+// Everything of the picture on `cr`: false when a cell raster could not be made.
+bool Draw(cairo_t* cr, const PlotLayout& layout, const PanelPixels (&panels)[2],
+          const PlotColouring& colouring) {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   SelectFont(cr);
@@ -203,11 +176,7 @@ void DrawPlot(Channel& output, const PlotLayout& layout, const PanelPixels (&pan
       const double value = maximum - t * (static_cast<double>(maximum) - minimum);
       return colourOf(static_cast<float>(value));
     });
-    if (!cells || !colourBar) {
-      cairo_destroy(cr);
-      cairo_surface_destroy(surface);
-      DrawingFailed(name, CAIRO_STATUS_NO_MEMORY);
-    }
+    if (!cells || !colourBar) return false;
     // Marks across the bar at -marks and +marks, where the bar reaches them.
     if (colouring.marks > 0 && p.range.anyNumber && maximum > minimum) {
       cairo_set_source_rgb(cr, 0, 0, 0);
@@ -238,6 +207,57 @@ void DrawPlot(Channel& output, const PlotLayout& layout, const PanelPixels (&pan
   }
   cairo_stroke(cr);
   for (const PlacedText& text : layout.texts) DrawText(cr, text);
+
+  return true;
+}
+
+}  // namespace
+
+PlotLayout ComputePlotLayout(const PlotContent& content, int width) {
+  CairoMeasure measure;
+  return ComputePlotLayout(content, width, Measuring(measure));
+}
+
+int SmallestPlotWidth(const PlotContent& content) {
+  CairoMeasure measure;
+  return SmallestPlotWidth(content, Measuring(measure));
+}
+
+bool DrawPlotInMemory(const PlotLayout& layout, const PanelPixels (&panels)[2],
+                      const PlotColouring& colouring) {
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, layout.width, layout.height);
+  cairo_t* cr = cairo_create(surface);
+  bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS && Draw(cr, layout, panels, colouring);
+  drawn = drawn && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return drawn;
+}
+
+void DrawPlot(Channel& output, const PlotLayout& layout, const PanelPixels (&panels)[2],
+              const PlotColouring& colouring, PlotFormat format, std::string_view name) {
+  // The picture goes to the channel's temporary file through its descriptor.
+  TextOutputFile& file = output.CreateTextOutput(name);
+  StreamTarget target{file.Descriptor()};
+  cairo_surface_t* surface =
+      format == PlotFormat::kSvg
+          ? cairo_svg_surface_create_for_stream(WriteToDescriptor, &target, layout.width,
+                                                layout.height)
+          : cairo_image_surface_create(CAIRO_FORMAT_RGB24, layout.width, layout.height);
+  cairo_t* cr = cairo_create(surface);
+  // A surface Cairo could not make (too large, memory) gives a context that draws nothing:
+  // stopped here, before the cell rasters are made for it.
+  if (const cairo_status_t made = cairo_status(cr); made != CAIRO_STATUS_SUCCESS) {
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    DrawingFailed(name, made);
+  }
+  if (!Draw(cr, layout, panels, colouring)) {
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    DrawingFailed(name, CAIRO_STATUS_NO_MEMORY);
+  }
 
   const cairo_status_t drawn = cairo_status(cr);
   cairo_destroy(cr);

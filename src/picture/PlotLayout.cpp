@@ -142,6 +142,8 @@ using LabelsFit = std::function<bool(const std::vector<PlacedText>&)>;
 Ticks ChooseTicks(double low, double high, double length, double leastSpacing, const TickAt& at,
                   const LabelAt& label, const LabelsFit& fit) {
   const double extent = high - low;
+  // No step is chosen on an axis without extent: its exponents would be out of any range.
+  if (!(extent > 0) || !std::isfinite(extent) || !(length > 0)) return {};
   const double most = std::floor(length / leastSpacing) + 1;
   const double largest = std::max({std::fabs(low), std::fabs(high), extent});
   const int firstExponent = static_cast<int>(std::floor(std::log10(extent / most))) - 1;
@@ -312,209 +314,264 @@ std::string RoundValueText(std::int64_t n, int mantissa, int exponent) {
   return scientific.append(std::to_string(std::abs(power)));
 }
 
-PlotLayout ComputePlotLayout(const PlotContent& content, int width, const MeasureText& measure) {
+namespace {
+
+// What every part of one layout reads: the content, the sizes at this width and the measures
+// that follow from them.
+struct Frame {
+  const PlotContent& content;
+  const MeasureText& measure;
+  int width;
+  Sizes s;
+  double em, lw, textHeight;
+  double lonExtent, latExtent;
+  bool anyLegend;      // some panel shows the legend: both columns keep its room
+  double legendWidth;  // the swatch and the legend's text
+  double barColumn;    // the colour bar with its ticks and labels
+};
+
+Frame FrameFor(const PlotContent& content, int width, const MeasureText& measure) {
   const Sizes s = SizesFor(width);
-  PlotLayout layout;
-  layout.width = width;
-  layout.lineWidth = s.lineWidth;
   const double em = s.em;
   const double lw = s.lineWidth;
-  const double textHeight = TextHeight(em, measure);
-  const double lonExtent = content.east - content.west;
-  const double latExtent = content.north - content.south;
-
-  // The title: the identifications, then the caption, each wrapped to the width.
-  const double textWidth = width - 2 * s.margin;
-  double y = s.margin;
-  for (const std::string& identification : content.identifications) {
-    y = PlaceLines(layout.texts, TextRole::kTitle, -1, identification, kTitleSize * em, s.margin,
-                   textWidth, y, measure);
-  }
-  y = PlaceLines(layout.texts, TextRole::kCaption, -1, content.caption, em, s.margin, textWidth,
-                 y + 0.2 * em, measure);
-  const double columnsTop = y + 0.8 * em;
-
-  // A column: latitude labels and ticks, the cells, the colour bar with its ticks and labels.
   const bool anyLegend = content.panels[0].anyNotANumber || content.panels[1].anyNotANumber;
-  const std::string& legend = content.legend;
-  const double legendWidth = 1.4 * em + measure(legend, em).advance;
+  const double legendWidth = 1.4 * em + measure(content.legend, em).advance;
   const double barColumn =
       std::max({s.barWidth + lw + s.tickLength + s.pad + WidestValueText(em, measure),
                 measure(content.unit, em).advance, anyLegend ? legendWidth : 0.0});
-  // The cells' width and height in a column of this width: as wide as the column leaves room
-  // for (returned) unless the height limit makes them narrower.
-  auto panelSize = [&](double columnWidth, double latitudeLabels, int& pw, int& ph) {
-    const double room =
-        columnWidth - latitudeLabels - s.pad - s.tickLength - 2 * lw - s.barGap - barColumn;
-    pw = std::max(1, static_cast<int>(std::floor(room)));
-    double height = pw * latExtent / lonExtent;
-    // A very tall window is drawn at most twice as tall as the picture is wide, narrower to
-    // keep its aspect.
-    if (height > 2.0 * width) {
-      height = 2.0 * width;
-      pw = std::max(1, static_cast<int>(std::lround(height * lonExtent / latExtent)));
-    }
-    ph = std::max(1, static_cast<int>(std::lround(height)));
-    return room;
-  };
-  const double sideColumn = (width - 2 * s.margin - s.columnGap) / 2;
-  const double fullColumn = width - 2 * s.margin;
+  return {content,
+          measure,
+          width,
+          s,
+          em,
+          lw,
+          TextHeight(em, measure),
+          content.east - content.west,
+          content.north - content.south,
+          anyLegend,
+          legendWidth,
+          barColumn};
+}
+
+// The title: the identifications, then the caption, each wrapped to the width. Returns the top
+// of the columns below it.
+double PlaceTitle(const Frame& f, PlotLayout& layout) {
+  const double em = f.em;
+  const double textWidth = f.width - 2 * f.s.margin;
+  double y = f.s.margin;
+  for (const std::string& identification : f.content.identifications) {
+    y = PlaceLines(layout.texts, TextRole::kTitle, -1, identification, kTitleSize * em, f.s.margin,
+                   textWidth, y, f.measure);
+  }
+  y = PlaceLines(layout.texts, TextRole::kCaption, -1, f.content.caption, em, f.s.margin, textWidth,
+                 y + 0.2 * em, f.measure);
+  return y + 0.8 * em;
+}
+
+// The columns: latitude labels and ticks, the cells, the colour bar with its ticks and labels;
+// side by side or one above the other.
+struct Columns {
+  double room = 0;  // the width the cells had room for
+  double latitudeLabels = 0;
+  int pw = 0, ph = 0;  // the cells
+  double usedColumn = 0;
+  double firstLeft = 0;
+  bool stacked = false;
+};
+
+// The cells' width and height in a column of this width: as wide as the column leaves room for
+// (returned) unless the height limit makes them narrower.
+double PanelSize(const Frame& f, double columnWidth, double latitudeLabels, int& pw, int& ph) {
+  const Sizes& s = f.s;
+  const double room =
+      columnWidth - latitudeLabels - s.pad - s.tickLength - 2 * f.lw - s.barGap - f.barColumn;
+  pw = std::max(1, static_cast<int>(std::floor(room)));
+  double height = pw * f.latExtent / f.lonExtent;
+  // A very tall window is drawn at most twice as tall as the picture is wide, narrower to keep
+  // its aspect.
+  if (height > 2.0 * f.width) {
+    height = 2.0 * f.width;
+    pw = std::max(1, static_cast<int>(std::lround(height * f.lonExtent / f.latExtent)));
+  }
+  ph = std::max(1, static_cast<int>(std::lround(height)));
+  return room;
+}
+
+Columns ChooseColumns(const Frame& f) {
+  const Sizes& s = f.s;
+  const double sideColumn = (f.width - 2 * s.margin - s.columnGap) / 2;
+  const double fullColumn = f.width - 2 * s.margin;
+  Columns c;
   // The latitude labels take the room of the widest label of any step that can be chosen at
   // the height the cells have without them.
-  int pw = 0, ph = 0;
-  auto roomWithLabels = [&](double columnWidth, double& latitudeLabels) {
-    panelSize(columnWidth, 0, pw, ph);
-    latitudeLabels =
-        WidestLatitudeLabel(content.south, content.north, ph, 2 * textHeight, em, measure);
-    return panelSize(columnWidth, latitudeLabels, pw, ph);
+  auto roomWithLabels = [&](double columnWidth) {
+    PanelSize(f, columnWidth, 0, c.pw, c.ph);
+    c.latitudeLabels = WidestLatitudeLabel(f.content.south, f.content.north, c.ph, 2 * f.textHeight,
+                                           f.em, f.measure);
+    return PanelSize(f, columnWidth, c.latitudeLabels, c.pw, c.ph);
   };
-  const double leastRoom = kLeastPanelWidth * em;
-  double latitudeLabels = 0;
-  double room = roomWithLabels(sideColumn, latitudeLabels);
-  layout.stacked = lonExtent >= kStackingAspect * latExtent || room < kLeastSideBySideWidth * em;
-  if (layout.stacked) room = roomWithLabels(fullColumn, latitudeLabels);
+  c.room = roomWithLabels(sideColumn);
+  c.stacked = f.lonExtent >= kStackingAspect * f.latExtent || c.room < kLeastSideBySideWidth * f.em;
+  if (c.stacked) c.room = roomWithLabels(fullColumn);
 
-  const double usedColumn =
-      latitudeLabels + s.pad + s.tickLength + 2 * lw + pw + s.barGap + barColumn;
-  const double used = layout.stacked ? usedColumn : 2 * usedColumn + s.columnGap;
-  const double firstLeft = s.margin + std::max(0.0, (width - 2 * s.margin - used) / 2);
+  c.usedColumn = c.latitudeLabels + s.pad + s.tickLength + 2 * f.lw + c.pw + s.barGap + f.barColumn;
+  const double used = c.stacked ? c.usedColumn : 2 * c.usedColumn + s.columnGap;
+  c.firstLeft = s.margin + std::max(0.0, (f.width - 2 * s.margin - used) / 2);
+  return c;
+}
 
-  // The panels' titles stand above the cells; both panels of a row start at the same height.
-  const std::string* titles = content.panelTitles;
-  const double panelTitleSize = kPanelTitleSize * em;
-  double columnTop = columnsTop;
-  bool allTicks = true;
-  for (int panel = 0; panel < 2; ++panel) {
-    const int place = layout.stacked ? 0 : panel;
-    const double columnLeft = firstLeft + place * (usedColumn + s.columnGap);
-    const double columnRight = columnLeft + usedColumn;
-    PanelLayout& p = layout.panels[panel];
-    p.width = pw;
-    p.height = ph;
-    p.left = static_cast<int>(std::ceil(columnLeft + latitudeLabels + s.pad + s.tickLength + lw));
-    double headerBottom = columnTop;
-    for (int other = 0; other < 2; ++other) {
-      if (!layout.stacked || other == panel) {
-        std::vector<PlacedText> header;
-        headerBottom = std::max(headerBottom, PlaceLines(header, TextRole::kPanelTitle, other,
-                                                         titles[other], panelTitleSize, p.left,
-                                                         columnRight - p.left, columnTop, measure));
-        if (other == panel) {
-          layout.texts.insert(layout.texts.end(), header.begin(), header.end());
+// The ticks of one panel's three axes: longitudes below the cells, latitudes left of them, the
+// colour bar's values right of the bar. Adds their marks and labels to the layout; false when
+// one of them has no label.
+bool PlaceTicks(const Frame& f, int panel, double columnLeft, double labelTop, PlotLayout& layout) {
+  const PlotContent& content = f.content;
+  const MeasureText& measure = f.measure;
+  const Sizes& s = f.s;
+  const double em = f.em, lw = f.lw, textHeight = f.textHeight;
+  PanelLayout& p = layout.panels[panel];
+  const int pw = p.width, ph = p.height;
+  const double cellsBottom = p.top + ph;
+  const double barLeft = p.bar.left;
+
+  // Longitudes below the cells, centred on their ticks, from the column's left side to the
+  // colour bar's.
+  const TextSize sample = measure("0", em);
+  const double labelBaseline = labelTop + sample.ascent;
+  const Ticks lon = ChooseTicks(
+      content.west, content.east, pw, 2 * em,
+      [&](double v) { return p.left + (v - content.west) * pw / f.lonExtent; },
+      [&](std::int64_t n, int mantissa, int exponent, double x) {
+        std::string text = DegreesText(RoundValue(n, mantissa, exponent), false);
+        const double advance = measure(text, em).advance;
+        return std::optional<PlacedText>(Place(TextRole::kLongitudeTick, panel, text, em,
+                                               x - advance / 2, labelBaseline, measure));
+      },
+      [&](const std::vector<PlacedText>& labels) {
+        for (const PlacedText& t : labels) {
+          if (t.box.left < columnLeft || t.box.right > barLeft - s.pad) return false;
         }
-      }
-    }
-    p.top = static_cast<int>(std::ceil(headerBottom + 0.5 * textHeight + s.pad + lw));
-    const double cellsBottom = p.top + ph;
-    const double cellsRight = p.left + pw;
-    const double barLeft = std::ceil(cellsRight + lw + s.barGap);
-    p.bar = {barLeft, static_cast<double>(p.top), barLeft + s.barWidth, cellsBottom};
-
-    // Longitudes below the cells, centred on their ticks, from the column's left side to the
-    // colour bar's.
-    const double labelTop = cellsBottom + lw + s.tickLength + s.pad;
-    const TextSize sample = measure("0", em);
-    const double labelBaseline = labelTop + sample.ascent;
-    const Ticks lon = ChooseTicks(
-        content.west, content.east, pw, 2 * em,
-        [&](double v) { return p.left + (v - content.west) * pw / lonExtent; },
-        [&](std::int64_t n, int mantissa, int exponent, double x) {
-          std::string text = DegreesText(RoundValue(n, mantissa, exponent), false);
-          const double advance = measure(text, em).advance;
-          return std::optional<PlacedText>(Place(TextRole::kLongitudeTick, panel, text, em,
-                                                 x - advance / 2, labelBaseline, measure));
-        },
-        [&](const std::vector<PlacedText>& labels) {
-          for (const PlacedText& t : labels) {
-            if (t.box.left < columnLeft || t.box.right > barLeft - s.pad) return false;
-          }
-          return SpacedAlong(labels, true, kLongitudeLabelGap * em);
-        });
-    // Latitudes left of the cells, right-aligned, centred on their ticks.
-    const double labelRight = p.left - lw - s.tickLength - s.pad;
-    auto middleBaseline = [&](double at) { return at + (sample.ascent - sample.descent) / 2; };
-    const Ticks lat = ChooseTicks(
-        content.south, content.north, ph, 2 * textHeight,
-        [&](double v) { return p.top + (content.north - v) * ph / latExtent; },
+        return SpacedAlong(labels, true, kLongitudeLabelGap * em);
+      });
+  // Latitudes left of the cells, right-aligned, centred on their ticks.
+  const double labelRight = p.left - lw - s.tickLength - s.pad;
+  auto middleBaseline = [&](double at) { return at + (sample.ascent - sample.descent) / 2; };
+  const Ticks lat = ChooseTicks(
+      content.south, content.north, ph, 2 * textHeight,
+      [&](double v) { return p.top + (content.north - v) * ph / f.latExtent; },
+      [&](std::int64_t n, int mantissa, int exponent, double at) {
+        std::string text = DegreesText(RoundValue(n, mantissa, exponent), true);
+        const double advance = measure(text, em).advance;
+        return std::optional<PlacedText>(Place(TextRole::kLatitudeTick, panel, text, em,
+                                               labelRight - advance, middleBaseline(at), measure));
+      },
+      [&](const std::vector<PlacedText>& labels) {
+        return SpacedAlong(labels, false, textHeight);
+      });
+  // The colour bar's values: round ones from the minimum at the bottom to the maximum at the
+  // top; a constant field and a panel without numbers have one label at the middle.
+  const PanelRange& range = content.panels[panel];
+  const double barLabelLeft = p.bar.right + lw + s.tickLength + s.pad;
+  Ticks bar;
+  if (range.anyNumber && range.maximum > range.minimum) {
+    const double low = range.minimum;
+    const double high = range.maximum;
+    bar = ChooseTicks(
+        low, high, ph, 2 * textHeight,
+        [&](double v) { return cellsBottom - (v - low) / (high - low) * ph; },
         [&](std::int64_t n, int mantissa, int exponent, double at) {
-          std::string text = DegreesText(RoundValue(n, mantissa, exponent), true);
-          const double advance = measure(text, em).advance;
-          return std::optional<PlacedText>(Place(TextRole::kLatitudeTick, panel, text, em,
-                                                 labelRight - advance, middleBaseline(at),
-                                                 measure));
+          std::string text = RoundValueText(n, mantissa, exponent);
+          if (text.empty()) return std::optional<PlacedText>();
+          return std::optional<PlacedText>(Place(TextRole::kBarTick, panel, text, em, barLabelLeft,
+                                                 middleBaseline(at), measure));
         },
         [&](const std::vector<PlacedText>& labels) {
           return SpacedAlong(labels, false, textHeight);
         });
-    // The colour bar's values: round ones from the minimum at the bottom to the maximum at the
-    // top; a constant field and a panel without numbers have one label at the middle.
-    const PanelRange& range = content.panels[panel];
-    const double barLabelLeft = p.bar.right + lw + s.tickLength + s.pad;
-    Ticks bar;
-    if (range.anyNumber && range.maximum > range.minimum) {
-      const double low = range.minimum;
-      const double high = range.maximum;
-      bar = ChooseTicks(
-          low, high, ph, 2 * textHeight,
-          [&](double v) { return cellsBottom - (v - low) / (high - low) * ph; },
-          [&](std::int64_t n, int mantissa, int exponent, double at) {
-            std::string text = RoundValueText(n, mantissa, exponent);
-            if (text.empty()) return std::optional<PlacedText>();
-            return std::optional<PlacedText>(Place(TextRole::kBarTick, panel, text, em,
-                                                   barLabelLeft, middleBaseline(at), measure));
-          },
-          [&](const std::vector<PlacedText>& labels) {
-            return SpacedAlong(labels, false, textHeight);
-          });
-    }
-    if (bar.labels.empty()) {
-      // A constant field, a panel without numbers, and a range too narrow for round labels.
-      char text[32] = "-";
-      if (range.anyNumber) {
-        std::snprintf(text, sizeof text, "%.7g",
-                      (static_cast<double>(range.minimum) + range.maximum) / 2);
-      }
-      const double middle = p.top + ph / 2.0;
-      bar.positions = {middle};
-      bar.labels = {Place(TextRole::kBarTick, panel, text, em, barLabelLeft, middleBaseline(middle),
-                          measure)};
-    }
-    allTicks = allTicks && !lon.labels.empty() && !lat.labels.empty() && !bar.labels.empty();
-    for (const double x : lon.positions) {
-      layout.ticks.push_back({x, cellsBottom + lw, x, cellsBottom + lw + s.tickLength});
-    }
-    for (const double at : lat.positions) {
-      layout.ticks.push_back({p.left - lw - s.tickLength, at, p.left - lw, at});
-    }
-    for (const double at : bar.positions) {
-      layout.ticks.push_back({p.bar.right + lw, at, p.bar.right + lw + s.tickLength, at});
-    }
-    for (const Ticks* t : {&lon, &lat, static_cast<const Ticks*>(&bar)}) {
-      layout.texts.insert(layout.texts.end(), t->labels.begin(), t->labels.end());
-    }
-
-    // Below the colour bar its unit, and under that the grey of NaN and infinite nodes.
-    layout.texts.push_back(
-        Place(TextRole::kBarUnit, panel, content.unit, em, barLeft, labelBaseline, measure));
-    double columnBottom = labelTop + textHeight;
-    if (anyLegend) {
-      const double legendTop = columnBottom + s.pad;
-      if (range.anyNotANumber) {
-        p.swatch = {barLeft, legendTop + 0.15 * textHeight, barLeft + em,
-                    legendTop + 0.85 * textHeight};
-        layout.texts.push_back(Place(TextRole::kLegend, panel, legend, em, barLeft + 1.4 * em,
-                                     legendTop + sample.ascent, measure));
-      }
-      columnBottom = legendTop + textHeight;
-    }
-    if (layout.stacked || panel == 1) {
-      layout.height = std::max(layout.height, static_cast<int>(std::ceil(columnBottom + s.margin)));
-    }
-    if (layout.stacked) columnTop = columnBottom + s.columnGap;
   }
+  if (bar.labels.empty()) {
+    // A constant field, a panel without numbers, and a range too narrow for round labels.
+    char text[32] = "-";
+    if (range.anyNumber) {
+      std::snprintf(text, sizeof text, "%.7g",
+                    (static_cast<double>(range.minimum) + range.maximum) / 2);
+    }
+    const double middle = p.top + ph / 2.0;
+    bar.positions = {middle};
+    bar.labels = {
+        Place(TextRole::kBarTick, panel, text, em, barLabelLeft, middleBaseline(middle), measure)};
+  }
+  for (const double x : lon.positions) {
+    layout.ticks.push_back({x, cellsBottom + lw, x, cellsBottom + lw + s.tickLength});
+  }
+  for (const double at : lat.positions) {
+    layout.ticks.push_back({p.left - lw - s.tickLength, at, p.left - lw, at});
+  }
+  for (const double at : bar.positions) {
+    layout.ticks.push_back({p.bar.right + lw, at, p.bar.right + lw + s.tickLength, at});
+  }
+  for (const Ticks* t : {&lon, &lat, static_cast<const Ticks*>(&bar)}) {
+    layout.texts.insert(layout.texts.end(), t->labels.begin(), t->labels.end());
+  }
+  return !lon.labels.empty() && !lat.labels.empty() && !bar.labels.empty();
+}
 
-  // Whether the layout holds: every text inside the picture, none over another or over the
-  // cells and bars, the cells wide enough to be seen, and every axis and bar labelled.
+// One panel's column from `columnTop`: its title, cells, bar, ticks, unit and legend. Returns
+// the bottom of the column; `allTicks` turns false when an axis or bar has no label.
+double PlacePanel(const Frame& f, const Columns& c, int panel, double columnTop, bool& allTicks,
+                  PlotLayout& layout) {
+  const Sizes& s = f.s;
+  const double em = f.em, lw = f.lw, textHeight = f.textHeight;
+  const int place = c.stacked ? 0 : panel;
+  const double columnLeft = c.firstLeft + place * (c.usedColumn + s.columnGap);
+  const double columnRight = columnLeft + c.usedColumn;
+  PanelLayout& p = layout.panels[panel];
+  p.width = c.pw;
+  p.height = c.ph;
+  p.left = static_cast<int>(std::ceil(columnLeft + c.latitudeLabels + s.pad + s.tickLength + lw));
+
+  // The panels' titles stand above the cells; both panels of a row start at the same height.
+  double headerBottom = columnTop;
+  for (int other = 0; other < 2; ++other) {
+    if (!c.stacked || other == panel) {
+      std::vector<PlacedText> header;
+      headerBottom =
+          std::max(headerBottom, PlaceLines(header, TextRole::kPanelTitle, other,
+                                            f.content.panelTitles[other], kPanelTitleSize * em,
+                                            p.left, columnRight - p.left, columnTop, f.measure));
+      if (other == panel) layout.texts.insert(layout.texts.end(), header.begin(), header.end());
+    }
+  }
+  p.top = static_cast<int>(std::ceil(headerBottom + 0.5 * textHeight + s.pad + lw));
+  const double cellsBottom = p.top + c.ph;
+  const double cellsRight = p.left + c.pw;
+  const double barLeft = std::ceil(cellsRight + lw + s.barGap);
+  p.bar = {barLeft, static_cast<double>(p.top), barLeft + s.barWidth, cellsBottom};
+
+  const double labelTop = cellsBottom + lw + s.tickLength + s.pad;
+  allTicks = PlaceTicks(f, panel, columnLeft, labelTop, layout) && allTicks;
+
+  // Below the colour bar its unit, and under that the grey of NaN and infinite nodes.
+  const TextSize sample = f.measure("0", em);
+  layout.texts.push_back(Place(TextRole::kBarUnit, panel, f.content.unit, em, barLeft,
+                               labelTop + sample.ascent, f.measure));
+  double columnBottom = labelTop + textHeight;
+  if (f.anyLegend) {
+    const double legendTop = columnBottom + s.pad;
+    if (f.content.panels[panel].anyNotANumber) {
+      p.swatch = {barLeft, legendTop + 0.15 * textHeight, barLeft + em,
+                  legendTop + 0.85 * textHeight};
+      layout.texts.push_back(Place(TextRole::kLegend, panel, f.content.legend, em,
+                                   barLeft + 1.4 * em, legendTop + sample.ascent, f.measure));
+    }
+    columnBottom = legendTop + textHeight;
+  }
+  return columnBottom;
+}
+
+// Whether the layout holds: every text inside the picture, none over another or over the cells
+// and bars.
+bool NothingOverlaps(const PlotLayout& layout) {
+  const double lw = layout.lineWidth;
   const Box picture{0, 0, static_cast<double>(layout.width), static_cast<double>(layout.height)};
   std::vector<Box> boxes;
   for (const PanelLayout& p : layout.panels) {
@@ -522,14 +579,42 @@ PlotLayout ComputePlotLayout(const PlotContent& content, int width, const Measur
     boxes.push_back({p.bar.left - lw, p.bar.top - lw, p.bar.right + lw, p.bar.bottom + lw});
   }
   for (const PlacedText& t : layout.texts) boxes.push_back(t.box);
-  bool holds = allTicks && room >= leastRoom;
-  for (std::size_t i = 0; i < boxes.size() && holds; ++i) {
-    holds = boxes[i].Inside(picture);
-    for (std::size_t j = i + 1; j < boxes.size() && holds; ++j) {
-      holds = !boxes[i].Overlaps(boxes[j]);
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    if (!boxes[i].Inside(picture)) return false;
+    for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+      if (boxes[i].Overlaps(boxes[j])) return false;
     }
   }
-  layout.holds = holds;
+  return true;
+}
+
+}  // namespace
+
+PlotLayout ComputePlotLayout(const PlotContent& content, int width, const MeasureText& measure) {
+  PlotLayout layout;
+  layout.width = width;
+  // A window without extent (or a content not made from a grid) has nothing to lay out.
+  for (const double extent : {content.east - content.west, content.north - content.south}) {
+    if (!(extent > 0) || !std::isfinite(extent)) return layout;
+  }
+  const Frame f = FrameFor(content, width, measure);
+  layout.lineWidth = f.lw;
+  const double columnsTop = PlaceTitle(f, layout);
+  const Columns c = ChooseColumns(f);
+  layout.stacked = c.stacked;
+
+  double columnTop = columnsTop;
+  bool allTicks = true;
+  for (int panel = 0; panel < 2; ++panel) {
+    const double columnBottom = PlacePanel(f, c, panel, columnTop, allTicks, layout);
+    if (c.stacked || panel == 1) {
+      layout.height =
+          std::max(layout.height, static_cast<int>(std::ceil(columnBottom + f.s.margin)));
+    }
+    if (c.stacked) columnTop = columnBottom + f.s.columnGap;
+  }
+  // The cells wide enough to be seen, every axis and bar labelled, and nothing overlapping.
+  layout.holds = allTicks && c.room >= kLeastPanelWidth * f.em && NothingOverlaps(layout);
   return layout;
 }
 

@@ -102,7 +102,8 @@ struct PlotLayout {
 
 // The layout of a picture `width` pixels wide. The sizes of the cell rasters depend on the
 // window, the width and the measures of the texts, never on the panels' values, so that the
-// rows can be sampled before the values are known. Text and lines grow with the width.
+// rows can be sampled before the values are known. Text and lines grow with the width. A window
+// whose extent is zero or not finite places nothing, and its layout does not hold.
 PlotLayout ComputePlotLayout(const PlotContent& content, int width, const MeasureText& measure);
 
 inline constexpr int kLargestPlotWidth = 6000;

@@ -97,6 +97,12 @@ Rgb DivergingColourOf(float value, float extent);
 void DrawPlot(Channel& output, const PlotLayout& layout, const PanelPixels (&panels)[2],
               const PlotColouring& colouring, PlotFormat format, std::string_view name);
 
+// Draws the picture of this layout and these panels as DrawPlot does, on an image surface in
+// memory that is then dropped: for drawing without a file (the fuzz target). False when Cairo
+// could not make the surface or draw on it.
+bool DrawPlotInMemory(const PlotLayout& layout, const PanelPixels (&panels)[2],
+                      const PlotColouring& colouring);
+
 // Reads the window's rows once (each pixel takes its nearest node; the rows are streamed, the
 // memory is that of the picture) and writes the picture on outLat; it takes its name when the
 // channel is closed. A failed write ends the run. Returns the layout drawn.

@@ -37,6 +37,33 @@ std::size_t SequenceLength(std::string_view bytes) {
 
 }  // namespace
 
+std::string QuotedBytes(std::string_view bytes, std::size_t most) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text = "'";
+  std::size_t i = 0;
+  while (i < bytes.size() && i < most) {
+    const auto byte = static_cast<std::uint8_t>(bytes[i]);
+    std::size_t length = byte < 0x80 ? 1 : SequenceLength(bytes.substr(i));
+    // C1 control characters (U+0080 to U+009F) are escaped as the controls below 0x20 are.
+    const bool control =
+        byte < 0x20 || byte == 0x7F ||
+        (byte == 0xC2 && length == 2 && static_cast<std::uint8_t>(bytes[i + 1]) < 0xA0);
+    if (length == 0 || control || byte == '\\' || byte == '\'') length = 0;
+    if (length > 0 && i + length > most) break;
+    if (length > 0) {
+      text.append(bytes.substr(i, length));
+      i += length;
+      continue;
+    }
+    text += "\\x";
+    text.push_back(kHex[byte >> 4]);
+    text.push_back(kHex[byte & 15]);
+    ++i;
+  }
+  if (i < bytes.size()) text += "\u2026";
+  return text + "'";
+}
+
 std::string AsUtf8(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());

@@ -379,7 +379,8 @@ TEST(GridFileCommands, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
   const Case cases[] = {
       {{"convert", "le.gsb", "--to", "ascii", "-o", "x"},
        2,
-       "--subgrid: 'le.gsb' holds 2 sub-grids (PARENT1, CHILD1); --to ascii needs one of them"},
+       "--subgrid: 'le.gsb' holds 2 sub-grids ('PARENT1', 'CHILD1'); --to ascii needs one of "
+       "them"},
       {{"plot", "le.gsb", "-o", "x.png"}, 2, "plot needs one of them"},
       {{"info", "le.gsb", "--window", "50N,50.1N,10E,10.1E"}, 2, "--window needs one of them"},
       {{"convert", "le.gsb", "--to", "ntv2", "-o", "x", "--window", "50N,50.1N,10E,10.1E"},
@@ -387,7 +388,8 @@ TEST(GridFileCommands, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
        "--to ntv2 needs one of them"},
       {{"info", "le.gsb", "--subgrid", "NOBODY"},
        2,
-       "--subgrid: 'le.gsb' has no sub-grid named 'NOBODY'; its sub-grids are PARENT1, CHILD1"},
+       "--subgrid: 'le.gsb' has no sub-grid named 'NOBODY'; its sub-grids are 'PARENT1', "
+       "'CHILD1'"},
       {{"info", "le.gsb", "--from", "binary"}, 2, "--from: 'le.gsb' is a file, not a pair"},
       {{"info", "le.gsb", "--subgrid", "CHILD1", "--report", "reports/"},
        2,
@@ -414,6 +416,14 @@ TEST(GridFileCommands, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
        1,
        "read failed on file 'flat.tif': no georeferencing: neither ModelTiepointTag with "
        "ModelPixelScaleTag nor ModelTransformationTag (image 1)\n"},
+      {{"plot", "tiny.tif", "-o", "x.png"},
+       1,
+       "read failed on file 'tiny.tif': the longitude spacing of ModelPixelScaleTag is 1e-30 "
+       "degrees: finer than the least spacing of a grid, 1e-09 degrees (image 1)\n"},
+      {{"plot", "fine.tif", "-o", "x.png"},
+       2,
+       "PAIR: the longitude spacing of sub-grid '1' of 'fine.tif', 1e-06 degrees, is too fine for "
+       "its edges to differ in 32-bit reals (both 179.5 degrees)\n"},
       {{"convert", "long.tif", "--to", "ntv2", "-o", "x"},
        1,
        "write failed on file 'x.gsb': an NTv2 SUB_NAME holds 8 bytes: sub-grids 'REGIONAL_A' "
@@ -425,6 +435,12 @@ TEST(GridFileCommands, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
   };
   TiffImage flat;
   flat.georeferenced = false;
+  TiffImage tiny;
+  tiny.dx = tiny.dy = 1e-30;
+  // Fine enough for 64-bit edges, not for the 32-bit ones of the picture's lattice.
+  TiffImage fine;
+  fine.west = 179.5;
+  fine.dx = 1e-6;
   // Two GeoTIFF sub-grids whose names share their first 8 bytes, the second inside the first.
   TiffImage regionA;
   regionA.gridName = "REGIONAL_A";
@@ -436,6 +452,8 @@ TEST(GridFileCommands, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
       {"text.gsb", "DSAA\r\n1 2\r\n"},
       {"count.gsb", badCount},
       {"flat.tif", test::MakeGeoTiff({flat})},
+      {"tiny.tif", test::MakeGeoTiff({tiny})},
+      {"fine.tif", test::MakeGeoTiff({fine})},
       {"long.tif", test::MakeGeoTiff({regionA, regionB})}};
   for (const Case& c : cases) {
     test::TempDir dir;

@@ -43,6 +43,7 @@ TEST(WindowText, RefusalsQuoteTheLimitAndSayWhy) {
     const char* message;
   };
   const Case cases[] = {
+      {"", "--window: an empty window"},
       {"30,40,-100", "four limits expected (south,north,west,east), 3 given"},
       {"30N,40E,100W,90W", "the north limit '40E' has a hemisphere letter of the other axis"},
       {"-30N,40N,100W,90W", "the south limit has both a sign and a hemisphere letter"},

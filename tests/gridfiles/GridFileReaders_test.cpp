@@ -216,6 +216,10 @@ TEST(Ntv2Reader, BadHeadersAreRefusedNamingTheField) {
       {"extent off the spacing",
        [](std::string& f, bool b) { test::PatchNtv2Real(f, SubGridRecord(0, kNLat), 180250, b); },
        "N_LAT - S_LAT of sub-grid 'PARENT1' (250) is not a whole number of LAT_INC (60)"},
+      {"LAT_INC below the floor",
+       [](std::string& f, bool b) { test::PatchNtv2Real(f, SubGridRecord(0, kLatInc), 2.4e-6, b); },
+       "LAT_INC of sub-grid 'PARENT1' is 2.4e-06 seconds of arc: finer than the least spacing of "
+       "a grid, 1e-09 degrees"},
       {"rows overflow",
        [](std::string& f, bool b) { test::PatchNtv2Real(f, SubGridRecord(0, kLatInc), 1e-300, b); },
        "N_LAT - S_LAT of sub-grid 'PARENT1' (240) gives more than 2147483647 rows"},
@@ -247,6 +251,12 @@ TEST(Ntv2Reader, BadHeadersAreRefusedNamingTheField) {
        "the overview is truncated: the file has 100 bytes"},
       {"second header cut", [](std::string& f, bool) { f.resize(16 * SubGridRecord(1, 5)); },
        "NUM_FILE is 2, but the file ends after 1 sub-grid"},
+      // A line feed in the SUB_NAME label of the first sub-grid (record 12).
+      {"a control byte in a label", [](std::string& f, bool) { f[16 * 11 + 5] = '\n'; },
+       "record 12 is 'SUB_N\\x0AME', not the SUB_NAME of sub-grid 1"},
+      {"raw bytes in a name",
+       [](std::string& f, bool) { test::PatchNtv2Text(f, SubGridRecord(1, kParent), "N\xff\r"); },
+       "PARENT of sub-grid 'CHILD1' is 'N\\xFF\\x0D', which is not a sub-grid before it"},
       {"records out of step",
        [](std::string& f, bool) { f.replace(16 * SubGridRecord(1, 0), 8, "SUBNAME "); },
        "is 'SUBNAME', not the SUB_NAME of sub-grid 2"},
@@ -259,6 +269,7 @@ TEST(Ntv2Reader, BadHeadersAreRefusedNamingTheField) {
       EXPECT_FALSE(opened->grid.file) << c.what;
       EXPECT_NE(opened->grid.error.find(c.message), std::string::npos)
           << c.what << (big ? " (big-endian)" : "") << ": " << opened->grid.error;
+      EXPECT_EQ(opened->grid.error.find('\n'), std::string::npos) << c.what;
     }
   }
 }
@@ -426,6 +437,22 @@ TEST(GeoTiffReader, BadImagesAreRefusedNamingTheTagOrItem) {
       {"other type",
        with([](TiffImage& i) { i.extraMetadata = "<Item name=\"TYPE\">VELOCITY</Item>\n"; }),
        "TYPE is 'VELOCITY', not HORIZONTAL_OFFSET"},
+      {"a type of raw bytes",
+       with([](TiffImage& i) { i.extraMetadata = "<Item name=\"TYPE\">A\xff\nB</Item>\n"; }),
+       "TYPE is 'A\\xFF\\x0AB', not HORIZONTAL_OFFSET"},
+      {"a unit that is a whole XML fragment", with([](TiffImage& i) {
+         i.extraMetadata = "<Item name=\"UNITTYPE\" sample=\"0\">&lt;a&gt;" + std::string(80, 'x') +
+                           "\n&lt;/a&gt;</Item>\n";
+       }),
+       "UNITTYPE of latitude_offset (sample 0) is '<a>" + std::string(61, 'x') +
+           "\xe2\x80\xa6', not arc-second"},
+      {"a parent named with a line feed",
+       {parent,
+        [] {
+          TiffImage child = test::ChildImage("C", "P\nQ");
+          return child;
+        }()},
+       "parent_grid_name of sub-grid 'C' (image 2) is 'P\\x0AQ', which is not"},
       {"metres", with([](TiffImage& i) {
          i.extraMetadata = "<Item name=\"UNITTYPE\" sample=\"0\" role=\"unittype\">metre</Item>\n";
        }),
@@ -433,7 +460,7 @@ TEST(GeoTiffReader, BadImagesAreRefusedNamingTheTagOrItem) {
       {"scaled", with([](TiffImage& i) {
          i.extraMetadata = "<Item name=\"SCALE\" sample=\"1\" role=\"scale\">0.001</Item>\n";
        }),
-       "SCALE of longitude_offset is 0.001: scaled samples are not read"},
+       "SCALE of longitude_offset is '0.001': scaled samples are not read"},
       {"one description", with([](TiffImage& i) {
          i.describe = false;
          i.extraMetadata =
@@ -447,6 +474,11 @@ TEST(GeoTiffReader, BadImagesAreRefusedNamingTheTagOrItem) {
        "names a sample that the image does not have"},
       {"one column", with([](TiffImage& i) { i.width = 1; }), "ImageWidth x ImageLength is 1 x 5"},
       {"negative spacing", with([](TiffImage& i) { i.dy = -i.dy; }), "the pixel size is"},
+      {"spacing that collapses the lattice", with([](TiffImage& i) { i.dx = i.dy = 1e-30; }),
+       "the longitude spacing of ModelPixelScaleTag is 1e-30 degrees: finer than the least "
+       "spacing of a grid, 1e-09 degrees"},
+      {"latitude spacing below the floor", with([](TiffImage& i) { i.dy = 9e-10; }),
+       "the latitude spacing of ModelPixelScaleTag is 9e-10 degrees"},
       {"beyond the pole", with([](TiffImage& i) { i.north = 90.05; }),
        "the rows reach beyond 90 degrees"},
       {"parent missing", {parent, orphan}, "parent_grid_name of sub-grid 'C' (image 2) is 'Q'"},
@@ -460,6 +492,7 @@ TEST(GeoTiffReader, BadImagesAreRefusedNamingTheTagOrItem) {
     EXPECT_FALSE(opened->grid.file) << c.what;
     EXPECT_NE(opened->grid.error.find(c.message), std::string::npos)
         << c.what << ": " << opened->grid.error;
+    EXPECT_EQ(opened->grid.error.find('\n'), std::string::npos) << c.what;
   }
 }
 

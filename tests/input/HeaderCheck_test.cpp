@@ -145,6 +145,22 @@ TEST(HeaderProblem, SaysWhyAHeaderIsIncorrect) {
        InputForm::kAscii, "the two files' headers differ"},  // NaN equals nothing
       {"no columns", [](GridHeader& lat, GridHeader& lon) { lat.nc = lon.nc = 0; },
        InputForm::kAscii, "counts, spacings or edges that describe no readable grid"},
+      {"spacing below the floor",
+       [](GridHeader& lat, GridHeader& lon) { lat.dx = lon.dx = 1e-30f; }, InputForm::kBinary,
+       "dx is 1e-30 degrees: finer than the least spacing of a grid, 1e-09 degrees"},
+      {"the floor itself, from the equator",
+       [](GridHeader& lat, GridHeader& lon) {
+         lat.dy = lon.dy = 1e-9f;
+         lat.ymin = lon.ymin = 0.0f;
+       },
+       InputForm::kBinary, ""},
+      {"edges the same in 32 bits",
+       [](GridHeader& lat, GridHeader& lon) {
+         lat.nc = lon.nc = 23;
+         lat.dx = lon.dx = 2e-7f;
+       },
+       InputForm::kBinary,
+       "dx is 2e-07 degrees: too fine for its edges to differ in 32-bit reals (both -131 degrees)"},
       {"22 binary columns", [](GridHeader& lat, GridHeader& lon) { lat.nc = lon.nc = 22; },
        InputForm::kBinary, narrow22},
       {"one binary column", [](GridHeader& lat, GridHeader& lon) { lat.nc = lon.nc = 1; },

@@ -4,9 +4,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/CommandLine.hpp"
+#include "io/Files.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kestov {
@@ -70,6 +74,52 @@ TEST(ParallelWriting, EveryThreadCountWritesTheSameBytes) {
     }
   }
   unsetenv("SOURCE_DATE_EPOCH");
+}
+
+// A disk that fills at any write and stays full fails the writes of both files of a pair: the
+// file named is the latitude file, which a single thread writing both in order reaches first,
+// whatever the thread count and wherever the disk fills.
+TEST(ParallelWriting, AFullDiskNamesTheLatitudeFileAtEveryThreadCount) {
+  struct Case {
+    const char* to;
+    const char* lat;
+    const char* lon;
+  };
+  const Case cases[] = {{"ascii", "out.laa", "out.loa"}, {"graphics", "out.lag", "out.log"}};
+  test::TempDir run;
+  // Several batches of rows, so that the file threads run apart.
+  test::MakeSample(run.path(), "--columns 400 --rows 300 --dy 0.1");
+  const std::string input = (run / "kerno").string();
+  const std::string output = (run / "out").string();
+  const std::set<std::string> inputs = test::NamesIn(run.path());
+  for (const Case& c : cases) {
+    for (const char* threads : {"1", "2", "3", "8"}) {
+      int failures = 0;
+      for (std::int64_t n = 1;; ++n) {
+        SCOPED_TRACE(std::string(c.to) + ", threads " + threads + ", full from write " +
+                     std::to_string(n));
+        std::ostringstream out, err;
+        PlanOutputWriteFailure(n, true);
+        const test::Termination t = test::CaptureTermination([&] {
+          cli::RunCommandLine(
+              {"convert", input, "--to", c.to, "-o", output, "--quiet", "--threads", threads}, out,
+              err);
+        });
+        PlanOutputWriteFailure(0);
+        if (!t.happened) {  // the run made fewer than n writes
+          fs::remove(run / c.lat);
+          fs::remove(run / c.lon);
+          break;
+        }
+        ++failures;
+        EXPECT_EQ(t.exitStatus, 1);
+        EXPECT_EQ(t.standardError, "KESTOV: write failed on file '" + (run / c.lat).string() +
+                                       "': No space left on device\n");
+        ASSERT_EQ(test::NamesIn(run.path()), inputs);
+      }
+      EXPECT_GE(failures, 2) << c.to << " with " << threads << " threads";
+    }
+  }
 }
 
 // --threads holds whatever the input: a pair, an NTv2 file or a GeoTIFF. The run's threads are

@@ -1,4 +1,5 @@
-// Header texts and names as UTF-8: well-formed sequences kept, every other byte as Latin-1.
+// Header texts and names as UTF-8: well-formed sequences kept, every other byte as Latin-1; and
+// quoted in a message of one line.
 #include "textrec/Utf8Text.hpp"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,39 @@ TEST(AsUtf8, KeepsWellFormedTextAndTakesOtherBytesAsLatin1) {
     // Valid by another reader's measure, and unchanged by a second pass.
     EXPECT_NO_THROW((void)nlohmann::json(text).dump());
     EXPECT_EQ(AsUtf8(text), text);
+  }
+}
+
+TEST(QuotedBytes, EscapesWhatIsNotPrintableUtf8AndCutsLongTexts) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::size_t most;
+    std::string quoted;
+  };
+  const std::string ellipsis = "\xe2\x80\xa6";
+  const Case cases[] = {
+      {"plain text", "SUB_NAME", 64, "'SUB_NAME'"},
+      {"nothing", "", 64, "''"},
+      {"a line feed in a record", "SUB_N\nME", 64, "'SUB_N\\x0AME'"},
+      {"carriage return, tab, NUL and DEL", std::string("\r\t\0\x7f", 4), 64,
+       "'\\x0D\\x09\\x00\\x7F'"},
+      {"the quote and the backslash", "a'b\\c", 64, "'a\\x27b\\x5Cc'"},
+      {"UTF-8 characters kept", "Z\xc3\xbcrich \xe2\x82\xac", 64, "'Z\xc3\xbcrich \xe2\x82\xac'"},
+      {"a C1 control", "a\xc2\x85", 64, "'a\\xC2\\x85'"},
+      {"invalid UTF-8", "\xff\xc3(", 64, "'\\xFF\\xC3('"},
+      {"a surrogate half", "\xed\xa0\x80", 64, "'\\xED\\xA0\\x80'"},
+      {"exactly the most", "abcd", 4, "'abcd'"},
+      {"one byte more", "abcde", 4, "'abcd" + ellipsis + "'"},
+      {"never inside a character", "abc\xc3\xbc", 4, "'abc" + ellipsis + "'"},
+      {"a long XML fragment", std::string(100, '<'), 64,
+       "'" + std::string(64, '<') + ellipsis + "'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string quoted = QuotedBytes(c.bytes, c.most);
+    EXPECT_EQ(quoted, c.quoted);
+    EXPECT_NO_THROW((void)nlohmann::json(quoted).dump());
   }
 }
 
