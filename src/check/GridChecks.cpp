@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "textrec/Utf8Text.hpp"
+
 namespace kestov {
 namespace {
 
@@ -19,7 +21,7 @@ std::string Number(double value) {
   return std::string(text, end);
 }
 
-std::string Quoted(const SubGrid& g) { return "'" + g.name + "'"; }
+std::string Quoted(const SubGrid& g) { return QuotedBytes(g.name); }
 
 std::string EdgesText(const SubGrid& g) {
   return Number(g.south) + ".." + Number(g.north) + " N, " + Number(g.west) + ".." +
@@ -127,8 +129,8 @@ std::vector<CheckFinding> CheckStructure(std::span<const SubGrid> subGrids) {
     }
     if (!g.parent.empty() && !parents[i]) {
       findings.push_back(Make(Severity::kError, "unknown-parent", i,
-                              "its parent '" + g.parent +
-                                  "' is no earlier sub-grid (PROJ takes it as a grid at the top)"));
+                              "its parent " + QuotedBytes(g.parent) +
+                                  " is no earlier sub-grid (PROJ takes it as a grid at the top)"));
     }
     if (!parents[i]) continue;
     const SubGrid& p = subGrids[*parents[i]];

@@ -14,6 +14,7 @@
 #include "cli/Requests.hpp"
 #include "gridfiles/GridFileRows.hpp"
 #include "io/Channels.hpp"
+#include "textrec/Utf8Text.hpp"
 
 namespace kestov::cli {
 namespace {
@@ -167,17 +168,6 @@ class Writer {
   std::string text_;
 };
 
-// A point's line, as a message quotes it: control bytes shown as '?', long lines cut.
-std::string Quoted(std::string_view line) {
-  constexpr std::size_t kMost = 60;
-  std::string text(line.substr(0, kMost));
-  for (char& c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  }
-  if (line.size() > kMost) text += "...";
-  return "'" + text + "'";
-}
-
 // Every sub-grid of an NTv2 or GeoTIFF file as one input, in file order.
 class GridFileSet final : public GridInput {
  public:
@@ -275,7 +265,7 @@ int ApplyToPoints(const PointShifts& shifts, std::span<const std::string> names,
     failed = true;
     writer.Outside(lat, lon, line);
     if (!options.quiet) {
-      err << "kestov: " << where << ": " << Quoted(line) << " lies outside every sub-grid of "
+      err << "kestov: " << where << ": " << QuotedBytes(line) << " lies outside every sub-grid of "
           << options.grid << "\n";
     }
   };
@@ -310,7 +300,7 @@ int ApplyToPoints(const PointShifts& shifts, std::span<const std::string> names,
         failed = true;
         writer.NotAPoint(number, line);
         if (!options.quiet) {
-          err << "kestov: line " << number << ": " << Quoted(line)
+          err << "kestov: line " << number << ": " << QuotedBytes(line)
               << " is not a point (LAT LON in decimal degrees)\n";
         }
         return;
@@ -355,7 +345,7 @@ int RunAt(const AtOptions& options, std::istream& in, std::ostream& out, std::os
       std::string_view rest;
       const std::string line = options.points[k] + " " + options.points[k + 1];
       if (!ReadPoint(line, lat, lon, rest) || !rest.empty()) {
-        throw UsageError("point " + std::to_string(k / 2 + 1) + ": " + Quoted(line) +
+        throw UsageError("point " + std::to_string(k / 2 + 1) + ": " + QuotedBytes(line) +
                          " is not a latitude and a longitude in decimal degrees");
       }
     }
