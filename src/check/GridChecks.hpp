@@ -25,6 +25,7 @@ struct CheckFinding {
   Severity severity = Severity::kError;
   std::string code;                    // "duplicate-name", "seam", ...
   std::optional<std::size_t> subGrid;  // 0-based in the set's order, none for the whole file
+  std::string subGridName;             // where the finding names it itself (from the records)
   std::optional<std::int64_t> row;     // 1-based from the south
   std::optional<std::int64_t> column;  // 1-based from the west
   std::string message;

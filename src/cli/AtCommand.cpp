@@ -168,25 +168,6 @@ class Writer {
   std::string text_;
 };
 
-// Every sub-grid of an NTv2 or GeoTIFF file as one input, in file order.
-class GridFileSet final : public GridInput {
- public:
-  GridFileSet(std::unique_ptr<ShiftGridFile> file, const std::string& name)
-      : file_(std::move(file)) {
-    for (std::size_t i = 0; i < file_->facts().subGrids.size(); ++i) {
-      facts_.push_back(SubGridOf(file_->facts(), i));
-      rows_.push_back(std::make_unique<GridFileRows>(*file_, i, name));
-    }
-  }
-  std::span<const SubGrid> subGrids() const override { return facts_; }
-  RowSource& Rows(std::size_t index) override { return *rows_[index]; }
-
- private:
-  std::unique_ptr<ShiftGridFile> file_;
-  std::vector<SubGrid> facts_;
-  std::vector<std::unique_ptr<GridFileRows>> rows_;
-};
-
 // The sub-grid named by --subgrid: its exact name, else the one name that matches it without
 // regard to case.
 std::size_t ChosenSubGrid(std::span<const SubGrid> subGrids, const std::string& wanted,
@@ -355,7 +336,7 @@ int RunAt(const AtOptions& options, std::istream& in, std::ostream& out, std::os
   Channels channels(units);
   std::vector<std::string> names;
   if (NamesGridFile(options.grid)) {
-    input = std::make_shared<GridFileSet>(OpenGridFile(options.grid), options.grid);
+    input = WholeFileInput(OpenGridFile(options.grid), options.grid);
   } else {
     if (!options.subGrid.empty()) {
       throw UsageError("--subgrid: " + options.grid + " is a TERVAL pair, which has no sub-grids");

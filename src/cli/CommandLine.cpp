@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "cli/AtCommand.hpp"
+#include "cli/CheckCommand.hpp"
 #include "cli/CommandOutput.hpp"
 #include "cli/DiffCommand.hpp"
 #include "cli/ExportSettings.hpp"
@@ -523,12 +524,15 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::istream& in, 
   AtOptions atOptions;
   CLI::App* at = AddAtCommand(app, atOptions);
 
+  CheckOptions checkOptions;
+  CLI::App* check = AddCheckCommand(app, checkOptions);
+
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
     app.parse(reversed);
   } catch (const CLI::CallForHelp&) {
     const CLI::App* asked = &app;
-    for (CLI::App* command : {info, convert, plot, diff, at}) {
+    for (CLI::App* command : {info, convert, plot, diff, at, check}) {
       if (command->parsed()) asked = command;
     }
     out << asked->help();
@@ -560,11 +564,13 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::istream& in, 
     if (plot->parsed()) return Plot(plotCommon, plotName, plotUnits, plotWidth, err);
     if (diff->parsed()) return RunDiff(diffOptions, out, err);
     if (at->parsed()) return RunAt(atOptions, in, out, err);
+    if (check->parsed()) return RunCheck(checkOptions, out, err);
   } catch (const UsageError& e) {
     err << "kestov: " << e.what() << "\n";
     return 2;
   }
-  err << "kestov: a command is needed (info, convert, plot, diff or at); see kestov --help\n";
+  err << "kestov: a command is needed (info, convert, plot, diff, at or check); see kestov "
+         "--help\n";
   return 2;
 }
 

@@ -251,8 +251,9 @@ NamedPair OpenPairNamed(Channel& lat, Channel& lon, const std::string& pair,
       break;
   }
   if (opening.pair.headerDifference) {
-    throw UsageError("PAIR: the headers of '" + latName + "' and '" + lonName + "' disagree: " +
-                     DifferenceText(*opening.pair.headerDifference, latName, lonName));
+    throw HeadersDisagree(
+        "PAIR: the headers of '" + latName + "' and '" + lonName +
+        "' disagree: " + DifferenceText(*opening.pair.headerDifference, latName, lonName));
   }
   throw UsageError("PAIR: the header information in '" + latName + "' and '" + lonName +
                    "' is incorrect: " + opening.pair.headerProblem);

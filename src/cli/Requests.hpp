@@ -21,6 +21,12 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The refusal of a pair whose two headers disagree (kestov check tells it from the others).
+class HeadersDisagree : public UsageError {
+ public:
+  using UsageError::UsageError;
+};
+
 // A window as typed: south, north, west, east in decimal degrees, longitudes east-positive.
 struct WindowLimits {
   float south = 0, north = 0, west = 0, east = 0;

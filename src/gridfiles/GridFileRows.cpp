@@ -1,5 +1,7 @@
 #include "gridfiles/GridFileRows.hpp"
 
+#include <vector>
+
 #include "io/Fatal.hpp"
 
 namespace kestov {
@@ -17,7 +19,28 @@ class OneSubGrid final : public GridInput {
   GridFileRows rows_;
 };
 
+class WholeFile final : public GridInput {
+ public:
+  WholeFile(std::unique_ptr<ShiftGridFile> file, const std::string& name) : file_(std::move(file)) {
+    for (std::size_t i = 0; i < file_->facts().subGrids.size(); ++i) {
+      facts_.push_back(SubGridOf(file_->facts(), i));
+      rows_.push_back(std::make_unique<GridFileRows>(*file_, i, name));
+    }
+  }
+  std::span<const SubGrid> subGrids() const override { return facts_; }
+  RowSource& Rows(std::size_t index) override { return *rows_[index]; }
+
+ private:
+  std::unique_ptr<ShiftGridFile> file_;
+  std::vector<SubGrid> facts_;
+  std::vector<std::unique_ptr<GridFileRows>> rows_;
+};
+
 }  // namespace
+
+std::shared_ptr<GridInput> WholeFileInput(std::unique_ptr<ShiftGridFile> file, std::string name) {
+  return std::make_shared<WholeFile>(std::move(file), name);
+}
 
 void GridFileRows::ReadNext(std::span<float> lat, std::span<float> lon) {
   ++row_;

@@ -34,4 +34,7 @@ SubGrid SubGridOf(const GridFileFacts& facts, std::size_t index);
 // One sub-grid of the file as an input: its facts and rows.
 std::shared_ptr<GridInput> SubGridInput(ShiftGridFile& file, std::size_t subGrid, std::string name);
 
+// Every sub-grid of the file as one input, in file order (the input owns the file).
+std::shared_ptr<GridInput> WholeFileInput(std::unique_ptr<ShiftGridFile> file, std::string name);
+
 }  // namespace kestov

@@ -1,0 +1,204 @@
+#include "cli/CheckCommand.hpp"
+
+#include <CLI/CLI.hpp>
+#include <array>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "check/GridChecks.hpp"
+#include "check/Ntv2Checks.hpp"
+#include "cli/GridFileCommands.hpp"
+#include "cli/Requests.hpp"
+#include "gridfiles/GridFileRows.hpp"
+#include "gridfiles/ShiftGridFile.hpp"
+#include "io/Channels.hpp"
+#include "io/Fatal.hpp"
+#include "textrec/Utf8Text.hpp"
+
+namespace kestov::cli {
+namespace {
+
+struct FileReport {
+  std::string file;
+  std::string form;                   // its word, as info --json names it; empty when unknown
+  std::vector<std::string> subGrids;  // names, to name the sub-grid of a finding
+  std::vector<CheckFinding> findings;
+};
+
+// A read that fails while a file is checked ends that file's check, not the run: the one
+// failure path is turned into this, caught below.
+struct ReadStopped {
+  std::string message;
+};
+
+[[noreturn]] void StopChecking(int, std::string_view, std::string_view err) {
+  std::string message(err);
+  if (message.rfind("KESTOV: ", 0) == 0) message.erase(0, 8);
+  while (!message.empty() && message.back() == '\n') message.pop_back();
+  throw ReadStopped{message};
+}
+
+CheckFinding Unreadable(std::string message) {
+  CheckFinding f;
+  f.code = "unreadable";
+  f.message = std::move(message);
+  return f;
+}
+
+void Add(FileReport& report, std::vector<CheckFinding> findings) {
+  for (CheckFinding& f : findings) {
+    // One finding of a code for a sub-grid: the records' own account comes first.
+    bool said = false;
+    for (const CheckFinding& g : report.findings)
+      said = said || (g.code == f.code && g.subGrid == f.subGrid);
+    if (!said) report.findings.push_back(std::move(f));
+  }
+}
+
+// The checks of everything the file holds, once it is open.
+void CheckSet(FileReport& report, GridInput& input, const CheckOptions& options) {
+  for (const SubGrid& g : input.subGrids()) report.subGrids.push_back(g.name);
+  Add(report, CheckStructure(input.subGrids()));
+  Add(report, CheckNodes(input, CheckSettings{options.seamTolerance}));
+}
+
+void CheckGridFile(FileReport& report, const CheckOptions& options) {
+  std::unique_ptr<ByteSource> bytes = OpenFileBytes(report.file);
+  if (bytes == nullptr) {
+    report.findings.push_back(Unreadable("the file cannot be opened"));
+    return;
+  }
+  std::array<std::uint8_t, kDetectionBytes> first{};
+  const std::size_t held = static_cast<std::size_t>(
+      std::min<std::int64_t>(bytes->Size(), static_cast<std::int64_t>(first.size())));
+  const bool read = bytes->ReadAt(0, std::span<std::uint8_t>(first.data(), held));
+  const DetectedForm detected =
+      DetectGridFileForm(std::span<const std::uint8_t>(first.data(), read ? held : 0));
+  if (!detected.known) {
+    report.findings.push_back(Unreadable("it is no grid file KESTOV reads: " + detected.found));
+    return;
+  }
+  report.form = std::string(GridFileFormWord(detected.form));
+  if (detected.form == GridFileForm::kNtv2) Add(report, CheckNtv2Records(*bytes));
+  OpenedGridFile opened = OpenShiftGridFile(OpenFileBytes(report.file));
+  if (opened.file == nullptr) {
+    bool errorSaid = false;
+    for (const CheckFinding& f : report.findings)
+      errorSaid = errorSaid || f.severity == Severity::kError;
+    if (!errorSaid) report.findings.push_back(Unreadable(opened.error));
+    return;
+  }
+  const std::shared_ptr<GridInput> input = WholeFileInput(std::move(opened.file), report.file);
+  CheckSet(report, *input, options);
+}
+
+void CheckPair(FileReport& report, const CheckOptions& options) {
+  const UnitTable units;
+  Channels channels(units);
+  try {
+    NamedPair pair = OpenPairNamed(channels, report.file, "");
+    report.form = std::string(pair.pair.form->word);
+    CheckSet(report, *pair.pair.input, options);
+  } catch (const HeadersDisagree& e) {
+    CheckFinding f;
+    f.code = "pair-mismatch";
+    f.message = e.what();
+    report.findings.push_back(std::move(f));
+  } catch (const UsageError& e) {
+    report.findings.push_back(Unreadable(e.what()));
+  }
+}
+
+FileReport CheckFile(const std::string& file, const CheckOptions& options) {
+  FileReport report;
+  report.file = file;
+  const TerminationHandler previous = SetTerminationHandler(StopChecking);
+  try {
+    if (NamesGridFile(file)) {
+      CheckGridFile(report, options);
+    } else {
+      CheckPair(report, options);
+    }
+  } catch (const ReadStopped& stopped) {
+    report.findings.push_back(Unreadable(stopped.message));
+  }
+  SetTerminationHandler(previous);
+  return report;
+}
+
+bool CountsAsError(const CheckFinding& f, bool strict) {
+  return f.severity == Severity::kError || strict;
+}
+
+const char* SeverityWord(Severity s) { return s == Severity::kError ? "error" : "warning"; }
+
+}  // namespace
+
+CLI::App* AddCheckCommand(CLI::App& app, CheckOptions& options) {
+  CLI::App* check =
+      app.add_subcommand("check", "validate grids before they are published or applied");
+  check->add_option("FILE", options.files, "TERVAL pairs, NTv2 or GeoTIFF files")->required();
+  check->add_flag("--json", options.json, "print one JSON object instead of text");
+  check->add_flag("--strict", options.strict, "count warnings as errors");
+  check
+      ->add_option("--seam-tolerance", options.seamTolerance,
+                   "seconds of arc a child's border may differ from its parent (default 0.001)")
+      ->check(CLI::PositiveNumber);
+  check->add_flag("--quiet", options.quiet, "no summary line on stderr");
+  return check;
+}
+
+int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) {
+  std::vector<FileReport> reports;
+  for (const std::string& file : options.files) reports.push_back(CheckFile(file, options));
+  int filesWithErrors = 0;
+  nlohmann::json files = nlohmann::json::array();
+  for (const FileReport& report : reports) {
+    int errors = 0, warnings = 0;
+    nlohmann::json findings = nlohmann::json::array();
+    for (const CheckFinding& f : report.findings) {
+      (f.severity == Severity::kError ? errors : warnings) += 1;
+      std::string name = f.subGridName;
+      if (f.subGrid && *f.subGrid < report.subGrids.size()) name = report.subGrids[*f.subGrid];
+      if (f.subGrid && name.empty()) name = std::to_string(*f.subGrid + 1);
+      if (options.json) {
+        findings.push_back({{"severity", SeverityWord(f.severity)},
+                            {"code", f.code},
+                            {"subgrid", f.subGrid ? nlohmann::json(AsUtf8(name)) : nullptr},
+                            {"row", f.row ? nlohmann::json(*f.row) : nullptr},
+                            {"column", f.column ? nlohmann::json(*f.column) : nullptr},
+                            {"message", AsUtf8(f.message)}});
+      } else {
+        out << report.file << ": " << SeverityWord(f.severity) << " " << f.code;
+        if (f.subGrid) out << " " << name;
+        out << ": " << f.message << "\n";
+      }
+    }
+    bool failed = false;
+    for (const CheckFinding& f : report.findings)
+      failed = failed || CountsAsError(f, options.strict);
+    filesWithErrors += failed ? 1 : 0;
+    if (options.json) {
+      files.push_back(
+          {{"file", AsUtf8(report.file)},
+           {"form", report.form.empty() ? nlohmann::json(nullptr) : nlohmann::json(report.form)},
+           {"findings", findings},
+           {"errors", errors},
+           {"warnings", warnings}});
+    } else {
+      out << report.file << ": " << errors << (errors == 1 ? " error, " : " errors, ") << warnings
+          << (warnings == 1 ? " warning\n" : " warnings\n");
+    }
+  }
+  if (options.json) out << nlohmann::json{{"files", files}}.dump(2) << "\n";
+  out.flush();
+  if (!options.quiet) {
+    err << "kestov check: " << reports.size() << (reports.size() == 1 ? " file, " : " files, ")
+        << filesWithErrors << " with " << (options.strict ? "errors or warnings" : "errors")
+        << "\n";
+  }
+  return filesWithErrors > 0 ? 1 : 0;
+}
+
+}  // namespace kestov::cli
