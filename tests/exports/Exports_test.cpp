@@ -274,25 +274,33 @@ const Grid kTiledGrids[] = {
     {"a node wider than one tile", 5.0f, 0.05f, -60.0f, 0.05f, 257, 300, ""},
 };
 
-// GDAL's validator of the cloud-optimized layout, run by the system's python3 (where Debian's
-// python3-gdal installs it; a python3 of its own earlier on the PATH may lack it).
-constexpr const char* kPython = "/usr/bin/python3";
-#define KESTOV_REQUIRE_COG_VALIDATOR()                                                            \
-  do {                                                                                            \
-    if (test::RunCommand(fs::temp_directory_path(),                                               \
-                         std::string(kPython) +                                                   \
-                             " -c 'import osgeo_utils.samples.validate_cloud_optimized_geotiff'") \
-            .exitStatus != 0) {                                                                   \
-      if (std::getenv("CI") != nullptr) FAIL() << "python3-gdal is not installed";                \
-      GTEST_SKIP() << "python3-gdal is not installed";                                            \
-    }                                                                                             \
+// GDAL's validator of the cloud-optimized layout: the first python3 on the PATH that has it (where
+// Debian's python3-gdal installs it; a python3 of its own earlier on the PATH may lack it), or
+// empty when none has.
+const std::string& CogValidatorPython() {
+  static const std::string python = [] {
+    const ProcessResult found = test::RunCommand(
+        fs::temp_directory_path(),
+        "for p in $(type -ap python3); do \"$p\" -c 'import "
+        "osgeo_utils.samples.validate_cloud_optimized_geotiff' 2>/dev/null && { printf %s \"$p\"; "
+        "exit 0; }; done; exit 1");
+    return found.exitStatus == 0 ? found.standardOutput : std::string();
+  }();
+  return python;
+}
+#define KESTOV_REQUIRE_COG_VALIDATOR()                                \
+  do {                                                                \
+    if (CogValidatorPython().empty()) {                               \
+      if (test::UnderCi()) FAIL() << "python3-gdal is not installed"; \
+      GTEST_SKIP() << "python3-gdal is not installed";                \
+    }                                                                 \
   } while (false)
 
 // The validator's full check of out.tif in `folder`.
 void ExpectCloudOptimized(const fs::path& folder) {
   const ProcessResult check =
-      test::RunCommand(folder, std::string(kPython) +
-                                   " -m osgeo_utils.samples.validate_cloud_optimized_geotiff "
+      test::RunCommand(folder, "'" + CogValidatorPython() +
+                                   "' -m osgeo_utils.samples.validate_cloud_optimized_geotiff "
                                    "--full-check=yes out.tif");
   EXPECT_EQ(check.exitStatus, 0) << check.standardOutput << check.standardError;
   EXPECT_NE(check.standardOutput.find("out.tif is a valid cloud optimized GeoTIFF"),
@@ -309,6 +317,7 @@ std::vector<test::Ntv2SubGrid> WideParentAndChild() {
 
 TEST(Exports, GeoTiffPassesTheCloudOptimizedValidator) {
   KESTOV_REQUIRE_COG_VALIDATOR();
+  KESTOV_REQUIRE_TOOL("gdalinfo");
   std::vector<Grid> grids(std::begin(kGrids), std::end(kGrids));
   grids.insert(grids.end(), std::begin(kTiledGrids), std::end(kTiledGrids));
   for (const Grid& g : grids) {
@@ -341,14 +350,17 @@ TEST(Exports, GeoTiffPassesTheCloudOptimizedValidator) {
 TEST(Exports, SubGridsOfAGridFileInTheCloudOptimizedLayout) {
   KESTOV_REQUIRE_COG_VALIDATOR();
   KESTOV_REQUIRE_TOOL("gdal_translate");
+  KESTOV_REQUIRE_TOOL("gdalinfo");
   test::TempDir run;
   test::WriteFileBytes(run / "nested.gsb", test::MakeNtv2(WideParentAndChild(), false));
-  setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
-  const ProcessResult made =
-      test::RunKestovArguments(run.path(), {"convert", "nested.gsb", "--to", "geotiff", "-o", "out",
-                                            "--quiet", "--copyright", "CC BY 4.0", "--area-of-use",
-                                            "Test area", "--target-crs", "EPSG:4326"});
-  unsetenv("SOURCE_DATE_EPOCH");
+  ProcessResult made;
+  {
+    const test::ScopedVariable epoch("SOURCE_DATE_EPOCH", "1700000000");
+    made = test::RunKestovArguments(
+        run.path(),
+        {"convert", "nested.gsb", "--to", "geotiff", "-o", "out", "--quiet", "--copyright",
+         "CC BY 4.0", "--area-of-use", "Test area", "--target-crs", "EPSG:4326"});
+  }
   ASSERT_EQ(made.exitStatus, 0) << made.standardError;
   ExpectCloudOptimized(run.path());
   for (const char* image : {"1", "2"}) {

@@ -3,6 +3,7 @@
 // longitude positive west), and the refusals of bad headers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -503,18 +504,17 @@ TEST(GridFileUnits, DegreesGiveBackTheSecondsTheyWereMadeFrom) {
 namespace kestov {
 namespace {
 
-// The real NTv2 grids that PROJ's data package puts in its folder, where it is installed: each
-// opens, and every node comes out as the file's own record holds it (single sub-grid files, whose
-// grid records start after the 22 header records and run east to west).
+// The real NTv2 grids that PROJ's data package puts in its folder: each opens, and every node
+// comes out as the file's own record holds it (single sub-grid files, whose grid records start
+// after the 22 header records and run east to west).
 TEST(Ntv2Reader, RealGridsOfProjsDataFolder) {
-  const std::filesystem::path folder = "/usr/share/proj";
+  KESTOV_REQUIRE_PROJ_DATA(folder);
   std::vector<std::filesystem::path> grids;
-  if (std::filesystem::is_directory(folder)) {
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      if (entry.path().extension() == ".gsb") grids.push_back(entry.path());
-    }
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() == ".gsb") grids.push_back(entry.path());
   }
-  if (grids.empty()) GTEST_SKIP() << "no NTv2 grid in " << folder;
+  std::sort(grids.begin(), grids.end());
+  std::size_t checked = 0;
   for (const auto& path : grids) {
     SCOPED_TRACE(path.string());
     const std::string bytes = test::ReadFileBytes(path);
@@ -537,7 +537,9 @@ TEST(Ntv2Reader, RealGridsOfProjsDataFolder) {
         ASSERT_EQ(Bits(lonAcc[c]), raw[3]);
       }
     }
+    ++checked;
   }
+  EXPECT_GT(checked, 0u) << "no grid of one sub-grid in " << folder << " was checked";
 }
 
 }  // namespace
