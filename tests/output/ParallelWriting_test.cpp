@@ -45,7 +45,7 @@ TEST(ParallelWriting, EveryThreadCountWritesTheSameBytes) {
       {"GeoTIFF of one tile", "--columns 40 --rows 24", {"--to", "geotiff"}, {"out.tif"}},
   };
   // A GeoTIFF's DateTime is the time of the run unless SOURCE_DATE_EPOCH says otherwise.
-  setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+  const test::ScopedVariable epoch("SOURCE_DATE_EPOCH", "1700000000");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::TempDir run;
@@ -69,7 +69,6 @@ TEST(ParallelWriting, EveryThreadCountWritesTheSameBytes) {
       }
     }
   }
-  unsetenv("SOURCE_DATE_EPOCH");
 }
 
 // --threads holds whatever the input: a pair, an NTv2 file or a GeoTIFF. The run's threads are
