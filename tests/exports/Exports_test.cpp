@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -510,6 +511,51 @@ TEST(Exports, DatumNamesAndCrsReachTheFiles) {
   ASSERT_EQ(convert({"--to", "geotiff", "--source-crs", "epsg:4326"}), 0);
   const ProcessResult crs = test::RunCommand(run.path(), "gdalsrsinfo -o epsg out.tif");
   EXPECT_NE(crs.standardOutput.find("EPSG:4326"), std::string::npos) << crs.standardOutput;
+}
+
+// A GeoTIFF image of this grid_name and no parent.
+test::TiffImage TopImage(const std::string& name) {
+  test::TiffImage image;
+  image.gridName = name;
+  return image;
+}
+
+// One child sub-grid written alone is a grid at the top of the file it makes: PARENT NONE in
+// NTv2, no parent_grid_name in GeoTIFF (whose GDAL metadata is plain text in the file).
+TEST(Exports, AChildSubGridWrittenAloneHasNoParent) {
+  for (const char* input : {"le.gsb", "le.tif"}) {
+    SCOPED_TRACE(input);
+    test::TempDir run;
+    test::WriteFileBytes(run / "le.gsb", test::MakeNtv2(test::ParentAndChild(), false));
+    test::WriteFileBytes(
+        run / "le.tif",
+        test::MakeGeoTiff({TopImage("PARENT1"), test::ChildImage("CHILD1", "PARENT1")}));
+    for (const char* to : {"ntv2", "geotiff"}) {
+      const ProcessResult made = test::RunKestovArguments(
+          run.path(), {"convert", input, "--subgrid", "CHILD1", "--to", to, "-o", "child"});
+      ASSERT_EQ(made.exitStatus, 0) << made.standardError;
+    }
+    const std::string ntv2 = test::ReadFileBytes(run / "child.gsb");
+    EXPECT_EQ(ntv2.substr(16 * 11, 32), "SUB_NAMECHILD1  PARENT  NONE    ");
+    const std::string tiff = test::ReadFileBytes(run / "child.tif");
+    EXPECT_NE(tiff.find("<Item name=\"grid_name\">CHILD1</Item>"), std::string::npos);
+    EXPECT_EQ(tiff.find("parent_grid_name"), std::string::npos);
+  }
+}
+
+// NTv2 names are blank-filled fields of 8 bytes: sub-grids whose names differ only by trailing
+// blanks would be written under one name, and are refused as two that are cut to one.
+TEST(Exports, SubGridNamesThatDifferByTrailingBlanksClashInNtv2) {
+  test::TempDir run;
+  test::WriteFileBytes(run / "blanks.tif",
+                       test::MakeGeoTiff({TopImage("AREA"), test::ChildImage("AREA  ", "AREA")}));
+  const ProcessResult made =
+      test::RunKestovArguments(run.path(), {"convert", "blanks.tif", "--to", "ntv2", "-o", "x"});
+  EXPECT_EQ(made.exitStatus, 1);
+  EXPECT_EQ(made.standardError,
+            "KESTOV: write failed on file 'x.gsb': an NTv2 SUB_NAME holds 8 bytes: sub-grids "
+            "'AREA' and 'AREA  ' would both be named 'AREA' (write one of them with --subgrid)\n");
+  EXPECT_EQ(test::NamesIn(run.path()), std::set<std::string>{"blanks.tif"});
 }
 
 TEST(Exports, Ntv2RecordsAndRowOrder) {
