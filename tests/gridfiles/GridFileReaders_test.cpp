@@ -464,6 +464,23 @@ TEST(GeoTiffReader, BadImagesAreRefusedNamingTheTagOrItem) {
   }
 }
 
+// A BigTIFF header whose first directory lies beyond the file, as far as an offset of 64 bits
+// reaches (above 2^63 a seek from the start would overflow a signed position): refused with one
+// line, nothing read.
+TEST(GeoTiffReader, ADirectoryOffsetBeyondTheFileIsRefused) {
+  for (const std::uint64_t offset : {std::uint64_t{64}, (std::uint64_t{1} << 63) - 1,
+                                     (std::uint64_t{1} << 63) + 16, ~std::uint64_t{0}}) {
+    SCOPED_TRACE(offset);
+    std::string bytes("II+\0\x08\0\0\0", 8);
+    for (int b = 0; b < 8; ++b) bytes.push_back(static_cast<char>(offset >> (8 * b)));
+    bytes.append(16, '\0');
+    const auto opened = Open(bytes);
+    EXPECT_FALSE(opened->grid.file);
+    EXPECT_FALSE(opened->grid.error.empty());
+    EXPECT_EQ(opened->grid.error.find('\n'), std::string::npos) << opened->grid.error;
+  }
+}
+
 TEST(GeoTiffReader, DataThatDoNotDecodeFailTheRowNotTheOpening) {
   TiffImage image;
   image.compression = 8;
