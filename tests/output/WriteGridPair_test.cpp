@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "cli/Tables.hpp"
-#include "geodesy/ShiftToMetres.hpp"
 #include "gridfiles/BinaryGrid.hpp"
 #include "gridfiles/FormsAndKinds.hpp"
 #include "stats/GridPairFixture.hpp"
@@ -287,12 +286,13 @@ TEST_F(WriteGridPairTest, GraphicsInMetresUseTheLatitudeOfTheInputRow) {
   }
   EXPECT_EQ(lat[5], latRow40);
   EXPECT_EQ(lon[5], lonRow40);
-  // Row 4 lies at 40.25 degrees.
-  const ShiftMetres metres = ShiftToMetres(40.25, -99.75, 1.0, 1.0);
+  // Row 4 lies at 40.25 degrees: a second of arc is 30.844289 m north and 23.633784 m along
+  // the parallel on GRS 80; as 32-bit reals 30.84428978 and 23.63378525, written to 7
+  // significant digits.
   std::string latRow4025, lonRow4025;
   for (int k = 0; k < 10; ++k) {
-    AppendReal(latRow4025, metres.north, 12, 6);
-    AppendReal(lonRow4025, metres.alongParallel, 12, 6);
+    latRow4025 += "   30.844290";
+    lonRow4025 += "   23.633790";
   }
   EXPECT_EQ(lat[6], latRow4025);
   EXPECT_EQ(lon[6], lonRow4025);
