@@ -15,7 +15,6 @@
 #include "gridfiles/FormsAndKinds.hpp"
 #include "stats/GridPairFixture.hpp"
 #include "support/TestSupport.hpp"
-#include "textrec/EditOutput.hpp"
 
 namespace kestov {
 namespace {
