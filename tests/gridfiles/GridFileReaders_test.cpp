@@ -481,6 +481,39 @@ TEST(GeoTiffReader, ADirectoryOffsetBeyondTheFileIsRefused) {
   }
 }
 
+// A BigTIFF whose first strip lies above 2^63 (as an offset of 64 bits may say): the image opens,
+// and the rows of that strip fail to read, with no arithmetic on the position overflowing.
+TEST(GeoTiffReader, AStripOffsetAbove2To63FailsItsRows) {
+  TiffImage image;
+  image.separate = false;
+  std::string bytes = test::MakeGeoTiff({image}, false, true);
+  ASSERT_EQ(bytes.substr(0, 4), std::string("II+\0", 4));
+  auto number = [&bytes](std::size_t at, int size) {
+    std::uint64_t n = 0;
+    for (int b = size - 1; b >= 0; --b) n = n << 8 | static_cast<std::uint8_t>(bytes[at + b]);
+    return n;
+  };
+  // The directory: a count of 8 bytes, then entries of 20 (tag, type, count, value or offset).
+  const std::size_t directory = number(8, 8);
+  const std::uint64_t entries = number(directory, 8);
+  std::size_t first = 0;  // where the first strip's offset is held
+  for (std::uint64_t e = 0; e < entries; ++e) {
+    const std::size_t entry = directory + 8 + 20 * e;
+    if (number(entry, 2) != 273) continue;  // StripOffsets
+    ASSERT_EQ(number(entry + 2, 2), 16u);   // LONG8
+    first = number(entry + 4, 8) == 1 ? entry + 12 : number(entry + 12, 8);
+  }
+  ASSERT_NE(first, 0u) << "no StripOffsets";
+  const std::uint64_t beyond = (std::uint64_t{1} << 63) + 16;
+  for (int b = 0; b < 8; ++b) bytes[first + b] = static_cast<char>(beyond >> (8 * b));
+  const auto opened = Open(bytes);
+  ASSERT_TRUE(opened->grid.file) << opened->grid.error;
+  std::vector<float> lat(6), lon(6);
+  EXPECT_FALSE(opened->grid.file->ReadRow(0, 4, {lat, lon, {}, {}}));
+  EXPECT_FALSE(opened->grid.file->error().empty());
+  EXPECT_EQ(opened->grid.file->error().find('\n'), std::string::npos) << opened->grid.file->error();
+}
+
 TEST(GeoTiffReader, DataThatDoNotDecodeFailTheRowNotTheOpening) {
   TiffImage image;
   image.compression = 8;
