@@ -92,7 +92,8 @@ TEST(ParallelWriting, TheThreadCountHoldsForEveryFormOfInput) {
                           " t=(/proc/$p/task/*); (( ${#t[@]} > most )) && most=${#t[@]}; done;"
                           " wait $p; echo \"$? $most\"");
       EXPECT_EQ(result.standardOutput.substr(0, 2), "0 ") << result.standardError;
-      EXPECT_LE(std::stoi(result.standardOutput.substr(2)), threads) << result.standardOutput;
+      // Never more threads than asked, and all of them at work at some time of the run.
+      EXPECT_EQ(std::stoi(result.standardOutput.substr(2)), threads) << result.standardOutput;
     }
   }
 }
