@@ -252,6 +252,32 @@ TEST(Plot, CellsTakeTheColourOfTheirNodes) {
   }
 }
 
+// Cells to scale in degrees where the spacings differ: a degree of longitude as wide as a degree
+// of latitude is tall, however many columns and rows make it.
+TEST(Plot, ADegreeIsAsWideAsItIsTallWhateverTheSpacings) {
+  struct Case {
+    const char* what;
+    float dx, dy;
+  };
+  const Case cases[] = {
+      {"columns twice as far apart as rows", 0.5f, 0.25f},
+      {"rows four times as far apart as columns", 0.25f, 1.0f},
+  };
+  auto constant = [](std::int32_t, std::int32_t) { return std::pair{0.75f, -1.25f}; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir run;
+    const GridHeader header = test::InputHeader(30, 20, -100.0f, c.dx, 30.0f, c.dy);
+    const Drawn drawn = Draw(run, {header, constant}, 900);
+    for (const PanelLayout& place : drawn.layout.panels) {
+      const double wide = 30 * static_cast<double>(c.dx);  // degrees
+      const double tall = 20 * static_cast<double>(c.dy);
+      EXPECT_NEAR(place.width / wide, place.height / tall, 1.0 / std::min(wide, tall))
+          << place.width << " x " << place.height;
+    }
+  }
+}
+
 // Every text's box inside the picture, none over another or over the cells and colour bars; in
 // the picture the outermost pixels are white (nothing is cut at the edge) and every text box
 // holds dark pixels (the text stands where its box says).
