@@ -439,6 +439,9 @@ TEST(GridFileCommands, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
       {"flat.tif", test::MakeGeoTiff({flat})},
       {"long.tif", test::MakeGeoTiff({regionA, regionB})}};
   for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    SCOPED_TRACE(shown);
     test::TempDir dir;
     for (const auto& [name, bytes] : inputs) test::WriteFileBytes(dir / name, bytes);
     const test::ProcessResult r = test::RunKestovArguments(dir.path(), c.args);

@@ -77,6 +77,7 @@ TEST(GridFileDetection, FirstBytesDecideTheForm) {
       {"num_orec"s, false, GridFileForm::kNtv2, "the bytes 'num_orec'"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
     const auto* data = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
     const DetectedForm d = DetectGridFileForm({data, c.bytes.size()});
     EXPECT_EQ(d.known, c.known) << c.bytes;
@@ -254,6 +255,7 @@ TEST(Ntv2Reader, BadHeadersAreRefusedNamingTheField) {
   };
   for (bool big : {false, true}) {
     for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (big ? " (big-endian)" : ""));
       std::string file = test::MakeNtv2(test::ParentAndChild(), big);
       c.spoil(file, big);
       const auto opened = Open(file);
@@ -457,6 +459,7 @@ TEST(GeoTiffReader, BadImagesAreRefusedNamingTheTagOrItem) {
        "grid_name of sub-grid 'P' (image 2) repeats that of sub-grid 1"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     const auto opened = Open(test::MakeGeoTiff(c.images));
     EXPECT_FALSE(opened->grid.file) << c.what;
     EXPECT_NE(opened->grid.error.find(c.message), std::string::npos)

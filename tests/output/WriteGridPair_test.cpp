@@ -163,6 +163,7 @@ TEST_F(WriteGridPairTest, AsciiRowsStartAtTheWindowsFirstColumn) {
   };
   UseSample("--columns 273 --rows 5", InputForm::kBinary, 273, 5);
   for (const Case& c : cases) {
+    SCOPED_TRACE("columns " + std::to_string(c.c1) + " to " + std::to_string(c.c2));
     Write(OutputKind::kAscii, Window(c.c1, c.c2, 2, 4), "cut.laa", "cut.loa");
     for (bool latitude : {true, false}) {
       const std::vector<std::string> lines = Lines(ReadFileBytes(latitude ? "cut.laa" : "cut.loa"));

@@ -275,6 +275,7 @@ TEST(FastRowLines, RowsWrittenInOnePieceMatchTheFieldsOneByOne) {
                {"(2F20.6)", {20, 6}, 2},
                {"(4F3.1)", {3, 1}, 4}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
     const Layout layout(c.layout);
     Records sink;
     WriteRecords(sink, layout, {std::span<const float>(values)});
