@@ -291,7 +291,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string printed = out.str();
   if (succeeded && !printed.empty() && printed[0] == '{') {
     try {
-      (void)nlohmann::json::parse(printed);
+      [[maybe_unused]] const nlohmann::json parsed = nlohmann::json::parse(printed);
     } catch (const nlohmann::json::exception& e) {
       Fail("info --json printed what is not JSON", e.what());
     }

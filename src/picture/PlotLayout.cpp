@@ -76,48 +76,11 @@ double TextHeight(double fontSize, const MeasureText& measure) {
   return size.ascent + size.descent;
 }
 
-// Lines of at most `width` pixels, broken at blanks (and inside a word only when the word
-// alone is wider), never inside a UTF-8 sequence.
-std::vector<std::string> Wrap(const std::string& text, double width, double fontSize,
-                              const MeasureText& measure) {
-  std::vector<std::string> lines;
-  std::string line;
-  auto fits = [&](const std::string& s) { return measure(s, fontSize).advance <= width; };
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find(' ', at);
-    if (end == std::string::npos) end = text.size();
-    std::string word = text.substr(at, end - at);
-    at = end + 1;
-    if (word.empty()) continue;
-    const std::string joined = line.empty() ? word : line + " " + word;
-    if (fits(joined)) {
-      line = joined;
-      continue;
-    }
-    if (!line.empty()) lines.push_back(line);
-    line.clear();
-    // A word wider than the line is broken where it must be.
-    while (!word.empty() && !fits(word)) {
-      std::size_t cut = word.size();
-      while (cut > 1 && !fits(word.substr(0, cut))) {
-        --cut;
-        while (cut > 1 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
-      }
-      lines.push_back(word.substr(0, cut));
-      word.erase(0, cut);
-    }
-    line = word;
-  }
-  if (!line.empty() || lines.empty()) lines.push_back(line);
-  return lines;
-}
-
 // Stacks the wrapped lines of `text` from `top`; returns the bottom of the last.
 double PlaceLines(std::vector<PlacedText>& texts, TextRole role, int panel, const std::string& text,
                   double fontSize, double left, double width, double top,
                   const MeasureText& measure) {
-  for (std::string& line : Wrap(text, width, fontSize, measure)) {
+  for (std::string& line : WrapText(text, width, fontSize, measure)) {
     const TextSize size = measure(line, fontSize);
     texts.push_back(
         Place(role, panel, std::move(line), fontSize, left, top + size.ascent, measure));
@@ -281,6 +244,41 @@ bool Box::Overlaps(const Box& other) const {
 
 bool Box::Inside(const Box& other) const {
   return left >= other.left && right <= other.right && top >= other.top && bottom <= other.bottom;
+}
+
+std::vector<std::string> WrapText(const std::string& text, double width, double fontSize,
+                                  const MeasureText& measure) {
+  std::vector<std::string> lines;
+  std::string line;
+  auto fits = [&](const std::string& s) { return measure(s, fontSize).advance <= width; };
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    const std::string joined = line.empty() ? word : line + " " + word;
+    if (fits(joined)) {
+      line = joined;
+      continue;
+    }
+    if (!line.empty()) lines.push_back(line);
+    line.clear();
+    // A word wider than the line is broken where it must be.
+    while (!word.empty() && !fits(word)) {
+      std::size_t cut = word.size();
+      while (cut > 1 && !fits(word.substr(0, cut))) {
+        --cut;
+        while (cut > 1 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
+      }
+      lines.push_back(word.substr(0, cut));
+      word.erase(0, cut);
+    }
+    line = word;
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(line);
+  return lines;
 }
 
 std::string RoundValueText(std::int64_t n, int mantissa, int exponent) {

@@ -118,4 +118,10 @@ int SmallestPlotWidth(const PlotContent& content, const MeasureText& measure);
 std::string RoundValueText(std::int64_t n, int mantissa, int exponent);
 inline constexpr int kValueTextLength = 13;
 
+// `text` in lines of at most `width` pixels at this font size, broken at blanks (inside a word
+// only when the word alone is wider, never inside a UTF-8 sequence): at least one character a
+// line, however narrow the width. Exposed for its tests.
+std::vector<std::string> WrapText(const std::string& text, double width, double fontSize,
+                                  const MeasureText& measure);
+
 }  // namespace kestov

@@ -473,9 +473,24 @@ TEST(CommandLineUse, MessagesSayWhatIsWrong) {
       {"an output given twice",
        {"convert", "kerno", "--to", "ascii", "-o", "a", "-o", "b"},
        "kestov: -o: given 2 times; it takes one value"},
+      {"a sub-grid of a pair",
+       {"info", "kerno.las", "--subgrid", "X"},
+       "kestov: --subgrid: only an NTv2 or GeoTIFF file has sub-grids\n"},
+      {"an unknown option of a command",
+       {"convert", "kerno", "--to", "ascii", "-o", "out", "--bogus"},
+       "kestov: --bogus: not an option of kestov convert\n"},
+      {"an unknown option before any command",
+       {"--bogus"},
+       "kestov: --bogus: not an option of kestov\n"},
+      {"both forms of a pair",
+       {"info", "both"},
+       "kestov: --from: both a binary and an ASCII transfer pair are named 'both'; say which with "
+       "--from binary or --from ascii\n"},
   };
   TempDir run;
   MakeSample(run.path(), "");
+  MakeSample(run.path(), "--basename both");
+  MakeSample(run.path(), "--basename both --form ascii");
   MakeSample(run.path(), "--basename lonly");
   fs::remove(run / "lonly.los");
   MakeSample(run.path(), "--basename ronly");

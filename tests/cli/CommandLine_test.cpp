@@ -370,15 +370,28 @@ TEST(CommandLine, HelpAndVersion) {
   const ProcessResult version = RunKestovArguments(run.path(), {"--version"});
   EXPECT_EQ(version.exitStatus, 0);
   EXPECT_EQ(version.standardOutput, "kestov 1.01\n");
-  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {"--help"}, {"convert", "--help"}, {"info", "--help"}}) {
-    const ProcessResult help = RunKestovArguments(run.path(), arguments);
+  // Each help names what belongs to it: the commands, or the command's own options.
+  struct Help {
+    std::vector<std::string> arguments;
+    std::vector<const char*> said;
+  };
+  const Help helps[] = {
+      {{"--help"}, {"Usage", "convert", "info", "plot", "diff"}},
+      {{"convert", "--help"}, {"Usage", "--to", "--window", "-o"}},
+      {{"info", "--help"}, {"Usage", "--report", "--json"}},
+      {{"info", "-h"}, {"Usage", "--report"}},
+  };
+  for (const Help& h : helps) {
+    std::string shown;
+    for (const std::string& a : h.arguments) shown += a + " ";
+    SCOPED_TRACE(shown);
+    const ProcessResult help = RunKestovArguments(run.path(), h.arguments);
     EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_NE(help.standardOutput.find("Usage"), std::string::npos) << help.standardOutput;
+    for (const char* text : h.said) {
+      EXPECT_NE(help.standardOutput.find(text), std::string::npos) << text << help.standardOutput;
+    }
     EXPECT_EQ(help.standardError, "");
   }
-  EXPECT_NE(RunKestovArguments(run.path(), {"convert", "--help"}).standardOutput.find("--window"),
-            std::string::npos);
   // A help or version text that cannot be written is a failure, not a success.
   if (!fs::exists("/dev/full")) return;
   for (const char* arguments : {"--version", "--help", "convert --help", "info -h"}) {

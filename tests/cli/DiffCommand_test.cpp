@@ -277,6 +277,63 @@ TEST(DiffCommand, SubGridsAreChosenByName) {
   }
 }
 
+// Where B lies against A: an overlap of one column or one row on A's edge is an overlap, a window
+// of B's extent gives the 1-based numbers of A's first and last rows and columns inside it, and
+// the lattices are the same only when every count and edge agrees.
+TEST(DiffCommand, TheOverlapAndTheLatticeOfBAgainstA) {
+  struct Case {
+    const char* what;
+    GridHeader b;
+    const char* window;  // B's extent
+    bool sameLattice;
+    int firstRow, lastRow, firstColumn, lastColumn;  // of A, 1-based
+  };
+  // A spans 105 W..99 W, 30 N..35 N at a quarter degree.
+  const Case cases[] = {
+      {"the same lattice", kHeaderA, "30N,35N,105W,99W", true, 1, 21, 1, 25},
+      {"two columns east of A", InputHeader(25, 21, -104.5f, 0.25f, 30.0f, 0.25f),
+       "30N,35N,104.5W,98.5W", false, 1, 21, 3, 25},
+      {"two rows north of A", InputHeader(25, 21, -105.0f, 0.25f, 30.5f, 0.25f),
+       "30.5N,35.5N,105W,99W", false, 3, 21, 1, 25},
+      {"B's east column is A's west column", InputHeader(25, 21, -111.0f, 0.25f, 30.0f, 0.25f),
+       "30N,35N,111W,105W", false, 1, 21, 1, 1},
+      {"B's north row is A's south row", InputHeader(25, 21, -105.0f, 0.25f, 25.0f, 0.25f),
+       "25N,30N,105W,99W", false, 1, 1, 1, 25},
+      {"B's west column is A's east column", InputHeader(25, 21, -99.0f, 0.25f, 30.0f, 0.25f),
+       "30N,35N,99W,93W", false, 1, 21, 25, 25},
+      // The other edges, and the other count, the same as A's (the spacing follows).
+      {"only the row count differs", InputHeader(25, 41, -105.0f, 0.25f, 30.0f, 0.125f),
+       "30N,35N,105W,99W", false, 1, 21, 1, 25},
+      {"only the column count differs", InputHeader(49, 21, -105.0f, 0.125f, 30.0f, 0.25f),
+       "30N,35N,105W,99W", false, 1, 21, 1, 25},
+      {"only the west edge differs", InputHeader(25, 21, -103.5f, 0.1875f, 30.0f, 0.25f),
+       "30N,35N,103.5W,99W", false, 1, 21, 7, 25},
+      {"only the south edge differs", InputHeader(25, 21, -105.0f, 0.25f, 32.5f, 0.125f),
+       "32.5N,35N,105W,99W", false, 11, 21, 1, 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir run;
+    WriteInputPair(InputForm::kBinary, run / "a", kHeaderA, ShiftsA);
+    WriteInputPair(InputForm::kBinary, run / "b", c.b, ShiftsA);
+    const ProcessResult text =
+        RunKestovArguments(run.path(), {"diff", "a", "b", "--tolerance", "1000", "--quiet"});
+    EXPECT_EQ(text.exitStatus, 0) << text.standardError;
+    EXPECT_EQ(text.standardOutput.find("Lattices:   the same") != std::string::npos, c.sameLattice)
+        << text.standardOutput;
+    const ProcessResult json = RunKestovArguments(
+        run.path(),
+        {"diff", "a", "b", "--tolerance", "1000", "--quiet", "--json", "--window", c.window});
+    ASSERT_EQ(json.exitStatus, 0) << json.standardError;
+    const nlohmann::json j = nlohmann::json::parse(json.standardOutput);
+    EXPECT_EQ(j["sameLattice"], c.sameLattice);
+    EXPECT_EQ(j["window"]["firstRow"], c.firstRow);
+    EXPECT_EQ(j["window"]["lastRow"], c.lastRow);
+    EXPECT_EQ(j["window"]["firstColumn"], c.firstColumn);
+    EXPECT_EQ(j["window"]["lastColumn"], c.lastColumn);
+  }
+}
+
 TEST(DiffCommand, JsonHoldsTheReportAsOneObject) {
   TempDir run;
   WriteInputPair(InputForm::kBinary, run / "a", kHeaderA, ShiftsA);
@@ -304,6 +361,12 @@ TEST(DiffCommand, JsonHoldsTheReportAsOneObject) {
   EXPECT_EQ(largest["arcSeconds"], -0.25);
   EXPECT_NEAR(largest["metres"].get<double>(), -6.339456, 1e-6);  // along the parallel at 35 N
   EXPECT_DOUBLE_EQ(j["longitude"]["mean"]["arcSeconds"].get<double>(), -0.25 / 525);
+  // In metres: one node of -6.339456 m among 525, and nothing at all in latitude.
+  EXPECT_NEAR(j["longitude"]["mean"]["metres"].get<double>(), -0.012075154, 1e-9);
+  EXPECT_NEAR(j["longitude"]["rms"]["metres"].get<double>(), 0.276676543, 1e-8);
+  EXPECT_EQ(j["latitude"]["mean"]["metres"], 0.0);
+  EXPECT_EQ(j["latitude"]["rms"]["metres"], 0.0);
+  EXPECT_EQ(j["latitude"]["largest"]["metres"], 0.0);
   EXPECT_EQ(j["window"]["lastColumn"], 25);
 }
 

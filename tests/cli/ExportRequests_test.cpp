@@ -212,11 +212,7 @@ TEST(ExportRequests, RefusedWhereProjWouldReadWrongAndTakenWhereItReadsRight) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.epoch != nullptr) {
-      setenv("SOURCE_DATE_EPOCH", c.epoch, 1);
-    } else {
-      unsetenv("SOURCE_DATE_EPOCH");
-    }
+    const ScopedVariable epoch("SOURCE_DATE_EPOCH", c.epoch);
     TempDir run;
     const Pair& p = c.pair;
     WriteInputPair(p.form, run / "pair", InputHeader(p.nc, p.nr, p.west, p.dx, p.south, p.dy),
@@ -239,7 +235,6 @@ TEST(ExportRequests, RefusedWhereProjWouldReadWrongAndTakenWhereItReadsRight) {
       EXPECT_NE(result.standardError.find(text), std::string::npos) << result.standardError;
     }
   }
-  unsetenv("SOURCE_DATE_EPOCH");
 }
 
 // An NTv2 file whose first node (the south-east one of its parent) holds NaN: neither export of

@@ -137,17 +137,18 @@ std::vector<Made> MadeFiles() {
       {"GeoTIFF, parent and child", "pc.tif", test::MakeGeoTiff({parent, child})},
       {"GeoTIFF positive west, PixelIsArea, tiled", "west.tif", test::MakeGeoTiff({west}, true)},
   };
-  // A real grid of PROJ's data folder, where its package is installed.
-  const std::filesystem::path real = "/usr/share/proj/ntf_r93.gsb";
-  if (std::filesystem::exists(real)) {
-    made.push_back({"PROJ's ntf_r93.gsb", "ntf_r93.gsb", test::ReadFileBytes(real)});
-  }
   return made;
 }
 
 TEST(GridFileExports, EveryExportKeepsTheSubGridsAndShiftsAndCctAgrees) {
   KESTOV_REQUIRE_TOOL("cct");
-  for (const Made& made : MadeFiles()) {
+  KESTOV_REQUIRE_PROJ_DATA(projData);
+  std::vector<Made> files = MadeFiles();
+  // A real grid of PROJ's data package besides the made ones.
+  const std::string real = test::ReadFileBytes(projData / "ntf_r93.gsb");
+  ASSERT_FALSE(real.empty());
+  files.push_back({"PROJ's ntf_r93.gsb", "ntf_r93.gsb", real});
+  for (const Made& made : files) {
     SCOPED_TRACE(made.what);
     test::TempDir dir;
     test::WriteFileBytes(dir / made.file, made.bytes);
@@ -456,6 +457,9 @@ TEST(GridFileCommands, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
       {"fine.tif", test::MakeGeoTiff({fine})},
       {"long.tif", test::MakeGeoTiff({regionA, regionB})}};
   for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    SCOPED_TRACE(shown);
     test::TempDir dir;
     for (const auto& [name, bytes] : inputs) test::WriteFileBytes(dir / name, bytes);
     const test::ProcessResult r = test::RunKestovArguments(dir.path(), c.args);

@@ -42,7 +42,7 @@ ProcessResult Validate(const fs::path& folder) {
   do {                                                                                             \
     KESTOV_REQUIRE_TOOL("python3");                                                                \
     if (RunCommand(fs::temp_directory_path(), "python3 -c 'import jsonschema'").exitStatus != 0) { \
-      if (std::getenv("CI") != nullptr) FAIL() << "python3-jsonschema is not installed";           \
+      if (UnderCi()) FAIL() << "python3-jsonschema is not installed";                              \
       GTEST_SKIP() << "python3-jsonschema is not installed";                                       \
     }                                                                                              \
   } while (false)

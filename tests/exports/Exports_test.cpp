@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -274,25 +275,33 @@ const Grid kTiledGrids[] = {
     {"a node wider than one tile", 5.0f, 0.05f, -60.0f, 0.05f, 257, 300, ""},
 };
 
-// GDAL's validator of the cloud-optimized layout, run by the system's python3 (where Debian's
-// python3-gdal installs it; a python3 of its own earlier on the PATH may lack it).
-constexpr const char* kPython = "/usr/bin/python3";
-#define KESTOV_REQUIRE_COG_VALIDATOR()                                                            \
-  do {                                                                                            \
-    if (test::RunCommand(fs::temp_directory_path(),                                               \
-                         std::string(kPython) +                                                   \
-                             " -c 'import osgeo_utils.samples.validate_cloud_optimized_geotiff'") \
-            .exitStatus != 0) {                                                                   \
-      if (std::getenv("CI") != nullptr) FAIL() << "python3-gdal is not installed";                \
-      GTEST_SKIP() << "python3-gdal is not installed";                                            \
-    }                                                                                             \
+// GDAL's validator of the cloud-optimized layout: the first python3 on the PATH that has it (where
+// Debian's python3-gdal installs it; a python3 of its own earlier on the PATH may lack it), or
+// empty when none has.
+const std::string& CogValidatorPython() {
+  static const std::string python = [] {
+    const ProcessResult found = test::RunCommand(
+        fs::temp_directory_path(),
+        "for p in $(type -ap python3); do \"$p\" -c 'import "
+        "osgeo_utils.samples.validate_cloud_optimized_geotiff' 2>/dev/null && { printf %s \"$p\"; "
+        "exit 0; }; done; exit 1");
+    return found.exitStatus == 0 ? found.standardOutput : std::string();
+  }();
+  return python;
+}
+#define KESTOV_REQUIRE_COG_VALIDATOR()                                \
+  do {                                                                \
+    if (CogValidatorPython().empty()) {                               \
+      if (test::UnderCi()) FAIL() << "python3-gdal is not installed"; \
+      GTEST_SKIP() << "python3-gdal is not installed";                \
+    }                                                                 \
   } while (false)
 
 // The validator's full check of out.tif in `folder`.
 void ExpectCloudOptimized(const fs::path& folder) {
   const ProcessResult check =
-      test::RunCommand(folder, std::string(kPython) +
-                                   " -m osgeo_utils.samples.validate_cloud_optimized_geotiff "
+      test::RunCommand(folder, "'" + CogValidatorPython() +
+                                   "' -m osgeo_utils.samples.validate_cloud_optimized_geotiff "
                                    "--full-check=yes out.tif");
   EXPECT_EQ(check.exitStatus, 0) << check.standardOutput << check.standardError;
   EXPECT_NE(check.standardOutput.find("out.tif is a valid cloud optimized GeoTIFF"),
@@ -309,6 +318,7 @@ std::vector<test::Ntv2SubGrid> WideParentAndChild() {
 
 TEST(Exports, GeoTiffPassesTheCloudOptimizedValidator) {
   KESTOV_REQUIRE_COG_VALIDATOR();
+  KESTOV_REQUIRE_TOOL("gdalinfo");
   std::vector<Grid> grids(std::begin(kGrids), std::end(kGrids));
   grids.insert(grids.end(), std::begin(kTiledGrids), std::end(kTiledGrids));
   for (const Grid& g : grids) {
@@ -341,14 +351,17 @@ TEST(Exports, GeoTiffPassesTheCloudOptimizedValidator) {
 TEST(Exports, SubGridsOfAGridFileInTheCloudOptimizedLayout) {
   KESTOV_REQUIRE_COG_VALIDATOR();
   KESTOV_REQUIRE_TOOL("gdal_translate");
+  KESTOV_REQUIRE_TOOL("gdalinfo");
   test::TempDir run;
   test::WriteFileBytes(run / "nested.gsb", test::MakeNtv2(WideParentAndChild(), false));
-  setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
-  const ProcessResult made =
-      test::RunKestovArguments(run.path(), {"convert", "nested.gsb", "--to", "geotiff", "-o", "out",
-                                            "--quiet", "--copyright", "CC BY 4.0", "--area-of-use",
-                                            "Test area", "--target-crs", "EPSG:4326"});
-  unsetenv("SOURCE_DATE_EPOCH");
+  ProcessResult made;
+  {
+    const test::ScopedVariable epoch("SOURCE_DATE_EPOCH", "1700000000");
+    made = test::RunKestovArguments(
+        run.path(),
+        {"convert", "nested.gsb", "--to", "geotiff", "-o", "out", "--quiet", "--copyright",
+         "CC BY 4.0", "--area-of-use", "Test area", "--target-crs", "EPSG:4326"});
+  }
   ASSERT_EQ(made.exitStatus, 0) << made.standardError;
   ExpectCloudOptimized(run.path());
   for (const char* image : {"1", "2"}) {
@@ -498,6 +511,51 @@ TEST(Exports, DatumNamesAndCrsReachTheFiles) {
   ASSERT_EQ(convert({"--to", "geotiff", "--source-crs", "epsg:4326"}), 0);
   const ProcessResult crs = test::RunCommand(run.path(), "gdalsrsinfo -o epsg out.tif");
   EXPECT_NE(crs.standardOutput.find("EPSG:4326"), std::string::npos) << crs.standardOutput;
+}
+
+// A GeoTIFF image of this grid_name and no parent.
+test::TiffImage TopImage(const std::string& name) {
+  test::TiffImage image;
+  image.gridName = name;
+  return image;
+}
+
+// One child sub-grid written alone is a grid at the top of the file it makes: PARENT NONE in
+// NTv2, no parent_grid_name in GeoTIFF (whose GDAL metadata is plain text in the file).
+TEST(Exports, AChildSubGridWrittenAloneHasNoParent) {
+  for (const char* input : {"le.gsb", "le.tif"}) {
+    SCOPED_TRACE(input);
+    test::TempDir run;
+    test::WriteFileBytes(run / "le.gsb", test::MakeNtv2(test::ParentAndChild(), false));
+    test::WriteFileBytes(
+        run / "le.tif",
+        test::MakeGeoTiff({TopImage("PARENT1"), test::ChildImage("CHILD1", "PARENT1")}));
+    for (const char* to : {"ntv2", "geotiff"}) {
+      const ProcessResult made = test::RunKestovArguments(
+          run.path(), {"convert", input, "--subgrid", "CHILD1", "--to", to, "-o", "child"});
+      ASSERT_EQ(made.exitStatus, 0) << made.standardError;
+    }
+    const std::string ntv2 = test::ReadFileBytes(run / "child.gsb");
+    EXPECT_EQ(ntv2.substr(16 * 11, 32), "SUB_NAMECHILD1  PARENT  NONE    ");
+    const std::string tiff = test::ReadFileBytes(run / "child.tif");
+    EXPECT_NE(tiff.find("<Item name=\"grid_name\">CHILD1</Item>"), std::string::npos);
+    EXPECT_EQ(tiff.find("parent_grid_name"), std::string::npos);
+  }
+}
+
+// NTv2 names are blank-filled fields of 8 bytes: sub-grids whose names differ only by trailing
+// blanks would be written under one name, and are refused as two that are cut to one.
+TEST(Exports, SubGridNamesThatDifferByTrailingBlanksClashInNtv2) {
+  test::TempDir run;
+  test::WriteFileBytes(run / "blanks.tif",
+                       test::MakeGeoTiff({TopImage("AREA"), test::ChildImage("AREA  ", "AREA")}));
+  const ProcessResult made =
+      test::RunKestovArguments(run.path(), {"convert", "blanks.tif", "--to", "ntv2", "-o", "x"});
+  EXPECT_EQ(made.exitStatus, 1);
+  EXPECT_EQ(made.standardError,
+            "KESTOV: write failed on file 'x.gsb': an NTv2 SUB_NAME holds 8 bytes: sub-grids "
+            "'AREA' and 'AREA  ' would both be named 'AREA' (write one of them with --subgrid)\n");
+  EXPECT_EQ(test::NamesIn(run.path()), std::set<std::string>{"blanks.tif"});
 }
 
 TEST(Exports, Ntv2RecordsAndRowOrder) {

@@ -28,10 +28,8 @@ namespace fs = std::filesystem;
 std::vector<std::string> Scenarios() {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(KESTOV_GOLDEN_DIR)) {
-    if (entry.is_directory() &&
-        (fs::exists(entry.path() / "input") || fs::exists(entry.path() / "args"))) {
-      names.push_back(entry.path().filename().string());
-    }
+    // Every folder is a scenario: one without its input or arguments fails, not vanishes.
+    if (entry.is_directory()) names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -51,6 +49,14 @@ class GoldenRun : public ::testing::TestWithParam<std::string> {};
 TEST_P(GoldenRun, MatchesExpectedScreenStatusAndFiles) {
   const fs::path scenario = fs::path(KESTOV_GOLDEN_DIR) / GetParam();
   const bool update = std::getenv("KESTOV_UPDATE_GOLDEN") != nullptr;
+  ASSERT_TRUE(fs::exists(scenario / "input") || fs::exists(scenario / "args"))
+      << "a scenario needs its input or its args";
+  ASSERT_TRUE(fs::is_regular_file(scenario / "about")) << "a scenario says what it pins in about";
+  if (!update) {
+    for (const char* expected : {"expected_stdout", "expected_status"}) {
+      ASSERT_TRUE(fs::is_regular_file(scenario / expected)) << "the scenario has no " << expected;
+    }
+  }
   TempDir run;
   if (fs::exists(scenario / "setup")) {
     std::ifstream setup(scenario / "setup");

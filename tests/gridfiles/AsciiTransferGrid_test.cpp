@@ -165,6 +165,7 @@ TEST(AsciiTransferReading, EmptyFileOrBadRowEndsTheRun) {
       {"bad value", bytes.substr(0, lastLine) + "     1.0x000\r\n"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     test::WriteFileBytes(dir / "cut.laa", c.content);
     test::WriteFileBytes(dir / "cut.loa", c.content);
     TextInputFile lat, lon;

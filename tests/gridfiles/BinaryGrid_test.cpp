@@ -147,6 +147,7 @@ TEST(BinaryGridReading, ShortFilesEndTheRun) {
       {"row past the end of the file", 416, 4},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     test::WriteFileBytes(dir / "cut.las", bytes.substr(0, c.keep));
     RecordFile file;
     ASSERT_TRUE(file.OpenForReading((dir / "cut.las").string(), BinaryRecordLength(25)));

@@ -3,6 +3,7 @@
 // longitude positive west), and the refusals of bad headers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -76,6 +77,7 @@ TEST(GridFileDetection, FirstBytesDecideTheForm) {
       {"num_orec"s, false, GridFileForm::kNtv2, "the bytes 'num_orec'"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
     const auto* data = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
     const DetectedForm d = DetectGridFileForm({data, c.bytes.size()});
     EXPECT_EQ(d.known, c.known) << c.bytes;
@@ -263,6 +265,7 @@ TEST(Ntv2Reader, BadHeadersAreRefusedNamingTheField) {
   };
   for (bool big : {false, true}) {
     for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (big ? " (big-endian)" : ""));
       std::string file = test::MakeNtv2(test::ParentAndChild(), big);
       c.spoil(file, big);
       const auto opened = Open(file);
@@ -488,12 +491,63 @@ TEST(GeoTiffReader, BadImagesAreRefusedNamingTheTagOrItem) {
        "grid_name of sub-grid 'P' (image 2) repeats that of sub-grid 1"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     const auto opened = Open(test::MakeGeoTiff(c.images));
     EXPECT_FALSE(opened->grid.file) << c.what;
     EXPECT_NE(opened->grid.error.find(c.message), std::string::npos)
         << c.what << ": " << opened->grid.error;
     EXPECT_EQ(opened->grid.error.find('\n'), std::string::npos) << c.what;
   }
+}
+
+// A BigTIFF header whose first directory lies beyond the file, as far as an offset of 64 bits
+// reaches (above 2^63 a seek from the start would overflow a signed position): refused with one
+// line, nothing read.
+TEST(GeoTiffReader, ADirectoryOffsetBeyondTheFileIsRefused) {
+  for (const std::uint64_t offset : {std::uint64_t{64}, (std::uint64_t{1} << 63) - 1,
+                                     (std::uint64_t{1} << 63) + 16, ~std::uint64_t{0}}) {
+    SCOPED_TRACE(offset);
+    std::string bytes("II+\0\x08\0\0\0", 8);
+    for (int b = 0; b < 8; ++b) bytes.push_back(static_cast<char>(offset >> (8 * b)));
+    bytes.append(16, '\0');
+    const auto opened = Open(bytes);
+    EXPECT_FALSE(opened->grid.file);
+    EXPECT_FALSE(opened->grid.error.empty());
+    EXPECT_EQ(opened->grid.error.find('\n'), std::string::npos) << opened->grid.error;
+  }
+}
+
+// A BigTIFF whose first strip lies above 2^63 (as an offset of 64 bits may say): the image opens,
+// and the rows of that strip fail to read, with no arithmetic on the position overflowing.
+TEST(GeoTiffReader, AStripOffsetAbove2To63FailsItsRows) {
+  TiffImage image;
+  image.separate = false;
+  std::string bytes = test::MakeGeoTiff({image}, false, true);
+  ASSERT_EQ(bytes.substr(0, 4), std::string("II+\0", 4));
+  auto number = [&bytes](std::size_t at, int size) {
+    std::uint64_t n = 0;
+    for (int b = size - 1; b >= 0; --b) n = n << 8 | static_cast<std::uint8_t>(bytes[at + b]);
+    return n;
+  };
+  // The directory: a count of 8 bytes, then entries of 20 (tag, type, count, value or offset).
+  const std::size_t directory = number(8, 8);
+  const std::uint64_t entries = number(directory, 8);
+  std::size_t first = 0;  // where the first strip's offset is held
+  for (std::uint64_t e = 0; e < entries; ++e) {
+    const std::size_t entry = directory + 8 + 20 * e;
+    if (number(entry, 2) != 273) continue;  // StripOffsets
+    ASSERT_EQ(number(entry + 2, 2), 16u);   // LONG8
+    first = number(entry + 4, 8) == 1 ? entry + 12 : number(entry + 12, 8);
+  }
+  ASSERT_NE(first, 0u) << "no StripOffsets";
+  const std::uint64_t beyond = (std::uint64_t{1} << 63) + 16;
+  for (int b = 0; b < 8; ++b) bytes[first + b] = static_cast<char>(beyond >> (8 * b));
+  const auto opened = Open(bytes);
+  ASSERT_TRUE(opened->grid.file) << opened->grid.error;
+  std::vector<float> lat(6), lon(6);
+  EXPECT_FALSE(opened->grid.file->ReadRow(0, 4, {lat, lon, {}, {}}));
+  EXPECT_FALSE(opened->grid.file->error().empty());
+  EXPECT_EQ(opened->grid.file->error().find('\n'), std::string::npos) << opened->grid.file->error();
 }
 
 TEST(GeoTiffReader, DataThatDoNotDecodeFailTheRowNotTheOpening) {
@@ -536,18 +590,17 @@ TEST(GridFileUnits, DegreesGiveBackTheSecondsTheyWereMadeFrom) {
 namespace kestov {
 namespace {
 
-// The real NTv2 grids that PROJ's data package puts in its folder, where it is installed: each
-// opens, and every node comes out as the file's own record holds it (single sub-grid files, whose
-// grid records start after the 22 header records and run east to west).
+// The real NTv2 grids that PROJ's data package puts in its folder: each opens, and every node
+// comes out as the file's own record holds it (single sub-grid files, whose grid records start
+// after the 22 header records and run east to west).
 TEST(Ntv2Reader, RealGridsOfProjsDataFolder) {
-  const std::filesystem::path folder = "/usr/share/proj";
+  KESTOV_REQUIRE_PROJ_DATA(folder);
   std::vector<std::filesystem::path> grids;
-  if (std::filesystem::is_directory(folder)) {
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      if (entry.path().extension() == ".gsb") grids.push_back(entry.path());
-    }
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() == ".gsb") grids.push_back(entry.path());
   }
-  if (grids.empty()) GTEST_SKIP() << "no NTv2 grid in " << folder;
+  std::sort(grids.begin(), grids.end());
+  std::size_t checked = 0;
   for (const auto& path : grids) {
     SCOPED_TRACE(path.string());
     const std::string bytes = test::ReadFileBytes(path);
@@ -570,7 +623,9 @@ TEST(Ntv2Reader, RealGridsOfProjsDataFolder) {
         ASSERT_EQ(Bits(lonAcc[c]), raw[3]);
       }
     }
+    ++checked;
   }
+  EXPECT_GT(checked, 0u) << "no grid of one sub-grid in " << folder << " was checked";
 }
 
 }  // namespace

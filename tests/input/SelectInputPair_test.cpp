@@ -347,8 +347,10 @@ TEST_F(SelectInputPairTest, HeadersThatAgreeMustStillBeUsable) {
   };
   // clang-format on
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     for (InputForm form : {InputForm::kBinary, InputForm::kAscii}) {
       if (c.binaryOnly && form == InputForm::kAscii) continue;
+      SCOPED_TRACE(form == InputForm::kBinary ? "binary" : "ASCII transfer");
       GridHeader h = SampleHeader();
       c.apply(h);
       const bool binary = form == InputForm::kBinary;

@@ -241,10 +241,14 @@ TEST(Signals, ASignalBetweenTheRenamesOfAPairWaitsForTheLast) {
 TEST(Signals, AClosedScreenPipeEndsTheRunWithItsMessage) {
   test::TempDir run;
   test::MakeSample(run.path(), "--columns 25 --rows 5");
-  // The second line is typed only once head has taken the first screen line and gone.
+  // The second line is typed only once head has taken the first screen line and gone, and the
+  // reading side has closed its end of the pipe: it says so through the FIFO `gone`.
   const test::ProcessResult result = test::RunCommand(
-      run.path(), std::string("{ printf '\\n'; sleep 1; printf '\\n\\n\\n\\n'; } | '") +
-                      KESTOV_BINARY + "' 2> err | head -1 > /dev/null; echo ${PIPESTATUS[1]}");
+      run.path(),
+      std::string("mkfifo gone && { printf '\\n'; cat gone; printf '\\n\\n\\n\\n'; } | '") +
+          KESTOV_BINARY +
+          "' 2> err | { head -1 > /dev/null; exec 0<&-; : > gone; }; "
+          "echo ${PIPESTATUS[1]}");
   EXPECT_EQ(result.standardOutput, "1\n") << result.standardError;
   EXPECT_EQ(test::ReadFileBytes(run / "err"),
             "KESTOV: write failed on the screen (standard output)\n");

@@ -1,4 +1,5 @@
-// What the exports refuse and how they fail. Under a file-size limit the write that fails ends
+// What the exports refuse and how they fail. Under a file-size limit (its signal ignored, as
+// kestov does, so that the system's write itself fails) the write that fails ends
 // the run with exit status 1 and KESTOV's one message (the system's reason, as for every output;
 // never the TIFF library's own line), and no file is left, under its final name or a temporary
 // one. A datum name must fit an NTv2 name field: 8 bytes of printable ASCII.
@@ -18,18 +19,34 @@ TEST(ExportFailures, AFileSizeLimitEndsTheRunWithOneMessageAndNoFile) {
     const char* input;
     const char* to;
     const char* file;
-    int kilobytes;  // the limit
+    int kilobytes;        // the limit
+    const char* threads;  // --threads
   };
   // The sample pair gives a .gsb of 528,896 bytes and a .tif of about 41 KB: limits that stop
   // the header, the first rows and the last ones. A grid file's GeoTIFF export fails the same
   // way: its header, its directory, its tiles.
   const Case cases[] = {
-      {"kerno", "ntv2", "out.gsb", 0},        {"kerno", "ntv2", "out.gsb", 8},
-      {"kerno", "ntv2", "out.gsb", 516},      {"kerno", "geotiff", "out.tif", 0},
-      {"kerno", "geotiff", "out.tif", 8},     {"kerno", "geotiff", "out.tif", 40},
-      {"kerno.gsb", "geotiff", "out.tif", 0}, {"kerno.gsb", "geotiff", "out.tif", 1},
-      {"kerno.gsb", "geotiff", "out.tif", 8}, {"kerno.tif", "geotiff", "out.tif", 1},
-      {"kerno.tif", "geotiff", "out.tif", 8},
+      {"kerno", "ntv2", "out.gsb", 0, "1"},
+      {"kerno", "ntv2", "out.gsb", 8, "1"},
+      {"kerno", "ntv2", "out.gsb", 516, "4"},
+      {"kerno", "geotiff", "out.tif", 0, "1"},
+      {"kerno", "geotiff", "out.tif", 8, "4"},
+      {"kerno", "geotiff", "out.tif", 40, "4"},
+      {"kerno.gsb", "geotiff", "out.tif", 0, "1"},
+      {"kerno.gsb", "geotiff", "out.tif", 1, "1"},
+      {"kerno.gsb", "geotiff", "out.tif", 8, "4"},
+      {"kerno.tif", "geotiff", "out.tif", 1, "1"},
+      {"kerno.tif", "geotiff", "out.tif", 8, "4"},
+      // The pairs: the binary one (133,712 bytes a file) written record by record, the text ones
+      // in lines on one thread and in pieces on several.
+      {"kerno", "binary", "out.las", 0, "1"},
+      {"kerno", "binary", "out.las", 8, "1"},
+      {"kerno", "binary", "out.las", 128, "4"},
+      {"kerno", "ascii", "out.laa", 0, "1"},
+      {"kerno", "ascii", "out.laa", 8, "1"},
+      {"kerno", "ascii", "out.laa", 8, "4"},
+      {"kerno", "graphics", "out.lag", 8, "1"},
+      {"kerno", "graphics", "out.lag", 8, "4"},
   };
   TempDir run;
   MakeSample(run.path(), "");
@@ -41,15 +58,22 @@ TEST(ExportFailures, AFileSizeLimitEndsTheRunWithOneMessageAndNoFile) {
   const std::set<std::string> before = NamesIn(run.path());
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.input) + " to " + c.to + " under " + std::to_string(c.kilobytes) +
-                 " KiB");
+                 " KiB on " + c.threads + " threads");
     // The limit holds for kestov alone; its messages go through a pipe, which no limit stops.
-    const ProcessResult result =
-        RunCommand(run.path(), "(ulimit -f " + std::to_string(c.kilobytes) +
-                                   " && exec '" KESTOV_BINARY "' convert " + c.input + " --to " +
-                                   c.to + " -o out) 2>&1 | cat; exit ${PIPESTATUS[0]}");
+    const ProcessResult result = RunCommand(
+        run.path(), "(ulimit -f " + std::to_string(c.kilobytes) +
+                        " && exec '" KESTOV_BINARY "' convert " + c.input + " --to " + c.to +
+                        " -o out --threads " + c.threads + ") 2>&1 | cat; exit ${PIPESTATUS[0]}");
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.standardOutput,
-              std::string("KESTOV: write failed on file '") + c.file + "': File too large\n");
+    const std::string said =
+        "KESTOV: write failed on file '" + std::string(c.file) + "': File too large\n";
+    // Where both files of a pair fail on several threads, either may be the one named.
+    std::string other = said;
+    if (std::string_view(c.threads) != "1" && other.find(".la") != std::string::npos) {
+      other[other.find(".la") + 2] = 'o';
+    }
+    EXPECT_TRUE(result.standardOutput == said || result.standardOutput == other)
+        << result.standardOutput;
     EXPECT_EQ(NamesIn(run.path()), before);
   }
 }

@@ -21,22 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets an environment variable for the runs of kestov in its scope (unset: null).
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedVariable() { unsetenv(name_); }
-
- private:
-  const char* name_;
-};
-
 std::pair<float, float> Shifts(std::int32_t k, std::int32_t i) {
   return {0.1f * static_cast<float>(k) - 0.05f * static_cast<float>(i),
           0.02f * static_cast<float>(k * i)};

@@ -49,7 +49,7 @@ TEST(ParallelWriting, EveryThreadCountWritesTheSameBytes) {
       {"GeoTIFF of one tile", "--columns 40 --rows 24", {"--to", "geotiff"}, {"out.tif"}},
   };
   // A GeoTIFF's DateTime is the time of the run unless SOURCE_DATE_EPOCH says otherwise.
-  setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+  const test::ScopedVariable epoch("SOURCE_DATE_EPOCH", "1700000000");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::TempDir run;
@@ -73,7 +73,6 @@ TEST(ParallelWriting, EveryThreadCountWritesTheSameBytes) {
       }
     }
   }
-  unsetenv("SOURCE_DATE_EPOCH");
 }
 
 // A disk that fills at any write and stays full fails the writes of both files of a pair: the
@@ -143,7 +142,8 @@ TEST(ParallelWriting, TheThreadCountHoldsForEveryFormOfInput) {
                           " t=(/proc/$p/task/*); (( ${#t[@]} > most )) && most=${#t[@]}; done;"
                           " wait $p; echo \"$? $most\"");
       EXPECT_EQ(result.standardOutput.substr(0, 2), "0 ") << result.standardError;
-      EXPECT_LE(std::stoi(result.standardOutput.substr(2)), threads) << result.standardOutput;
+      // Never more threads than asked, and all of them at work at some time of the run.
+      EXPECT_EQ(std::stoi(result.standardOutput.substr(2)), threads) << result.standardOutput;
     }
   }
 }

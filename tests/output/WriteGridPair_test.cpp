@@ -11,12 +11,10 @@
 #include <vector>
 
 #include "cli/Tables.hpp"
-#include "geodesy/ShiftToMetres.hpp"
 #include "gridfiles/BinaryGrid.hpp"
 #include "gridfiles/FormsAndKinds.hpp"
 #include "stats/GridPairFixture.hpp"
 #include "support/TestSupport.hpp"
-#include "textrec/EditOutput.hpp"
 
 namespace kestov {
 namespace {
@@ -165,6 +163,7 @@ TEST_F(WriteGridPairTest, AsciiRowsStartAtTheWindowsFirstColumn) {
   };
   UseSample("--columns 273 --rows 5", InputForm::kBinary, 273, 5);
   for (const Case& c : cases) {
+    SCOPED_TRACE("columns " + std::to_string(c.c1) + " to " + std::to_string(c.c2));
     Write(OutputKind::kAscii, Window(c.c1, c.c2, 2, 4), "cut.laa", "cut.loa");
     for (bool latitude : {true, false}) {
       const std::vector<std::string> lines = Lines(ReadFileBytes(latitude ? "cut.laa" : "cut.loa"));
@@ -287,12 +286,13 @@ TEST_F(WriteGridPairTest, GraphicsInMetresUseTheLatitudeOfTheInputRow) {
   }
   EXPECT_EQ(lat[5], latRow40);
   EXPECT_EQ(lon[5], lonRow40);
-  // Row 4 lies at 40.25 degrees.
-  const ShiftMetres metres = ShiftToMetres(40.25, -99.75, 1.0, 1.0);
+  // Row 4 lies at 40.25 degrees: a second of arc is 30.844289 m north and 23.633784 m along
+  // the parallel on GRS 80; as 32-bit reals 30.84428978 and 23.63378525, written to 7
+  // significant digits.
   std::string latRow4025, lonRow4025;
   for (int k = 0; k < 10; ++k) {
-    AppendReal(latRow4025, metres.north, 12, 6);
-    AppendReal(lonRow4025, metres.alongParallel, 12, 6);
+    latRow4025 += "   30.844290";
+    lonRow4025 += "   23.633790";
   }
   EXPECT_EQ(lat[6], latRow4025);
   EXPECT_EQ(lon[6], lonRow4025);

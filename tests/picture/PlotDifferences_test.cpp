@@ -43,6 +43,25 @@ TEST(DifferenceColours, CentredOnZeroClampedAndGreyForNonNumbers) {
   }
 }
 
+// The picture covers the outer sides of the compared nodes' cells: half a spacing beyond the
+// outermost nodes each way, with the spacings and counts that tell the edges apart.
+TEST(DifferencePlot, TheEdgesAreHalfASpacingBeyondTheOutermostNodes) {
+  DifferencePlotRequest request;
+  request.westNode = -105;
+  request.eastNode = -100;
+  request.southNode = 30;
+  request.northNode = 32;
+  request.dx = 0.5;   // 11 columns
+  request.dy = 0.25;  // 9 rows
+  request.columns = 11;
+  request.rows = 9;
+  const PlotContent content = DifferencePlotContent(request);
+  EXPECT_EQ(content.west, -105.25);
+  EXPECT_EQ(content.east, -99.75);
+  EXPECT_EQ(content.north, 32.125);
+  EXPECT_EQ(content.south, 29.875);
+}
+
 Rgb PixelAt(cairo_surface_t* surface, double x, double y) {
   const int stride = cairo_image_surface_get_stride(surface);
   const unsigned char* data = cairo_image_surface_get_data(surface);

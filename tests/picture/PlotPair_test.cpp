@@ -126,6 +126,32 @@ bool EndsWith(const std::string& text, const std::string& tail) {
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// The colour bar runs from the dark violet of viridis at the minimum to its yellow at the
+// maximum, through its teal in the middle: known colours of the map, not the code's own table.
+TEST(Plot, TheColourMapIsViridisFromMinimumToMaximum) {
+  struct Case {
+    const char* what;
+    float value, minimum, maximum;
+    Rgb colour;
+  };
+  const Case cases[] = {
+      {"the minimum", 0, 0, 1, {68, 1, 84}},
+      {"a quarter of the way", -3, -4, 0, {59, 82, 139}},
+      {"the middle", 0.5f, 0, 1, {33, 145, 140}},
+      {"entry 192 of 255", 192, 0, 255, {94, 201, 98}},
+      {"the maximum", 1, 0, 1, {253, 231, 37}},
+      {"below the minimum", -1, 0, 1, {68, 1, 84}},
+      {"above the maximum", 7, 0, 1, {253, 231, 37}},
+      {"a constant field: the middle", 5, 5, 5, {33, 145, 140}},
+      {"NaN", kNaN, 0, 1, {150, 150, 150}},
+      {"infinity", -kInfinity, 0, 1, {150, 150, 150}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ColourOf(c.value, c.minimum, c.maximum), c.colour);
+  }
+}
+
 TEST(Plot, CellsTakeTheColourOfTheirNodes) {
   const GridHeader header = test::InputHeader(30, 20, -100.0f, 0.5f, 30.0f, 0.5f);
   const GridGeometry geometry = test::GeometryOf(header);
@@ -217,10 +243,37 @@ TEST(Plot, CellsTakeTheColourOfTheirNodes) {
       }
       if (std::string(c.what) == "constant field") {
         const auto [x, y] = CellCentre(place, w, 1, 1);
-        EXPECT_EQ(picture.At(x, y), Viridis()[128]);
-        EXPECT_EQ(picture.At(barMiddle, place.bar.top), Viridis()[128]);
-        EXPECT_EQ(picture.At(barMiddle, place.bar.bottom - 1), Viridis()[128]);
+        const Rgb middle = {33, 145, 140};  // of viridis
+        EXPECT_EQ(picture.At(x, y), middle);
+        EXPECT_EQ(picture.At(barMiddle, place.bar.top), middle);
+        EXPECT_EQ(picture.At(barMiddle, place.bar.bottom - 1), middle);
       }
+    }
+  }
+}
+
+// Cells to scale in degrees where the spacings differ: a degree of longitude as wide as a degree
+// of latitude is tall, however many columns and rows make it.
+TEST(Plot, ADegreeIsAsWideAsItIsTallWhateverTheSpacings) {
+  struct Case {
+    const char* what;
+    float dx, dy;
+  };
+  const Case cases[] = {
+      {"columns twice as far apart as rows", 0.5f, 0.25f},
+      {"rows four times as far apart as columns", 0.25f, 1.0f},
+  };
+  auto constant = [](std::int32_t, std::int32_t) { return std::pair{0.75f, -1.25f}; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir run;
+    const GridHeader header = test::InputHeader(30, 20, -100.0f, c.dx, 30.0f, c.dy);
+    const Drawn drawn = Draw(run, {header, constant}, 900);
+    for (const PanelLayout& place : drawn.layout.panels) {
+      const double wide = 30 * static_cast<double>(c.dx);  // degrees
+      const double tall = 20 * static_cast<double>(c.dy);
+      EXPECT_NEAR(place.width / wide, place.height / tall, 1.0 / std::min(wide, tall))
+          << place.width << " x " << place.height;
     }
   }
 }

@@ -98,7 +98,7 @@ constexpr char kToAscii[] = "\n\n\n\n\nA\n\n\n\n\n\n\n";
 // before reporting success (at 129 or 130 KiB the sample's 133712-byte binary output is cut near
 // its end). Either way the run ends with one message and status 1, its temporary files go, and
 // the earlier files of the final names stay byte for byte. Without the limit the same run
-// replaces them and leaves no temporary file.
+// replaces them with what it writes where there were none, and leaves no temporary file.
 TEST(OutputFailure, FileSizeLimitLeavesEarlierFilesUntouched) {
   struct Case {
     const char* what;
@@ -149,8 +149,16 @@ TEST(OutputFailure, FileSizeLimitLeavesEarlierFilesUntouched) {
     EXPECT_TRUE(EndsWith(unlimited.standardOutput,
                          "End of program KESTOV\r\nStop - Program terminated.\n"));
     EXPECT_EQ(NamesIn(run.path()), before);
-    EXPECT_TRUE(ReadFileBytes(run / c.latName) != earlierLat);  // the outputs are not printed
-    EXPECT_TRUE(ReadFileBytes(run / c.lonName) != earlierLon);
+    // The replaced files are the bytes of the same run in a folder without earlier files.
+    TempDir fresh;
+    test::MakeSample(fresh.path(), c.sample);
+    ASSERT_EQ(RunKestovLimited(fresh.path(), c.keys, "").exitStatus, 0);
+    for (const char* name : {c.latName, c.lonName}) {
+      const std::string expected = ReadFileBytes(fresh / name);
+      const std::string replaced = ReadFileBytes(run / name);
+      EXPECT_TRUE(replaced == expected)
+          << name << ": " << test::DescribeDifference(expected, replaced);
+    }
     if (c.outputSize != 0) {
       EXPECT_EQ(fs::file_size(run / c.latName), c.outputSize);
       EXPECT_EQ(fs::file_size(run / c.lonName), c.outputSize);

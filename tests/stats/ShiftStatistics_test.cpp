@@ -166,12 +166,14 @@ TEST(ShiftStatisticsFormulas, Deviations) {
     double sum;
     double sumSq;
     double expected;
+    double average;
   };
   const Case cases[] = {
-      {"all 0.5", 7, 3.5, 1.75, 0.0},
+      {"all 0.5", 7, 3.5, 1.75, 0.0, 0.5},
       // 50000 alternating 0 and 1: n x (n - 1) = 2499950000 does not fit 32 bits.
-      {"many nodes", 50000, 25000.0, 25000.0, std::sqrt(0.25 * 50000.0 / 49999.0)},
-      {"one node", 1, 2.0, 4.0, 0.0},
+      {"many nodes", 50000, 25000.0, 25000.0, 0.5000050000750013, 0.5},
+      {"one node", 1, 2.0, 4.0, 0.0, 2.0},
+      {"1, 2 and 6", 3, 9.0, 41.0, 2.6457513110645907, 3.0},  // the square root of 7
   };
   for (const Case& c : cases) {
     ShiftStatistics s;
@@ -179,7 +181,7 @@ TEST(ShiftStatisticsFormulas, Deviations) {
     s.arcSeconds.sumSqLat = c.sumSq;
     FinishShiftStatistics(s, c.n);
     EXPECT_DOUBLE_EQ(s.deviationLat[0], c.expected) << c.what;
-    EXPECT_DOUBLE_EQ(s.averageLat[0], c.sum / static_cast<double>(c.n)) << c.what;
+    EXPECT_DOUBLE_EQ(s.averageLat[0], c.average) << c.what;
   }
 }
 
@@ -199,8 +201,8 @@ TEST(ShiftStatisticsFormulas, RoundingBelowZeroGivesDeviationZero) {
   FinishShiftStatistics(s, 273);
   EXPECT_EQ(s.deviationLat[0], 0.0);
   EXPECT_EQ(s.deviationLon[0], 0.0);
-  EXPECT_FALSE(std::isnan(s.deviationLat[1]));
-  EXPECT_FALSE(std::isnan(s.deviationLon[1]));
+  EXPECT_EQ(s.deviationLat[1], 0.0);  // in metres too: the values of one row are equal there
+  EXPECT_EQ(s.deviationLon[1], 0.0);
 }
 
 // A NaN never replaces an extreme; it passes into the sums and shows as NaN.
@@ -231,8 +233,10 @@ TEST(ShiftStatisticsFormulas, NotANumberLeavesTheExtremesAlone) {
 }
 
 // Rows taken in blocks and the blocks merged in order give the extremes and counts of one pass
-// over the rows, to the bit (a -0 after a 0 does not replace it, nor a NaN anything), and sums
-// that are NaN exactly where the pass's are; cut after every row, and into single rows.
+// over the rows, to the bit (a -0 after a 0 does not replace it, nor a NaN anything), and the
+// same sums: exactly in seconds of arc, whose values and squares are binary fractions that add
+// up exactly in any order, and NaN exactly where the pass's are; cut after every row, and into
+// single rows.
 TEST(ShiftStatisticsFormulas, BlocksMergedInOrderGiveWhatOnePassGives) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
@@ -257,14 +261,20 @@ TEST(ShiftStatisticsFormulas, BlocksMergedInOrderGiveWhatOnePassGives) {
   const auto same = [](float a, float b) {
     return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
   };
-  const auto expectSameSums = [&](const ShiftSums& a, const ShiftSums& b) {
+  // Equal, or both NaN; in metres (not exact fractions) within a few units of the last place.
+  const auto sameSum = [](double a, double b, bool exact) {
+    if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+    return exact ? a == b : a == b || std::fabs(a - b) <= 4e-16 * std::fabs(b);
+  };
+  const auto expectSameSums = [&](const ShiftSums& a, const ShiftSums& b, bool exact) {
     EXPECT_TRUE(same(a.minLat, b.minLat) && same(a.maxLat, b.maxLat))
         << a.minLat << " " << b.minLat;
     EXPECT_TRUE(same(a.minLon, b.minLon) && same(a.maxLon, b.maxLon))
         << a.minLon << " " << b.minLon;
-    EXPECT_EQ(std::isnan(a.sumLat), std::isnan(b.sumLat));
-    EXPECT_EQ(std::isnan(a.sumLon), std::isnan(b.sumLon));
-    EXPECT_EQ(std::isnan(a.sumSqLat), std::isnan(b.sumSqLat));
+    EXPECT_PRED3(sameSum, a.sumLat, b.sumLat, exact);
+    EXPECT_PRED3(sameSum, a.sumSqLat, b.sumSqLat, exact);
+    EXPECT_PRED3(sameSum, a.sumLon, b.sumLon, exact);
+    EXPECT_PRED3(sameSum, a.sumSqLon, b.sumSqLon, exact);
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -294,8 +304,8 @@ TEST(ShiftStatisticsFormulas, BlocksMergedInOrderGiveWhatOnePassGives) {
       }
       SCOPED_TRACE("cut after row " + std::to_string(cuts.front()) +
                    (cuts.size() > 1 ? " and each row" : ""));
-      expectSameSums(merged.arcSeconds, pass.arcSeconds);
-      expectSameSums(merged.metres, pass.metres);
+      expectSameSums(merged.arcSeconds, pass.arcSeconds, true);
+      expectSameSums(merged.metres, pass.metres, false);
       EXPECT_EQ(merged.nodeCount, pass.nodeCount);
       EXPECT_EQ(merged.nanNodes, pass.nanNodes);
       EXPECT_EQ(merged.infiniteNodes, pass.infiniteNodes);

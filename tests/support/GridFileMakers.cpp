@@ -147,11 +147,12 @@ TiffImage ChildImage(std::string name, std::string parentName) {
   return child;
 }
 
-std::string MakeGeoTiff(const std::vector<TiffImage>& images, bool bigEndian) {
+std::string MakeGeoTiff(const std::vector<TiffImage>& images, bool bigEndian, bool bigTiff) {
   RegisterTiffTags();
   TempDir dir;
   const std::string path = (dir / "made.tif").string();
-  TIFF* tif = XTIFFOpen(path.c_str(), bigEndian ? "wb" : "wl");
+  TIFF* tif =
+      XTIFFOpen(path.c_str(), bigTiff ? (bigEndian ? "wb8" : "wl8") : (bigEndian ? "wb" : "wl"));
   if (tif == nullptr) throw std::runtime_error("cannot create a test GeoTIFF");
   for (const TiffImage& image : images) {
     const std::uint16_t samples =

@@ -65,7 +65,9 @@ struct TiffImage {
 // 15" apart from 10°1' E, 50°2' N, sub-grid 1 of NodeValue.
 TiffImage ChildImage(std::string name, std::string parentName);
 
-// A GeoTIFF of these images (one IFD each), written with libtiff and libgeotiff.
-std::string MakeGeoTiff(const std::vector<TiffImage>& images, bool bigEndian = false);
+// A GeoTIFF of these images (one IFD each), written with libtiff and libgeotiff; a BigTIFF
+// (64-bit offsets) when asked.
+std::string MakeGeoTiff(const std::vector<TiffImage>& images, bool bigEndian = false,
+                        bool bigTiff = false);
 
 }  // namespace kestov::test

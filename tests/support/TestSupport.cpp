@@ -1,6 +1,7 @@
 #include "support/TestSupport.hpp"
 
 #include <gtest/gtest.h>
+#include <proj.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -149,6 +150,48 @@ ProcessResult RunKestovArguments(const std::filesystem::path& folder,
 bool ToolOnPath(const std::string& name) {
   const std::string command = "command -v " + Shell(name) + " > /dev/null 2>&1";
   return std::system(command.c_str()) == 0;
+}
+
+bool UnderCi() {
+  const char* ci = std::getenv("CI");
+  if (ci == nullptr) return false;
+  const std::string_view value = ci;
+  return !value.empty() && value != "0" && value != "false";
+}
+
+std::filesystem::path ProjDataFolder() {
+  const char* searchPath = proj_info().searchpath;
+  std::string_view rest = searchPath != nullptr ? searchPath : "";
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    const std::filesystem::path folder(rest.substr(0, colon));
+    std::error_code ignored;
+    if (!folder.empty() && std::filesystem::is_regular_file(folder / "ntf_r93.gsb", ignored)) {
+      return folder;
+    }
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+  }
+  return {};
+}
+
+ScopedVariable::ScopedVariable(const char* name, const char* value) : name_(name) {
+  if (const char* earlier = std::getenv(name)) {
+    wasSet_ = true;
+    earlier_ = earlier;
+  }
+  if (value != nullptr) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+ScopedVariable::~ScopedVariable() {
+  if (wasSet_) {
+    setenv(name_.c_str(), earlier_.c_str(), 1);
+  } else {
+    unsetenv(name_.c_str());
+  }
 }
 
 void MakeSample(const std::filesystem::path& folder, const std::string& arguments) {

@@ -107,6 +107,28 @@ ProcessResult RunCommand(const std::filesystem::path& folder, const std::string&
 // True when a program of that name is on the PATH.
 bool ToolOnPath(const std::string& name);
 
+// True under CI (CI set, and not to "", "0" or "false"), where a missing tool is a failure.
+bool UnderCi();
+
+// The folder of PROJ's data package (proj-data) that holds its NTv2 grids: the first folder of
+// PROJ's own search path that holds ntf_r93.gsb, or empty when none does.
+std::filesystem::path ProjDataFolder();
+
+// Sets an environment variable (or unsets it, for a null value) for its scope, and gives it back
+// its earlier value at the end of the scope, whichever way the test leaves it.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value);
+  ~ScopedVariable();
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  std::string name_;
+  bool wasSet_ = false;
+  std::string earlier_;
+};
+
 // Runs the sample generator in `folder` with the given arguments; fails the test on error.
 void MakeSample(const std::filesystem::path& folder, const std::string& arguments);
 
@@ -117,10 +139,20 @@ std::string DescribeDifference(const std::string& expected, const std::string& a
 
 // A test that needs an outside program (gdalinfo, cct) skips without it on a developer's machine
 // but fails under CI, where the program must have been installed.
-#define KESTOV_REQUIRE_TOOL(name)                                                \
-  do {                                                                           \
-    if (!::kestov::test::ToolOnPath(name)) {                                     \
-      if (std::getenv("CI") != nullptr) FAIL() << (name) << " is not installed"; \
-      GTEST_SKIP() << (name) << " is not installed";                             \
-    }                                                                            \
+#define KESTOV_REQUIRE_TOOL(name)                                             \
+  do {                                                                        \
+    if (!::kestov::test::ToolOnPath(name)) {                                  \
+      if (::kestov::test::UnderCi()) FAIL() << (name) << " is not installed"; \
+      GTEST_SKIP() << (name) << " is not installed";                          \
+    }                                                                         \
+  } while (false)
+
+// Likewise for PROJ's data package: declares `folder`, the folder of its grids.
+#define KESTOV_REQUIRE_PROJ_DATA(folder)                                                   \
+  const std::filesystem::path folder = ::kestov::test::ProjDataFolder();                   \
+  do {                                                                                     \
+    if (folder.empty()) {                                                                  \
+      if (::kestov::test::UnderCi()) FAIL() << "proj-data is not installed";               \
+      GTEST_SKIP() << "proj-data is not installed (no ntf_r93.gsb on PROJ's search path)"; \
+    }                                                                                      \
   } while (false)

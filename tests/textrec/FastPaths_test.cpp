@@ -275,6 +275,7 @@ TEST(FastRowLines, RowsWrittenInOnePieceMatchTheFieldsOneByOne) {
                {"(2F20.6)", {20, 6}, 2},
                {"(4F3.1)", {3, 1}, 4}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
     const Layout layout(c.layout);
     Records sink;
     WriteRecords(sink, layout, {std::span<const float>(values)});
@@ -475,6 +476,38 @@ TEST(FastNumericInput, LongFieldsJustPastAHalfwayPointRoundUp) {
   ASSERT_TRUE(ParseRealField(halfway32 + zeros + zeros + "1", 0, f));
   EXPECT_EQ(f, std::nextafter(1.0f, 2.0f));
   ExpectReadsAsReference(halfway32 + zeros + "1");
+  // 2^53 + 1, halfway between 2^53 and 2^53 + 2, then 800 zeros: beyond the significant digits
+  // that the general reader keeps, where only "a non-zero digit was dropped" stays.
+  const std::string tie = "9007199254740993." + std::string(800, '0');
+  ASSERT_TRUE(ParseRealField(tie + "1", 0, d));
+  EXPECT_EQ(d, 9007199254740994.0);
+  ASSERT_TRUE(ParseRealField(tie, 0, d));
+  EXPECT_EQ(d, 9007199254740992.0);
+}
+
+// 10^22 is the last power of ten that a 64-bit real holds: a field of 23 implied decimals leaves
+// the exact path to the general reader, and every way of writing 10^-23 gives the correctly
+// rounded value.
+TEST(FastNumericInput, TheFirstPowerOfTenBeyondTheExactOnes) {
+  double d = 0;
+  EXPECT_TRUE(ParseRealFieldFast("1", 22, d));
+  EXPECT_EQ(d, 1e-22);
+  EXPECT_FALSE(ParseRealFieldFast("1", 23, d));
+  struct Case {
+    std::string field;
+    int decimals;
+  };
+  const Case cases[] = {
+      {"1", 23}, {"0." + std::string(22, '0') + "1", 0}, {"1e-23", 0}, {"1.E-23", 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field + " d=" + std::to_string(c.decimals));
+    d = 0;
+    ASSERT_TRUE(ParseRealField(c.field, c.decimals, d));
+    EXPECT_EQ(d, 1e-23);
+    float f = 0;
+    ASSERT_TRUE(ParseRealField(c.field, c.decimals, f));
+    EXPECT_EQ(f, 1e-23f);
+  }
 }
 
 TEST(FastNumericInput, RandomFieldsAsTheProgramWritesThemAndOthers) {

@@ -64,48 +64,59 @@ TEST(ChooseWindow, ReportTakesTheWholeGridSilently) {
   ExpectWindow(window, {grid.ymin, grid.ymax, grid.xmin, grid.xmax, 1, 121, 1, 273});
 }
 
-TEST(ChooseWindow, BlankAnswersGiveTheWholeGridWithThePlainSummary) {
-  ExtractionWindow window;
-  const std::string screen = RunOnConsole("\n\n\n\n\n", [&](Console& console) {
-    window = ChooseWindow(console, StandardGrid(), Row(OutputKind::kAscii));
-  });
-  EXPECT_EQ(screen, kFormFeed + kBufferedExplanation + kMinLat + kMaxLat + kMinLon +
-                        kMaxLonBuffered + kFormFeed +
-                        PlainSummary("     20.     50.", "     63.    131.") + kConfirmation);
-  ExpectWindow(window, {20, 50, -131, -63, 1, 121, 1, 273});
-}
-
-TEST(ChooseWindow, BufferedWindowShowsTheBufferedSummaryAndItsRanges) {
-  ExtractionWindow window;
-  const std::string screen = RunOnConsole("30.5\n40.5\n80.25\n90.75\n\n", [&](Console& console) {
-    window = ChooseWindow(console, StandardGrid(), Row(OutputKind::kBinary));
-  });
-  EXPECT_EQ(screen, kFormFeed + kBufferedExplanation + kMinLat + kMaxLat + kMinLon +
-                        kMaxLonBuffered + kFormFeed +
-                        BufferedSummary("     29.     42.", "     79.     92.") + kConfirmation);
-  // South 29 is row 37 and west 92 W column 157 of the grid from 20 N, 131 W.
-  ExpectWindow(window, {29, 42, -92, -79, 37, 89, 157, 209});
-}
-
-TEST(ChooseWindow, BufferedWindowTouchingTheGridOnThreeSidesIsStillBuffered) {
-  ExtractionWindow window;
-  const std::string screen = RunOnConsole("\n\n\n90\n\n", [&](Console& console) {
-    window = ChooseWindow(console, StandardGrid(), Row(OutputKind::kAscii));
-  });
-  EXPECT_NE(screen.find(BufferedSummary("     20.     50.", "     63.     91.")), std::string::npos)
-      << screen;
-  ExpectWindow(window, {20, 50, -91, -63, 1, 121, 161, 273});
-}
-
-TEST(ChooseWindow, GraphicsAlwaysShowsThePlainSummary) {
-  ExtractionWindow window;
-  const std::string screen = RunOnConsole("30.5\n40.5\n80.25\n90.75\n\n", [&](Console& console) {
-    window = ChooseWindow(console, StandardGrid(), Row(OutputKind::kGraphics));
-  });
-  EXPECT_EQ(screen, kFormFeed + kRoundedExplanation + kMinLat + kMaxLat + kMinLon + kMaxLonRounded +
-                        kFormFeed + PlainSummary("     30.     41.", "     80.     91.") +
-                        kConfirmation);
-  ExpectWindow(window, {30, 41, -91, -80, 41, 85, 161, 205});
+// One window typed for each kind: the explanation and the longitude prompt of its kind, the
+// summary (buffered only when a buffered kind's window was moved out) and the window taken.
+TEST(ChooseWindow, EachKindExplainsSummarisesAndTakesItsWindow) {
+  struct Case {
+    const char* what;
+    const char* answers;
+    OutputKind kind;
+    const std::string& explanation;
+    const std::string& maxLonPrompt;
+    std::string summary;
+    ExtractionWindow window;
+  };
+  const Case cases[] = {
+      {"blank answers give the whole grid with the plain summary",
+       "\n\n\n\n\n",
+       OutputKind::kAscii,
+       kBufferedExplanation,
+       kMaxLonBuffered,
+       PlainSummary("     20.     50.", "     63.    131."),
+       {20, 50, -131, -63, 1, 121, 1, 273}},
+      // South 29 is row 37 and west 92 W column 157 of the grid from 20 N, 131 W.
+      {"a buffered window shows the buffered summary and its ranges",
+       "30.5\n40.5\n80.25\n90.75\n\n",
+       OutputKind::kBinary,
+       kBufferedExplanation,
+       kMaxLonBuffered,
+       BufferedSummary("     29.     42.", "     79.     92."),
+       {29, 42, -92, -79, 37, 89, 157, 209}},
+      {"a buffered window touching the grid on three sides is still buffered",
+       "\n\n\n90\n\n",
+       OutputKind::kAscii,
+       kBufferedExplanation,
+       kMaxLonBuffered,
+       BufferedSummary("     20.     50.", "     63.     91."),
+       {20, 50, -91, -63, 1, 121, 161, 273}},
+      {"graphics always shows the plain summary",
+       "30.5\n40.5\n80.25\n90.75\n\n",
+       OutputKind::kGraphics,
+       kRoundedExplanation,
+       kMaxLonRounded,
+       PlainSummary("     30.     41.", "     80.     91."),
+       {30, 41, -91, -80, 41, 85, 161, 205}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExtractionWindow window;
+    const std::string screen = RunOnConsole(c.answers, [&](Console& console) {
+      window = ChooseWindow(console, StandardGrid(), Row(c.kind));
+    });
+    EXPECT_EQ(screen, kFormFeed + c.explanation + kMinLat + kMaxLat + kMinLon + c.maxLonPrompt +
+                          kFormFeed + c.summary + kConfirmation);
+    ExpectWindow(window, c.window);
+  }
 }
 
 TEST(ChooseWindow, AnyOtherAnswerReentersBothAxesWithoutTheExplanation) {

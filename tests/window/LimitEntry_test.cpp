@@ -218,63 +218,6 @@ TEST(LatitudeEntry, NonWholeEdgesAreShownRoundedButTakenExactly) {
   EXPECT_EQ(north, 49.5f);
 }
 
-TEST(LatitudeEntry, GraphicsOfASingleRowAcceptsEqualLimits) {
-  const GridGeometry grid = MakeGeometry(-131, 0.25f, 273, 20.5f, 0.25f, 1);
-  for (const char* keys : {"\n\n", "20.5\n20.5\n"}) {
-    float south = 0, north = 0;
-    const std::string screen = RunOnConsole(keys, [&](Console& console) {
-      {
-        const AxisEdges e = EnterLatitudeLimits(console, grid, Row(OutputKind::kGraphics));
-        south = e.low;
-        north = e.high;
-      }
-    });
-    EXPECT_EQ(screen.find("ERROR"), std::string::npos) << screen;
-    EXPECT_EQ(south, 20.5f);
-    EXPECT_EQ(north, 20.5f);
-  }
-}
-
-TEST(LatitudeEntry, AsciiTransferWindowsOfTenThousandRowsOrMoreAreRefused) {
-  // 0.001 degree rows: the whole grid of 10000 rows is refused, 9999 rows are accepted.
-  for (const std::int32_t rows : {9999, 10000}) {
-    const GridGeometry grid = MakeGeometry(-131, 0.25f, 273, 20, 0.001f, rows);
-    float south = 0, north = 0;
-    const std::string screen = RunOnConsole("\n\n25\n25\n", [&](Console& console) {
-      {
-        const AxisEdges e = EnterLatitudeLimits(console, grid, Row(OutputKind::kAscii));
-        south = e.low;
-        north = e.high;
-      }
-    });
-    if (rows == 9999) {
-      EXPECT_EQ(screen.find("ERROR"), std::string::npos) << screen;
-      EXPECT_EQ(north, grid.ymax);
-      continue;
-    }
-    EXPECT_NE(screen.find(Shown({"", "*** ERROR *** ",
-                                 "An ASCII transfer grid holds at most 9999 rows; this window",
-                                 "would have 10000 rows.  For the input TERVAL grids",
-                                 "the minimum and maximum latitudes (+N)  are:      20.     30."})),
-              std::string::npos)
-        << screen;
-    // 25 N moved out to 24 N and 26 N: 2001 rows.
-    EXPECT_EQ(south, 24);
-    EXPECT_EQ(north, 26);
-  }
-  // Binary and graphics windows are not limited.
-  const GridGeometry grid = MakeGeometry(-131, 0.25f, 273, 20, 0.001f, 10000);
-  float south = 0, north = 0;
-  const std::string screen = RunOnConsole("\n\n", [&](Console& console) {
-    {
-      const AxisEdges e = EnterLatitudeLimits(console, grid, Row(OutputKind::kBinary));
-      south = e.low;
-      north = e.high;
-    }
-  });
-  EXPECT_EQ(screen.find("ERROR"), std::string::npos);
-}
-
 // ------------------------------------------------------------------------ longitude dialogue
 
 struct LongitudeCase {
@@ -357,8 +300,10 @@ TEST(LongitudeEntry, AGridNarrowerThanTheMinimumWidthCanBeTakenWhole) {
       {10, {"\n\n", "-10.5\n-10.5\n", "-11\n-10\n"}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE("from " + std::to_string(c.west));
     const GridGeometry narrow = MakeGeometry(c.west, 0.25f, 5, 20, 0.25f, 121);
     for (const char* keys : c.keys) {
+      SCOPED_TRACE(keys);
       float west = 0, east = 0;
       const std::string screen = RunOnConsole(keys, [&](Console& console) {
         {
@@ -399,23 +344,6 @@ TEST(LongitudeEntry, AGridNarrowerThanTheMinimumWidthCanBeTakenWhole) {
   EXPECT_EQ(east, -125);
 }
 
-TEST(LongitudeEntry, GraphicsOfASingleColumnAcceptsEqualLimits) {
-  const GridGeometry grid = MakeGeometry(-100, 0.25f, 1, 20, 0.25f, 121);
-  for (const OutputKind kind : {OutputKind::kGraphics, OutputKind::kAscii}) {
-    float west = 0, east = 0;
-    const std::string screen = RunOnConsole("\n\n", [&](Console& console) {
-      {
-        const AxisEdges e = EnterLongitudeLimits(console, grid, Row(kind));
-        west = e.low;
-        east = e.high;
-      }
-    });
-    EXPECT_EQ(screen.find("ERROR"), std::string::npos) << screen;
-    EXPECT_EQ(west, -100);
-    EXPECT_EQ(east, -100);
-  }
-}
-
 TEST(LongitudeEntry, BinaryWindowsOfTwentyTwoColumnsOrFewerAreRefused) {
   // 0.08 degree columns from 100 W: the minimum width is 1 degree, and 100 W to 99 W passes
   // it with only 14 columns.
@@ -449,31 +377,91 @@ TEST(LongitudeEntry, BinaryWindowsOfTwentyTwoColumnsOrFewerAreRefused) {
   EXPECT_EQ(east, -99);
 }
 
-TEST(LongitudeEntry, AsciiTransferWindowsOfTenThousandColumnsOrMoreAreRefused) {
-  for (const std::int32_t columns : {9999, 10000}) {
-    const GridGeometry grid = MakeGeometry(-110, 0.001f, columns, 20, 0.25f, 121);
-    float west = 0, east = 0;
-    const std::string screen = RunOnConsole("\n\n105\n105\n", [&](Console& console) {
-      {
-        const AxisEdges e = EnterLongitudeLimits(console, grid, Row(OutputKind::kAscii));
-        west = e.low;
-        east = e.high;
-      }
-    });
-    if (columns == 9999) {
+// ------------------------------------------------------------------------ both axes alike
+
+// The limits of one axis typed at the keyboard: its screen, and the edges taken.
+AxisEdges EnterOnAxis(bool latitude, const std::string& keys, const GridGeometry& grid,
+                      OutputKind kind, std::string& screen) {
+  AxisEdges edges{0, 0};
+  screen = RunOnConsole(keys, [&](Console& console) {
+    edges = latitude ? EnterLatitudeLimits(console, grid, Row(kind))
+                     : EnterLongitudeLimits(console, grid, Row(kind));
+  });
+  return edges;
+}
+
+TEST(LimitEntry, ASingleRowOrColumnAcceptsEqualLimits) {
+  struct Case {
+    const char* what;
+    bool latitude;
+    GridGeometry grid;
+    OutputKind kind;
+    const char* keys;
+    float edge;
+  };
+  const GridGeometry row = MakeGeometry(-131, 0.25f, 273, 20.5f, 0.25f, 1);
+  const GridGeometry column = MakeGeometry(-100, 0.25f, 1, 20, 0.25f, 121);
+  const Case cases[] = {
+      {"one row, graphics, blank answers", true, row, OutputKind::kGraphics, "\n\n", 20.5f},
+      {"one row, graphics, its latitude twice", true, row, OutputKind::kGraphics, "20.5\n20.5\n",
+       20.5f},
+      {"one column, graphics", false, column, OutputKind::kGraphics, "\n\n", -100},
+      {"one column, ASCII transfer", false, column, OutputKind::kAscii, "\n\n", -100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string screen;
+    const AxisEdges e = EnterOnAxis(c.latitude, c.keys, c.grid, c.kind, screen);
+    EXPECT_EQ(screen.find("ERROR"), std::string::npos) << screen;
+    EXPECT_EQ(e.low, c.edge);
+    EXPECT_EQ(e.high, c.edge);
+  }
+}
+
+// An ASCII transfer window of 9999 rows or columns is taken, one of 10000 refused with the
+// grid's edges, and the next answer taken instead.
+TEST(LimitEntry, AsciiTransferWindowsOfTenThousandNodesOrMoreAreRefused) {
+  struct Case {
+    const char* what;
+    bool latitude;
+    GridGeometry (*grid)(std::int32_t nodes);
+    const char* keys;   // the whole grid, then a small window
+    std::string error;  // for 10000 nodes
+    float low, high;    // the small window, moved out
+  };
+  const Case cases[] = {
+      {"rows of 0.001 degree", true,
+       [](std::int32_t rows) { return MakeGeometry(-131, 0.25f, 273, 20, 0.001f, rows); },
+       "\n\n25\n25\n",
+       Shown({"", "*** ERROR *** ", "An ASCII transfer grid holds at most 9999 rows; this window",
+              "would have 10000 rows.  For the input TERVAL grids",
+              "the minimum and maximum latitudes (+N)  are:      20.     30."}),
+       24, 26},
+      {"columns of 0.001 degree", false,
+       [](std::int32_t columns) { return MakeGeometry(-110, 0.001f, columns, 20, 0.25f, 121); },
+       "\n\n105\n105\n",
+       Shown({"", "*** ERROR *** ",
+              "An ASCII transfer grid holds at most 9999 columns; this window",
+              "would have 10000 columns.  For the input TERVAL grids",
+              "the minimum and maximum longitudes (+W)  are:     100.    110."}),
+       -106, -104},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string screen;
+    const GridGeometry fits = c.grid(9999);
+    AxisEdges e = EnterOnAxis(c.latitude, c.keys, fits, OutputKind::kAscii, screen);
+    EXPECT_EQ(screen.find("ERROR"), std::string::npos) << screen;
+    EXPECT_EQ(e.high, c.latitude ? fits.ymax : fits.xmax);
+    e = EnterOnAxis(c.latitude, c.keys, c.grid(10000), OutputKind::kAscii, screen);
+    EXPECT_NE(screen.find(c.error), std::string::npos) << screen;
+    EXPECT_EQ(e.low, c.low);
+    EXPECT_EQ(e.high, c.high);
+    // Binary and graphics windows are not limited.
+    for (const OutputKind kind : {OutputKind::kBinary, OutputKind::kGraphics}) {
+      EnterOnAxis(c.latitude, "\n\n", c.grid(10000), kind, screen);
       EXPECT_EQ(screen.find("ERROR"), std::string::npos) << screen;
-      EXPECT_EQ(east, grid.xmax);
-      continue;
     }
-    EXPECT_NE(
-        screen.find(Shown({"", "*** ERROR *** ",
-                           "An ASCII transfer grid holds at most 9999 columns; this window",
-                           "would have 10000 columns.  For the input TERVAL grids",
-                           "the minimum and maximum longitudes (+W)  are:     100.    110."})),
-        std::string::npos)
-        << screen;
-    EXPECT_EQ(west, -106);
-    EXPECT_EQ(east, -104);
   }
 }
 
