@@ -1,5 +1,6 @@
 #include "check/Ntv2Checks.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -130,6 +131,7 @@ std::vector<CheckFinding> CheckNtv2Records(ByteSource& bytes) {
   }
   const std::uint32_t count = overview.Unsigned(2);
   bool miscounted = false;
+  std::vector<std::string> names;
   std::int64_t at = static_cast<std::int64_t>(kRecords * kRecord);
   for (std::uint32_t i = 0; i < count; ++i) {
     if (!bytes.ReadAt(at, block)) {
@@ -172,8 +174,20 @@ std::vector<CheckFinding> CheckNtv2Records(ByteSource& bytes) {
                                   " columns = " + std::to_string(*rows * *columns) + " nodes"));
     }
     at += static_cast<std::int64_t>(kRecords * kRecord) + static_cast<std::int64_t>(nodes) * 16;
-    // The sub-grid's name as its record gives it, for a file the reader may not open.
+    // The sub-grid's name as its record gives it, for a file the reader may not open; its
+    // parent and its name against the sub-grids before it.
     const std::string name(TrimmedName(sub.Text(0)));
+    const std::string parent(TrimmedName(sub.Text(1)));
+    if (std::find(names.begin(), names.end(), name) != names.end()) {
+      findings.push_back(Make(Severity::kError, "duplicate-name", i,
+                              "the name " + QuotedBytes(name) + " is that of an earlier sub-grid"));
+    }
+    if (parent != "NONE" && std::find(names.begin(), names.end(), parent) == names.end()) {
+      findings.push_back(Make(Severity::kError, "unknown-parent", i,
+                              "its parent " + QuotedBytes(parent) +
+                                  " is no earlier sub-grid (PROJ takes it as a grid at the top)"));
+    }
+    names.push_back(name);
     for (std::size_t k = before; k < findings.size(); ++k) findings[k].subGridName = name;
     miscounted =
         miscounted || (rows && columns && static_cast<std::int64_t>(nodes) != *rows * *columns);

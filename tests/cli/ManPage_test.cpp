@@ -50,7 +50,7 @@ std::vector<std::string> HelpOptions(const std::string& help) {
 TEST(ManPage, EachSynopsisHoldsEveryOptionOfItsCommandsHelp) {
   const std::string page = ManPage();
   TempDir run;
-  for (const std::string command : {"info", "convert", "plot", "diff", "at"}) {
+  for (const std::string command : {"info", "convert", "plot", "diff", "at", "check"}) {
     SCOPED_TRACE(command);
     const ProcessResult help = RunKestovArguments(run.path(), {command, "--help"});
     ASSERT_EQ(help.exitStatus, 0);
