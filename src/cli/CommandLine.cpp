@@ -8,16 +8,18 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <string_view>
 
 #include "cli/CommandOutput.hpp"
 #include "cli/DiffCommand.hpp"
 #include "cli/ExportSettings.hpp"
-#include "cli/GridFileCommands.hpp"
+#include "cli/GridSets.hpp"
 #include "cli/Messages.hpp"
 #include "cli/ProgressBar.hpp"
 #include "cli/Requests.hpp"
 #include "cli/Tables.hpp"
+#include "exports/GridFileExports.hpp"
 #include "io/Channels.hpp"
 #include "io/Fatal.hpp"
 #include "io/FileNames.hpp"
@@ -48,20 +50,6 @@ struct Common {
 std::optional<WindowLimits> LimitsOf(const Common& common) {
   if (common.window.empty()) return std::nullopt;
   return ParseWindow(common.window);
-}
-
-// An NTv2 or GeoTIFF file named as PAIR: the request for its commands. --subgrid belongs to such
-// a file, --from to a pair.
-std::optional<GridFileRequest> GridFileRequestOf(const Common& common) {
-  if (!NamesGridFile(common.pair)) {
-    if (!common.subgrid.empty()) {
-      throw UsageError("--subgrid: only an NTv2 or GeoTIFF file has sub-grids");
-    }
-    return std::nullopt;
-  }
-  if (!common.from.empty()) throw UsageError("--from: '" + common.pair + "' is a file, not a pair");
-  return GridFileRequest{common.pair, common.subgrid, LimitsOf(common), common.quiet,
-                         common.threads};
 }
 
 // The code of "EPSG:N" (the authority in either case), when N is one that a GeoTIFF key holds
@@ -107,13 +95,6 @@ std::string PairText(std::string_view lat, std::string_view lon) {
     return std::string(lat) + "/" + std::string(lon.substr(lon.size() - 4));
   }
   return std::string(lat) + ", " + std::string(lon);
-}
-
-std::string InputText(const NamedPair& input) {
-  const GridGeometry& g = input.pair.geometry;
-  return PairText(input.pair.latName, input.pair.lonName) + " (" +
-         std::string(input.pair.form->title) + ", " + std::to_string(g.nc) + " x " +
-         std::to_string(g.nr) + ")";
 }
 
 namespace {
@@ -174,20 +155,6 @@ void WriteInfoText(std::ostream& out, const NamedPair& input, const ExtractionWi
   WriteStatisticsText(out, &w, s);
 }
 
-// Writes the information report of the whole pair, exactly as output kind I writes it.
-void WriteReport(Channels& channels, const NamedPair& input, const std::string& name,
-                 const ShiftStatistics& whole) {
-  TextOutputFile& report = channels[channels.units().outLat].CreateTextOutput(name);
-  WriteReportOpening(report, input.pair.geometry, *input.pair.form, input.pair.latName,
-                     input.pair.lonName, input.pair.identification, input.pair.software);
-  WriteShiftStatisticsTable(report, whole);
-}
-
-ShiftStatistics Statistics(const NamedPair& input, const ExtractionWindow& w,
-                           RowProgress* progress) {
-  return GatherShiftStatistics(input.pair.rows(), input.pair.geometry, w, progress);
-}
-
 // A name that cannot take a file: empty, or naming a folder.
 void RefuseFolderName(const std::string& option, const std::string& name, const char* what) {
   if (name.empty() || CheckBasename(name, false) != BasenameProblem::kNone) {
@@ -195,41 +162,148 @@ void RefuseFolderName(const std::string& option, const std::string& name, const 
   }
 }
 
+// An edge at 0 shown as 0: an NTv2 edge of 0 (positive west) is -0 east-positive.
+double Edge(double v) { return v == 0 ? 0.0 : v; }
+
+std::string Shortest(double v) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, v);
+  return std::string(text, result.ptr);
+}
+
+// One sub-grid of a grid file in info's JSON and text.
+nlohmann::json SubGridJson(const SubGridFacts& grid, const ExtractionWindow* window,
+                           const ShiftStatistics& statistics) {
+  const LatticeExtent d = ExtentInDegrees(grid);
+  nlohmann::json j;
+  // Names in the file and the file's own name are bytes; JSON strings are UTF-8.
+  j["name"] = AsUtf8(grid.name);
+  j["parent"] = grid.parent.empty() ? nlohmann::json(nullptr) : nlohmann::json(AsUtf8(grid.parent));
+  j["columns"] = grid.columns;
+  j["rows"] = grid.rows;
+  j["west"] = JsonNumber(d.west);
+  j["east"] = JsonNumber(d.east);
+  j["south"] = JsonNumber(d.south);
+  j["north"] = JsonNumber(d.north);
+  j["dx"] = JsonNumber(d.lonStep);
+  j["dy"] = JsonNumber(d.latStep);
+  j["accuracies"] = grid.hasAccuracy;
+  if (window != nullptr) j["window"] = WindowJson(*window);
+  j["statistics"] = StatisticsJson(statistics);
+  return j;
+}
+
+void WriteSubGridText(std::ostream& text, const SubGridFacts& grid, const ExtractionWindow* window,
+                      const ShiftStatistics& statistics) {
+  const bool seconds = grid.unit == AngleUnit::kArcSeconds;
+  const char* unit = seconds ? " seconds of arc" : " degrees";
+  const LatticeExtent& e = grid.extent;
+  text << "\nSub-grid:        " << grid.name
+       << " (parent: " << (grid.parent.empty() ? std::string("none") : grid.parent) << ")\n"
+       << "Columns x rows:  " << grid.columns << " x " << grid.rows << " ("
+       << grid.columns * grid.rows << " nodes)\n"
+       << "Latitudes:       " << Shortest(Edge(e.south)) << " .. " << Shortest(Edge(e.north))
+       << unit << " (north-positive), spacing " << Shortest(e.latStep) << "\n"
+       << "Longitudes:      " << Shortest(Edge(e.west)) << " .. " << Shortest(Edge(e.east)) << unit
+       << " (east-positive), spacing " << Shortest(e.lonStep) << "\n";
+  WriteStatisticsText(text, window, statistics);
+}
+
 int Info(const Common& common, const std::string& reportName, bool json, std::ostream& out,
          std::ostream& err) {
   // Every option is checked before a file is opened.
   const std::optional<WindowLimits> limits = LimitsOf(common);
-  if (!reportName.empty()) RefuseFolderName("--report", reportName, "a file");
-  if (const auto grid = GridFileRequestOf(common)) {
-    return GridFileInfo(*grid, reportName, json, out, err);
-  }
+  const bool report = !reportName.empty();
+  if (report) RefuseFolderName("--report", reportName, "a file");
   const UnitTable units;
   Channels channels(units);
-  const NamedPair input = OpenPairNamed(channels, common.pair, common.from);
-  const GridGeometry& g = input.pair.geometry;
-  const ExtractionWindow window = InfoWindow(g, limits);
-  if (!reportName.empty()) {
-    RefuseReplacingInput("--report", reportName, input.pair.latName, input.pair.lonName, "pair");
+  const GridSet set = OpenGridSet(channels[units.inLat], channels[units.inLon], common.pair,
+                                  common.from, common.subgrid);
+  // A window or a report is of one sub-grid; otherwise every sub-grid (or the one asked for).
+  const std::vector<std::size_t> chosen = SelectSubGrids(set, common.subgrid,
+                                                         limits   ? "--window"
+                                                         : report ? "--report"
+                                                                  : "--subgrid",
+                                                         !limits && !report);
+  struct Listed {
+    std::size_t index;
+    GridGeometry geometry;
+    ExtractionWindow window;
+  };
+  std::vector<Listed> listed;
+  std::int64_t rows = 0;
+  for (std::size_t index : chosen) {
+    const GridGeometry g = TervalGeometry(set, index);
+    const ExtractionWindow window = InfoWindow(g, limits);
+    listed.push_back({index, g, window});
+    rows += InfoRows(g, window, report);
   }
-  ProgressBar bar(InfoRows(g, window, !reportName.empty()), ShowsProgress(common.quiet));
-  const ShiftStatistics statistics = Statistics(input, window, &bar);
-  if (!reportName.empty()) {
-    WriteReport(channels, input, reportName,
-                ReportStatistics(input.pair.rows(), g, window, statistics, &bar));
+  if (report) {
+    if (set.IsPair()) {
+      RefuseReplacingInput("--report", reportName, set.named.pair.latName, set.named.pair.lonName,
+                           "pair");
+    } else {
+      RefuseReplacingInput("--report", reportName, set.name, "", "file");
+    }
+  }
+  ProgressBar bar(rows, ShowsProgress(common.quiet));
+  nlohmann::json array = nlohmann::json::array();
+  std::ostringstream text;
+  if (!set.IsPair()) text << "File:            " << set.name << " (" << FormText(set) << ")\n";
+  double rounding = 0;
+  for (const Listed& l : listed) {
+    RowSource& source = set.grids->Rows(l.index);
+    const ExtractionWindow& w = l.window;
+    const ShiftStatistics statistics = GatherShiftStatistics(source, l.geometry, w, &bar);
+    if (report) {
+      WriteReport(channels, set, l.index, l.geometry, reportName,
+                  ReportStatistics(source, l.geometry, w, statistics, &bar));
+      const ExtractionWindow whole = WholeGridWindow(l.geometry);
+      rounding =
+          std::max(rounding, NarrowingShift(set.subGrids()[l.index], l.geometry, whole.firstRow,
+                                            whole.lastRow, whole.firstColumn, whole.lastColumn));
+    }
+    if (set.IsPair()) {
+      if (json) {
+        array.push_back(InfoJson(set.named, w, statistics));
+      } else {
+        WriteInfoText(text, set.named, w, statistics);
+      }
+    } else {
+      const SubGridFacts& grid = set.file->facts().subGrids[l.index];
+      array.push_back(SubGridJson(grid, limits ? &w : nullptr, statistics));
+      WriteSubGridText(text, grid, limits ? &w : nullptr, statistics);
+    }
   }
   bar.Erase();
-  if (json) {
-    out << InfoJson(input, window, statistics).dump(2) << "\n";
+  if (json && set.IsPair()) {
+    out << array[0].dump(2) << "\n";
+  } else if (json) {
+    nlohmann::json j;
+    j["schemaVersion"] = kInfoSchemaVersion;
+    j["form"] = GridFileFormWord(set.file->facts().form);
+    j["file"] = AsUtf8(set.name);
+    j["longitudePositive"] = "west";
+    j["subGrids"] = std::move(array);
+    out << j.dump(2) << "\n";
   } else {
-    WriteInfoText(out, input, window, statistics);
+    out << text.str();
   }
   FlushStandardOutput(out);
   CloseAll(channels);
   if (!common.quiet) {
-    err << InputText(input) << ": "
-        << EdgesText(window.south, window.north, window.west, window.east) << ", "
-        << NodesText(window);
-    if (!reportName.empty()) err << "; report " << reportName;
+    const ExtractionWindow& w = listed[0].window;
+    if (set.IsPair()) {
+      err << InputText(set, 0) << ": " << EdgesText(w.south, w.north, w.west, w.east) << ", "
+          << NodesText(w);
+    } else {
+      err << set.name << " (" << FormText(set) << ")";
+      if (limits) {
+        err << ": sub-grid '" << set.subGrids()[listed[0].index].name << "', "
+            << EdgesText(w.south, w.north, w.west, w.east) << ", " << NodesText(w);
+      }
+    }
+    if (report) err << "; report " << reportName << NarrowingNote(rounding);
     err << "\n";
   }
   return 0;
@@ -265,6 +339,23 @@ void CheckConvertOptions(const OutputKindRow& kind, const Common& common,
   OutputBasename(basename, ExtensionsIn(kind, UnitsNamed(unitsName)));
 }
 
+// The output files of -o BASENAME (its own extension dropped), refused where they would
+// replace the input.
+OutputFileNames OutputNamesOf(const OutputKindRow& kind, ShiftUnits units, const std::string& given,
+                              const GridSet& set) {
+  if (set.IsPair()) return OutputNamesFor(kind, units, given, set.named);
+  const PairExtensions& extensions = ExtensionsIn(kind, units);
+  const std::string basename = OutputBasename(given, extensions);
+  const OutputFileNames names{
+      basename + std::string(extensions.lat),
+      extensions.lon.empty() ? std::string() : basename + std::string(extensions.lon)};
+  if (DenotesInputFile(names.lat, set.name, "") ||
+      (!names.lon.empty() && DenotesInputFile(names.lon, set.name, ""))) {
+    throw UsageError("-o: '" + basename + "' would replace the input file '" + set.name + "'");
+  }
+  return names;
+}
+
 int Convert(const Common& common, const std::string& to, const std::string& basename,
             const std::string& unitsName, const ExportOptions& options, std::ostream& err) {
   const OutputKindRow& kind = *OutputNamed(CommandLineOutputs(), to);
@@ -272,29 +363,70 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   CheckConvertOptions(kind, common, basename, unitsName, options);
   ExportOptions exports = options;
   CheckExportOptions(kind, exports, std::getenv("SOURCE_DATE_EPOCH"), std::time(nullptr));
-  if (const auto grid = GridFileRequestOf(common)) {
-    if ((kind.options & kTiffTextOption) != 0) CompleteGridFileExportOptions(exports, grid->file);
-    return GridFileConvert(*grid, kind, OutputBasename(basename, ExtensionsIn(kind, shiftUnits)),
-                           shiftUnits, exports, err);
-  }
+  const std::optional<WindowLimits> limits = LimitsOf(common);
   const UnitTable units;
   Channels channels(units);
-  const NamedPair input = OpenPairNamed(channels, common.pair, common.from);
-  const GridGeometry& g = input.pair.geometry;
-  RequireColumns(kind, g);
-  const ExtractionWindow window = ConvertWindow(g, kind, LimitsOf(common));
-  const OutputFileNames names = OutputNamesFor(kind, shiftUnits, basename, input);
-  if ((kind.options & kTiffTextOption) != 0) CompleteExportOptions(exports, input, names.lat);
+  const GridSet set = OpenGridSet(channels[units.inLat], channels[units.inLon], common.pair,
+                                  common.from, common.subgrid);
+  const OutputFileNames names = OutputNamesOf(kind, shiftUnits, basename, set);
+  const bool tiffText = (kind.options & kTiffTextOption) != 0;
+  if (tiffText && !set.IsPair()) CompleteGridFileExportOptions(exports, set.name);
+  // The exports of a grid file keep its own 64-bit positions; every other output takes the
+  // 32-bit lattice of a TERVAL header.
+  const GridFileExporter exporter = set.IsPair() ? nullptr : kind.gridFileExport;
 
-  WriteConvertOutput(
-      kind, input.pair.rows(), channels,
-      {g, window, shiftUnits, names.lat, names.lon, &exports, common.threads}, common.quiet,
-      [&](const ShiftStatistics& whole) { WriteReport(channels, input, names.lat, whole); });
+  // The exports of the whole file: every sub-grid with its parent, in the input's order.
+  if (exporter != nullptr && common.subgrid.empty() && !limits) {
+    const GridFileFacts& facts = set.file->facts();
+    std::vector<SubGridPart> parts;
+    std::int64_t rows = 0;
+    for (std::size_t k = 0; k < facts.subGrids.size(); ++k) {
+      parts.push_back(WholeSubGrid(facts, k));
+      rows += facts.subGrids[k].rows;
+    }
+    ProgressBar bar(rows, ShowsProgress(common.quiet));
+    exporter(set.file->file(), set.name, parts, channels, names.lat, exports, &bar);
+    bar.Erase();
+    CloseAll(channels);
+    if (!common.quiet) {
+      err << set.name << " (" << FormText(set) << ") -> " << names.lat << " (" << kind.title
+          << "), every sub-grid whole\n";
+    }
+    return 0;
+  }
+
+  const std::size_t index = SelectSubGrid(set, common.subgrid, "--to " + std::string(kind.word));
+  const GridGeometry g = TervalGeometry(set, index);
+  RequireColumns(kind, g);
+  const ExtractionWindow window = ConvertWindow(g, kind, limits);
+  if (tiffText && set.IsPair()) CompleteExportOptions(exports, set.named, names.lat);
+  std::string note;
+  if (exporter != nullptr) {
+    // A window of one sub-grid, in the input's own positions (nothing narrowed).
+    const SubGridPart part{index,
+                           window.firstRow - 1,
+                           window.lastRow - 1,
+                           window.firstColumn - 1,
+                           window.lastColumn - 1,
+                           false};
+    ProgressBar bar(std::int64_t{window.lastRow} - window.firstRow + 1,
+                    ShowsProgress(common.quiet));
+    exporter(set.file->file(), set.name, std::span(&part, 1), channels, names.lat, exports, &bar);
+    bar.Erase();
+  } else {
+    WriteConvertOutput(kind, set.grids->Rows(index), channels,
+                       {g, window, shiftUnits, names.lat, names.lon, &exports, common.threads},
+                       common.quiet, [&](const ShiftStatistics& whole) {
+                         WriteReport(channels, set, index, g, names.lat, whole);
+                       });
+    note = NarrowingNote(NarrowingShift(set.subGrids()[index], g, window.firstRow, window.lastRow,
+                                        window.firstColumn, window.lastColumn));
+  }
   CloseAll(channels);
   if (!common.quiet) {
-    err << ConvertSummary(InputText(input), PairText(names.lat, names.lon), kind, shiftUnits,
+    err << ConvertSummary(InputText(set, index), PairText(names.lat, names.lon), kind, shiftUnits,
                           window)
-        << "\n";
+        << note << "\n";
   }
   return 0;
 }
@@ -317,19 +449,22 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
   }
   const std::optional<WindowLimits> limits = LimitsOf(common);
   const PictureName picture = PictureNameFor(outputName);
-  if (const auto grid = GridFileRequestOf(common)) {
-    return GridFilePlot(*grid, picture.name, UnitsNamed(unitsName), width, err);
-  }
   const UnitTable units;
   Channels channels(units);
-  const NamedPair input = OpenPairNamed(channels, common.pair, common.from);
-  const GridGeometry& g = input.pair.geometry;
+  const GridSet set = OpenGridSet(channels[units.inLat], channels[units.inLon], common.pair,
+                                  common.from, common.subgrid);
+  const std::size_t index = SelectSubGrid(set, common.subgrid, "plot");
+  const InputPair pair = PairView(set, index);
+  const GridGeometry& g = pair.geometry;
   const ExtractionWindow window = PlotWindow(g, limits);
   const ShiftUnits shiftUnits = UnitsNamed(unitsName);
-  const PlotRequest request{input.pair, window, shiftUnits, width, picture.format, picture.name};
+  const PlotRequest request{pair, window, shiftUnits, width, picture.format, picture.name};
   DrawPlot(channels, request, common.quiet);
   if (!common.quiet) {
-    err << PlotSummary(InputText(input), picture.name, request.format, shiftUnits, window) << "\n";
+    err << PlotSummary(InputText(set, index), picture.name, request.format, shiftUnits, window)
+        << NarrowingNote(NarrowingShift(set.subGrids()[index], g, window.firstRow, window.lastRow,
+                                        window.firstColumn, window.lastColumn))
+        << "\n";
   }
   return 0;
 }
