@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "cli/CommandOutput.hpp"
+#include "cli/CommandTable.hpp"
 #include "cli/DiffCommand.hpp"
 #include "cli/ExportSettings.hpp"
 #include "cli/GridSets.hpp"
@@ -36,16 +37,6 @@
 
 namespace kestov::cli {
 namespace {
-
-// What the commands share: the pair, the window and the messages on stderr.
-struct Common {
-  std::string pair;
-  std::string from;
-  std::string window;
-  std::string subgrid;
-  bool quiet = false;
-  unsigned threads = 0;  // convert --threads; 0: every processor the process may use
-};
 
 std::optional<WindowLimits> LimitsOf(const Common& common) {
   if (common.window.empty()) return std::nullopt;
@@ -549,47 +540,39 @@ std::string ExtrasText(const CLI::App& app, const CLI::ExtrasError& error) {
   return OneLine(error.what());
 }
 
-}  // namespace
+void DeclareInfo(CLI::App& info, CommandOptions& options) {
+  InfoOptions& o = options.info;
+  AddCommon(info, o.common);
+  info.add_option("--report", o.report, "also write the information report to FILE");
+  info.add_flag("--json", o.json, "print one JSON object instead of text");
+}
 
-int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
-                   std::ostream& err) {
-  CLI::App app{
-      "KESTOV: datum-shift grid pairs (latitude and longitude shifts in seconds of arc).\n"
-      "Without arguments kestov runs its interactive dialogue.",
-      "kestov"};
-  app.require_subcommand(0, 1);
-  bool version = false;
-  app.add_flag("--version", version, "print the version and exit");
+int RunInfo(const CommandOptions& options, std::ostream& out, std::ostream& err) {
+  const InfoOptions& o = options.info;
+  return Info(o.common, o.report, o.json, out, err);
+}
 
-  Common infoCommon;
-  std::string reportName;
-  bool json = false;
-  CLI::App* info = app.add_subcommand("info", "print a pair's header facts and statistics");
-  AddCommon(*info, infoCommon);
-  info->add_option("--report", reportName, "also write the information report to FILE");
-  info->add_flag("--json", json, "print one JSON object instead of text");
+// A value of --source-crs or --target-crs.
+std::string CheckEpsgCode(const std::string& value) {
+  return EpsgCode(value) ? std::string() : "expected EPSG:N, N from 1 to 32766";
+}
 
-  Common convertCommon;
-  std::string to;
-  std::string outputBase;
-  std::string unitsName;
-  ExportOptions options;
-  std::string sourceCrs;
-  CLI::App* convert = app.add_subcommand("convert", "write a pair, a window of it or a report");
-  AddCommon(*convert, convertCommon);
+void DeclareConvert(CLI::App& convert, CommandOptions& options) {
+  ConvertOptions& o = options.convert;
+  AddCommon(convert, o.common);
   std::vector<std::string> kinds;
   for (const OutputKindRow& kind : CommandLineOutputs()) kinds.emplace_back(kind.word);
-  convert->add_option("--to", to, "output kind")->required()->check(CLI::IsMember(kinds));
-  convert->add_option("-o", outputBase, "output basename (extensions are added)")->required();
-  convert->add_option("--units", unitsName, "graphics units")
+  convert.add_option("--to", o.to, "output kind")->required()->check(CLI::IsMember(kinds));
+  convert.add_option("-o", o.output, "output basename (extensions are added)")->required();
+  convert.add_option("--units", o.units, "graphics units")
       ->check(CLI::IsMember({"seconds", "metres"}));
-  convert->add_option("--source-datum", options.sourceDatum,
-                      "NTv2 SYSTEM_F (at most 8 bytes of printable ASCII)");
-  convert->add_option("--target-datum", options.targetDatum,
-                      "NTv2 SYSTEM_T (at most 8 bytes of printable ASCII)");
+  convert.add_option("--source-datum", o.exports.sourceDatum,
+                     "NTv2 SYSTEM_F (at most 8 bytes of printable ASCII)");
+  convert.add_option("--target-datum", o.exports.targetDatum,
+                     "NTv2 SYSTEM_T (at most 8 bytes of printable ASCII)");
   convert
-      ->add_option(
-          "--threads", convertCommon.threads,
+      .add_option(
+          "--threads", o.common.threads,
           "threads that format, compress or write (default: every processor; the same bytes)")
       ->check(CLI::Validator(
           [](const std::string& value) -> std::string {
@@ -602,37 +585,38 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
           },
           "a whole number of threads from 1 to 1024"));
   convert
-      ->add_option("--source-crs", sourceCrs,
-                   "GeoTIFF geographic 2D CRS, EPSG:N (default: a user-defined one on GRS 80)")
-      ->check([](const std::string& value) -> std::string {
-        return EpsgCode(value) ? std::string() : "expected EPSG:N, N from 1 to 32766";
-      });
-  std::string targetCrs;
+      .add_option("--source-crs", o.sourceCrs,
+                  "GeoTIFF geographic 2D CRS, EPSG:N (default: a user-defined one on GRS 80)")
+      ->check(CheckEpsgCode);
   convert
-      ->add_option("--target-crs", targetCrs,
-                   "GeoTIFF target CRS, EPSG:N (a geographic 2D CRS, as --source-crs)")
-      ->check([](const std::string& value) -> std::string {
-        return EpsgCode(value) ? std::string() : "expected EPSG:N, N from 1 to 32766";
-      });
-  convert->add_option("--description", options.description,
-                      "GeoTIFF ImageDescription (default: the pair's identification or the grid "
-                      "file's name, and what the grid does)");
-  convert->add_option("--copyright", options.copyright,
-                      "GeoTIFF Copyright tag (none by default: give the grid's owner and "
-                      "licence, which grid collections ask for)");
-  convert->add_option("--area-of-use", options.areaOfUse,
-                      "GeoTIFF area_of_use (none by default), e.g. \"Australia - onshore\"");
+      .add_option("--target-crs", o.targetCrs,
+                  "GeoTIFF target CRS, EPSG:N (a geographic 2D CRS, as --source-crs)")
+      ->check(CheckEpsgCode);
+  convert.add_option("--description", o.exports.description,
+                     "GeoTIFF ImageDescription (default: the pair's identification or the grid "
+                     "file's name, and what the grid does)");
+  convert.add_option("--copyright", o.exports.copyright,
+                     "GeoTIFF Copyright tag (none by default: give the grid's owner and "
+                     "licence, which grid collections ask for)");
+  convert.add_option("--area-of-use", o.exports.areaOfUse,
+                     "GeoTIFF area_of_use (none by default), e.g. \"Australia - onshore\"");
+}
 
-  Common plotCommon;
-  std::string plotName;
-  std::string plotUnits;
-  int plotWidth = 1400;
-  CLI::App* plot = app.add_subcommand("plot", "draw the pair as a picture (PNG or SVG)");
-  AddCommon(*plot, plotCommon);
-  plot->add_option("-o", plotName, "FILE.png or FILE.svg")->required();
-  plot->add_option("--units", plotUnits, "seconds or metres")
+int RunConvert(const CommandOptions& options, std::ostream&, std::ostream& err) {
+  const ConvertOptions& o = options.convert;
+  ExportOptions exports = o.exports;
+  if (!o.sourceCrs.empty()) exports.sourceCrs = *EpsgCode(o.sourceCrs);
+  if (!o.targetCrs.empty()) exports.targetCrs = *EpsgCode(o.targetCrs);
+  return Convert(o.common, o.to, o.output, o.units, exports, err);
+}
+
+void DeclarePlot(CLI::App& plot, CommandOptions& options) {
+  PlotOptions& o = options.plot;
+  AddCommon(plot, o.common);
+  plot.add_option("-o", o.output, "FILE.png or FILE.svg")->required();
+  plot.add_option("--units", o.units, "seconds or metres")
       ->check(CLI::IsMember({"seconds", "metres"}));
-  plot->add_option("--width", plotWidth, "picture width in pixels (default 1400)")
+  plot.add_option("--width", o.width, "picture width in pixels (default 1400)")
       ->check([](const std::string& value) -> std::string {
         int pixels = 0;
         const auto [end, error] =
@@ -641,16 +625,49 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
         if (whole && pixels >= kMinPlotWidth && pixels <= kMaxPlotWidth) return "";
         return "'" + value + "': " + PlotWidthExpected();
       });
+}
 
-  DiffOptions diffOptions;
-  CLI::App* diff = AddDiffCommand(app, diffOptions);
+int RunPlot(const CommandOptions& options, std::ostream&, std::ostream& err) {
+  const PlotOptions& o = options.plot;
+  return Plot(o.common, o.output, o.units, o.width, err);
+}
 
+void DeclareDiff(CLI::App& diff, CommandOptions& options) {
+  DeclareDiffOptions(diff, options.diff);
+}
+
+int RunDiffCommand(const CommandOptions& options, std::ostream& out, std::ostream& err) {
+  return RunDiff(options.diff, out, err);
+}
+
+constexpr CommandRow kCommands[] = {
+    {"info", "print a pair's header facts and statistics", &DeclareInfo, &RunInfo},
+    {"convert", "write a pair, a window of it or a report", &DeclareConvert, &RunConvert},
+    {"plot", "draw the pair as a picture (PNG or SVG)", &DeclarePlot, &RunPlot},
+    {"diff", "compare two grids at the nodes of the first", &DeclareDiff, &RunDiffCommand},
+};
+
+// "info, convert, plot or diff".
+std::string CommandNames() {
+  std::string names;
+  const std::size_t n = std::size(kCommands);
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k > 0) names += k + 1 == n ? " or " : ", ";
+    names += kCommands[k].name;
+  }
+  return names;
+}
+
+// Parses the arguments; a request for help, answered, or a parse error, said, gives the exit
+// status the run ends with.
+std::optional<int> Parse(CLI::App& app, const std::vector<std::string>& arguments,
+                         std::ostream& out, std::ostream& err) {
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
     app.parse(reversed);
   } catch (const CLI::CallForHelp&) {
     const CLI::App* asked = &app;
-    for (CLI::App* command : {info, convert, plot, diff}) {
+    for (const CLI::App* command : app.get_subcommands({})) {
       if (command->parsed()) asked = command;
     }
     out << asked->help();
@@ -667,25 +684,41 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     err << "kestov: " << ParseErrorText(e) << "\n";
     return 2;
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::span<const CommandRow> CommandTable() { return kCommands; }
+
+int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                   std::ostream& err) {
+  CLI::App app{
+      "KESTOV: datum-shift grid pairs (latitude and longitude shifts in seconds of arc).\n"
+      "Without arguments kestov runs its interactive dialogue.",
+      "kestov"};
+  app.require_subcommand(0, 1);
+  bool version = false;
+  app.add_flag("--version", version, "print the version and exit");
+  CommandOptions options;
+  for (const CommandRow& row : kCommands) {
+    row.declare(*app.add_subcommand(std::string(row.name), std::string(row.description)), options);
+  }
+  if (const std::optional<int> status = Parse(app, arguments, out, err)) return *status;
   if (version) {
     out << "kestov " << kVersionText << "\n";
     FlushStandardOutput(out);
     return 0;
   }
   try {
-    if (info->parsed()) return Info(infoCommon, reportName, json, out, err);
-    if (convert->parsed()) {
-      if (!sourceCrs.empty()) options.sourceCrs = *EpsgCode(sourceCrs);
-      if (!targetCrs.empty()) options.targetCrs = *EpsgCode(targetCrs);
-      return Convert(convertCommon, to, outputBase, unitsName, options, err);
+    for (const CommandRow& row : kCommands) {
+      if (app.get_subcommand(std::string(row.name))->parsed()) return row.run(options, out, err);
     }
-    if (plot->parsed()) return Plot(plotCommon, plotName, plotUnits, plotWidth, err);
-    if (diff->parsed()) return RunDiff(diffOptions, out, err);
   } catch (const UsageError& e) {
     err << "kestov: " << e.what() << "\n";
     return 2;
   }
-  err << "kestov: a command is needed (info, convert, plot or diff); see kestov --help\n";
+  err << "kestov: a command is needed (" << CommandNames() << "); see kestov --help\n";
   return 2;
 }
 

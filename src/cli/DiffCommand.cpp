@@ -190,8 +190,8 @@ nlohmann::json ComparisonJson(const DiffInput& a, const DiffInput& b, const Grid
 
 }  // namespace
 
-CLI::App* AddDiffCommand(CLI::App& app, DiffOptions& options) {
-  CLI::App* diff = app.add_subcommand("diff", "compare two grids at the nodes of the first");
+void DeclareDiffOptions(CLI::App& command, DiffOptions& options) {
+  CLI::App* diff = &command;
   diff->add_option("A", options.a, "the grid whose nodes are compared")->required();
   diff->add_option("B", options.b, "the grid compared with A")->required();
   diff->add_option("--window", options.window,
@@ -205,7 +205,6 @@ CLI::App* AddDiffCommand(CLI::App& app, DiffOptions& options) {
                    "also draw the differences as a picture, FILE.png or FILE.svg");
   diff->add_flag("--json", options.json, "print one JSON object instead of text");
   diff->add_flag("--quiet", options.quiet, "no messages on stderr but errors");
-  return diff;
 }
 
 int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
