@@ -20,11 +20,11 @@
 #include "cli/ProgressBar.hpp"
 #include "cli/Requests.hpp"
 #include "cli/Tables.hpp"
-#include "exports/GridFileExports.hpp"
 #include "io/Channels.hpp"
 #include "io/Fatal.hpp"
 #include "io/FileNames.hpp"
 #include "io/Version.hpp"
+#include "output/ExportImages.hpp"
 #include "output/OutputNames.hpp"
 #include "output/ReportOpening.hpp"
 #include "output/WindowWriters.hpp"
@@ -362,21 +362,30 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   const OutputFileNames names = OutputNamesOf(kind, shiftUnits, basename, set);
   const bool tiffText = (kind.options & kTiffTextOption) != 0;
   if (tiffText && !set.IsPair()) CompleteGridFileExportOptions(exports, set.name);
-  // The exports of a grid file keep its own 64-bit positions; every other output takes the
-  // 32-bit lattice of a TERVAL header.
-  const GridFileExporter exporter = set.IsPair() ? nullptr : kind.gridFileExport;
+  ExportImages images;
+  if (!set.IsPair()) {
+    images.overview = set.file->facts().ntv2;
+    images.crsCode = set.file->facts().crsCode;
+  }
+  const GridGeometry noGeometry;
+  const ExtractionWindow noWindow;
+  const ShiftStatistics noStatistics;
 
-  // The exports of the whole file: every sub-grid with its parent, in the input's order.
-  if (exporter != nullptr && common.subgrid.empty() && !limits) {
-    const GridFileFacts& facts = set.file->facts();
-    std::vector<SubGridPart> parts;
+  // The exports of a whole grid file: every sub-grid with its parent, in the input's order, in
+  // its own 64-bit positions.
+  if (kind.writesImages && !set.IsPair() && common.subgrid.empty() && !limits) {
     std::int64_t rows = 0;
-    for (std::size_t k = 0; k < facts.subGrids.size(); ++k) {
-      parts.push_back(WholeSubGrid(facts, k));
-      rows += facts.subGrids[k].rows;
+    for (std::size_t k = 0; k < set.subGrids().size(); ++k) {
+      const SubGridFacts grid = StoredFacts(set, k);
+      rows += grid.rows;
+      images.images.push_back(
+          {&set.grids->Rows(k), grid, 0, grid.rows - 1, 0, grid.columns - 1, true});
     }
     ProgressBar bar(rows, ShowsProgress(common.quiet));
-    exporter(set.file->file(), set.name, parts, channels, names.lat, exports, &bar);
+    WriteImages(kind, channels,
+                {noGeometry, noWindow, noStatistics, shiftUnits, names.lat, "", &exports,
+                 common.threads, nullptr, &images},
+                &bar);
     bar.Erase();
     CloseAll(channels);
     if (!common.quiet) {
@@ -392,17 +401,18 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   const ExtractionWindow window = ConvertWindow(g, kind, limits);
   if (tiffText && set.IsPair()) CompleteExportOptions(exports, set.named, names.lat);
   std::string note;
-  if (exporter != nullptr) {
-    // A window of one sub-grid, in the input's own positions (nothing narrowed).
-    const SubGridPart part{index,
-                           window.firstRow - 1,
-                           window.lastRow - 1,
-                           window.firstColumn - 1,
-                           window.lastColumn - 1,
-                           false};
+  if (kind.writesImages) {
+    // A window of one sub-grid (or of a pair) in its own positions: nothing narrowed beyond the
+    // choice of its rows and columns.
+    images.images.push_back({&set.grids->Rows(index), StoredFacts(set, index), window.firstRow - 1,
+                             window.lastRow - 1, window.firstColumn - 1, window.lastColumn - 1,
+                             false});
     ProgressBar bar(std::int64_t{window.lastRow} - window.firstRow + 1,
                     ShowsProgress(common.quiet));
-    exporter(set.file->file(), set.name, std::span(&part, 1), channels, names.lat, exports, &bar);
+    WriteImages(kind, channels,
+                {g, window, noStatistics, shiftUnits, names.lat, "", &exports, common.threads,
+                 nullptr, &images},
+                &bar);
     bar.Erase();
   } else {
     WriteConvertOutput(kind, set.grids->Rows(index), channels,

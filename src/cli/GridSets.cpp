@@ -193,6 +193,19 @@ std::string FormText(const GridSet& set) {
   return text + ", " + std::to_string(n) + " sub-grid" + (n == 1 ? "" : "s");
 }
 
+SubGridFacts StoredFacts(const GridSet& set, std::size_t index) {
+  if (!set.IsPair()) return set.file->facts().subGrids[index];
+  const GridGeometry& g = set.named.pair.geometry;
+  SubGridFacts facts;
+  facts.unit = AngleUnit::kDegrees;
+  facts.extent = {LatticePosition(g.ymin, g.dy, 1), LatticePosition(g.ymin, g.dy, g.nr),
+                  LatticePosition(g.xmin, g.dx, 1), LatticePosition(g.xmin, g.dx, g.nc),
+                  static_cast<double>(g.dy),        static_cast<double>(g.dx)};
+  facts.rows = g.nr;
+  facts.columns = g.nc;
+  return facts;
+}
+
 InputPair PairView(const GridSet& set, std::size_t index) {
   if (set.IsPair()) return set.named.pair;
   InputPair pair;

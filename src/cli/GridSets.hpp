@@ -63,6 +63,11 @@ std::string InputText(const GridSet& set, std::size_t index);
 // "NTv2, little-endian, 2 sub-grids"; for a pair its form's title.
 std::string FormText(const GridSet& set);
 
+// Sub-grid `index` as its header holds it, what the exports write from: a grid file's record in
+// its own unit, a pair's 32-bit header widened exactly to degrees (far edges in 64 bits), no
+// name of its own.
+SubGridFacts StoredFacts(const GridSet& set, std::size_t index);
+
 // The set's sub-grid `index` as the TERVAL procedures read an input pair (the picture): the
 // 32-bit geometry, the texts of a title, and its rows.
 InputPair PairView(const GridSet& set, std::size_t index);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "gridfiles/Ntv2Grid.hpp"
+#include "gridfiles/ShiftGridFile.hpp"
 #include "stats/GridPairFixture.hpp"
 #include "support/GridFileMakers.hpp"
 #include "support/TestSupport.hpp"
@@ -305,6 +307,58 @@ void ExpectCloudOptimized(const fs::path& folder) {
 std::vector<test::Ntv2SubGrid> WideParentAndChild() {
   return {{"PARENT1", "NONE", 180000, 180000 + 269 * 60.0, -36000 - 511 * 60.0, -36000, 60, 60},
           {"CHILD1", "PARENT1", 180060, 180120, -36120, -36060, 15, 15}};
+}
+
+// A pair's GeoTIFF export and the GeoTIFF export of its NTv2 export are the same grid: the same
+// origin and pixel size (bit for bit: the NTv2 file's seconds of arc read back as the pair's
+// degrees) and the same values in both bands, on spacings that are no whole number of seconds.
+TEST(Exports, APairsGeoTiffIsThatOfItsNtv2Export) {
+  for (const char* sample : {"--columns 37 --rows 29 --west -131.3 --south -41.7 --dx 0.1 "
+                             "--dy 0.083333333",
+                             "--columns 300 --rows 270 --west 163.25 --south 10.05 --dx "
+                             "0.0166667 --dy 0.0083333"}) {
+    SCOPED_TRACE(sample);
+    test::TempDir run;
+    test::MakeSample(run.path(), sample);
+    for (const std::vector<std::string>& convert : std::vector<std::vector<std::string>>{
+             {"convert", "kerno", "--to", "geotiff", "-o", "direct"},
+             {"convert", "kerno", "--to", "ntv2", "-o", "step"},
+             {"convert", "step.gsb", "--to", "geotiff", "-o", "through"}}) {
+      const ProcessResult made = test::RunKestovArguments(run.path(), convert);
+      ASSERT_EQ(made.exitStatus, 0) << made.standardError;
+    }
+    OpenedGridFile direct = OpenShiftGridFile(OpenFileBytes((run / "direct.tif").string()));
+    OpenedGridFile through = OpenShiftGridFile(OpenFileBytes((run / "through.tif").string()));
+    ASSERT_TRUE(direct.file && through.file) << direct.error << through.error;
+    ASSERT_EQ(direct.file->facts().subGrids.size(), 1u);
+    ASSERT_EQ(through.file->facts().subGrids.size(), 1u);
+    const SubGridFacts& a = direct.file->facts().subGrids[0];
+    const SubGridFacts& b = through.file->facts().subGrids[0];
+    ASSERT_EQ(a.rows, b.rows);
+    ASSERT_EQ(a.columns, b.columns);
+    // The tie point (north-west node) and the pixel scale.
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(a.extent.north),
+              std::bit_cast<std::uint64_t>(b.extent.north));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(a.extent.west),
+              std::bit_cast<std::uint64_t>(b.extent.west));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(a.extent.latStep),
+              std::bit_cast<std::uint64_t>(b.extent.latStep));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(a.extent.lonStep),
+              std::bit_cast<std::uint64_t>(b.extent.lonStep));
+    const auto n = static_cast<std::size_t>(a.columns);
+    std::vector<float> v[4];
+    for (auto& x : v) x.resize(n);
+    for (std::int64_t r = 0; r < a.rows; ++r) {
+      ASSERT_TRUE(direct.file->ReadRow(0, r, {v[0], v[1], {}, {}}));
+      ASSERT_TRUE(through.file->ReadRow(0, r, {v[2], v[3], {}, {}}));
+      for (std::size_t c = 0; c < n; ++c) {
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(v[0][c]), std::bit_cast<std::uint32_t>(v[2][c]))
+            << "row " << r << " column " << c;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(v[1][c]), std::bit_cast<std::uint32_t>(v[3][c]))
+            << "row " << r << " column " << c;
+      }
+    }
+  }
 }
 
 TEST(Exports, GeoTiffPassesTheCloudOptimizedValidator) {
