@@ -1,6 +1,5 @@
 // The NTv2 export: one writer for every list of images, a pair's window as for a grid file's
 // sub-grids. It uses none of the libraries of the module.
-#include <bit>
 #include <limits>
 #include <string>
 #include <vector>
@@ -19,41 +18,6 @@ constexpr double kGrs80Minor = 6356752.314140356;
 
 // The name of a sub-grid that has none of its own (a pair's window).
 constexpr std::string_view kDefaultSubName = "KESTOV";
-
-class Ntv2Records {
- public:
-  explicit Ntv2Records(bool big) : big_(big) {}
-  void Label(std::string_view label) { Text8(label); }
-  void Integer(std::string_view label, std::int32_t v) {
-    Label(label);
-    Put(static_cast<std::uint32_t>(v), 4);
-    Put(0, 4);
-  }
-  void Text(std::string_view label, std::string_view v) {
-    Label(label);
-    Text8(v);
-  }
-  void Real(std::string_view label, double v) {
-    Label(label);
-    Put(std::bit_cast<std::uint64_t>(v), 8);
-  }
-  void Float(float v) { Put(std::bit_cast<std::uint32_t>(v), 4); }
-  std::vector<std::uint8_t> bytes;
-
- private:
-  void Text8(std::string_view text) {
-    for (std::size_t k = 0; k < 8; ++k) {
-      bytes.push_back(static_cast<std::uint8_t>(k < text.size() ? text[k] : ' '));
-    }
-  }
-  void Put(std::uint64_t v, int size) {
-    for (int k = 0; k < size; ++k) {
-      const int shift = 8 * (big_ ? size - 1 - k : k);
-      bytes.push_back(static_cast<std::uint8_t>(v >> shift));
-    }
-  }
-  bool big_;
-};
 
 // A name as an NTv2 name field holds it and a reader reads it back: its first 8 bytes, without
 // the blanks that pad it.
@@ -116,7 +80,7 @@ class Ntv2Writer final : public WindowWriter {
     o.Real("MAJOR_T", kept ? kept->majorTo : kGrs80Major);
     o.Real("MINOR_T", kept ? kept->minorTo : kGrs80Minor);
     file_ = &channels[channels.units().outLat].CreateRecordOutput(outName_, kNtv2RecordBytes);
-    file_->WriteWholeRecords(1, o.bytes);
+    file_->WriteWholeRecords(1, o.bytes());
     record_ = 12;
   }
 
@@ -140,7 +104,7 @@ class Ntv2Writer final : public WindowWriter {
     h.Real("LAT_INC", e.latStep);
     h.Real("LONG_INC", e.lonStep);
     h.Integer("GS_COUNT", static_cast<std::int32_t>(image.Rows() * image.Columns()));
-    file_->WriteWholeRecords(record_, h.bytes);
+    file_->WriteWholeRecords(record_, h.bytes());
     record_ += 11;
   }
 
@@ -148,15 +112,9 @@ class Ntv2Writer final : public WindowWriter {
                      std::span<const float> latAccuracy,
                      std::span<const float> lonAccuracy) override {
     nonFinite_.Scan(image_, row, lat, lon, images_);
-    const bool accuracies = !latAccuracy.empty();
-    row_.bytes.clear();
-    for (std::size_t k = lat.size(); k-- > 0;) {  // east to west
-      row_.Float(lat[k]);
-      row_.Float(lon[k]);
-      row_.Float(accuracies ? latAccuracy[k] : -1.0f);
-      row_.Float(accuracies ? lonAccuracy[k] : -1.0f);
-    }
-    file_->WriteWholeRecords(record_, row_.bytes);
+    row_.Clear();
+    row_.Row(lat, lon, latAccuracy, lonAccuracy);
+    file_->WriteWholeRecords(record_, row_.bytes());
     record_ += static_cast<std::int64_t>(lat.size());
   }
 

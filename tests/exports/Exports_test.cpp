@@ -555,33 +555,47 @@ TEST(Exports, DatumNamesAndCrsReachTheFiles) {
 }
 
 TEST(Exports, Ntv2RecordsAndRowOrder) {
-  Ntv2Header header;
-  header.systemFrom = "DATUM_A";
-  header.systemTo = "DATUM_B";
-  header.southLat = 36000;
-  header.westLong = 360000;
-  header.eastLong = 359000;
-  header.count = 6;
-  const auto bytes = EncodeNtv2Header(header);
-  const std::string text(bytes.begin(), bytes.end());
-  EXPECT_EQ(text.substr(0, 12), std::string("NUM_OREC\x0b\0\0\0", 12));
-  EXPECT_EQ(text.substr(48, 16), "GS_TYPE SECONDS ");
-  EXPECT_EQ(text.substr(64, 16), "VERSION NTv2.0  ");
-  EXPECT_EQ(text.substr(80, 16), "SYSTEM_FDATUM_A ");
-  EXPECT_EQ(text.substr(192, 16), "PARENT  NONE    ");
-  EXPECT_EQ(text.substr(336, 8), "GS_COUNT");
-  double southLat = 0;
-  std::memcpy(&southLat, bytes.data() + 248, 8);
-  EXPECT_EQ(southLat, 36000.0);
-  // A row goes east to west, four reals a node.
-  const float lat[] = {1, 2, 3};
-  const float lon[] = {-1, -2, -3};
-  std::uint8_t row[48];
-  EncodeNtv2Row(lat, lon, row);
-  float values[12];
-  std::memcpy(values, row, sizeof values);
-  const float expected[12] = {3, -3, -1, -1, 2, -2, -1, -1, 1, -1, -1, -1};
-  for (int n = 0; n < 12; ++n) EXPECT_EQ(values[n], expected[n]) << n;
+  for (const bool big : {false, true}) {
+    SCOPED_TRACE(big ? "big-endian" : "little-endian");
+    Ntv2Records r(big);
+    r.Integer("NUM_OREC", 11);
+    r.Text("GS_TYPE", "SECONDS");
+    r.Text("SYSTEM_F", "DATUM_A_LONGER");
+    r.Real("S_LAT", 36000);
+    const std::string text(r.bytes().begin(), r.bytes().end());
+    ASSERT_EQ(text.size(), 64u);
+    EXPECT_EQ(text.substr(0, 16), big ? std::string("NUM_OREC\0\0\0\x0b\0\0\0\0", 16)
+                                      : std::string("NUM_OREC\x0b\0\0\0\0\0\0\0", 16));
+    EXPECT_EQ(text.substr(16, 16), "GS_TYPE SECONDS ");
+    EXPECT_EQ(text.substr(32, 16), "SYSTEM_FDATUM_A_");
+    std::uint64_t bits = 0;
+    for (int k = 0; k < 8; ++k) {
+      const auto byte = static_cast<std::uint8_t>(text[static_cast<std::size_t>(56 + k)]);
+      bits |= std::uint64_t{byte} << (8 * (big ? 7 - k : k));
+    }
+    EXPECT_EQ(std::bit_cast<double>(bits), 36000.0);
+    // A row goes east to west, four reals a node; the accuracies -1 where none are given.
+    const float lat[] = {1, 2, 3};
+    const float lon[] = {-1, -2, -3};
+    const float latAccuracy[] = {0.5f, 0.25f, 0.125f};
+    const float lonAccuracy[] = {4, 5, 6};
+    r.Clear();
+    r.Row(lat, lon, {}, {});
+    r.Row(lat, lon, latAccuracy, lonAccuracy);
+    ASSERT_EQ(r.bytes().size(), 96u);
+    float values[24];
+    for (int n = 0; n < 24; ++n) {
+      std::uint32_t v = 0;
+      for (int k = 0; k < 4; ++k) {
+        v |= std::uint32_t{r.bytes()[static_cast<std::size_t>(4 * n + k)]}
+             << (8 * (big ? 3 - k : k));
+      }
+      values[n] = std::bit_cast<float>(v);
+    }
+    const float expected[24] = {3, -3, -1,     -1, 2, -2, -1,    -1, 1, -1, -1,   -1,
+                                3, -3, 0.125f, 6,  2, -2, 0.25f, 5,  1, -1, 0.5f, 4};
+    for (int n = 0; n < 24; ++n) EXPECT_EQ(values[n], expected[n]) << n;
+  }
   const auto end = Ntv2EndRecord();
   EXPECT_EQ(std::string(end.begin(), end.end()), std::string("END     \0\0\0\0\0\0\0\0", 16));
 }
