@@ -10,7 +10,7 @@
 
 #include "apply/PointShifts.hpp"
 #include "cli/CommandLine.hpp"
-#include "cli/GridFileCommands.hpp"
+#include "cli/GridSets.hpp"
 #include "cli/Requests.hpp"
 #include "gridfiles/GridFileRows.hpp"
 #include "io/Channels.hpp"
@@ -168,32 +168,6 @@ class Writer {
   std::string text_;
 };
 
-// The sub-grid named by --subgrid: its exact name, else the one name that matches it without
-// regard to case.
-std::size_t ChosenSubGrid(std::span<const SubGrid> subGrids, const std::string& wanted,
-                          const std::string& file) {
-  for (std::size_t i = 0; i < subGrids.size(); ++i) {
-    if (subGrids[i].name == wanted) return i;
-  }
-  const auto lower = [](std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-  };
-  std::optional<std::size_t> found;
-  int matches = 0;
-  for (std::size_t i = 0; i < subGrids.size(); ++i) {
-    if (lower(subGrids[i].name) == lower(wanted)) {
-      found = i;
-      ++matches;
-    }
-  }
-  if (matches == 1) return *found;
-  std::string names;
-  for (const SubGrid& g : subGrids) names += (names.empty() ? "" : ", ") + g.name;
-  throw UsageError("--subgrid: " + file + " has no sub-grid '" + wanted + "' (it has " + names +
-                   ")");
-}
-
 }  // namespace
 
 bool ReadPoint(std::string_view line, double& lat, double& lon, std::string_view& rest) {
@@ -209,8 +183,8 @@ bool ReadPoint(std::string_view line, double& lat, double& lon, std::string_view
   return true;
 }
 
-CLI::App* AddAtCommand(CLI::App& app, AtOptions& options) {
-  CLI::App* at = app.add_subcommand("at", "apply the grid to points, forward or inverse");
+void DeclareAtOptions(CLI::App& command, AtOptions& options) {
+  CLI::App* at = &command;
   at->add_option("GRID", options.grid,
                  "basename of a pair, a path with its extension, or an NTv2 or GeoTIFF file")
       ->required();
@@ -222,7 +196,6 @@ CLI::App* AddAtCommand(CLI::App& app, AtOptions& options) {
   at->add_flag("--inverse", options.inverse, "the point that the grid moves onto the given one");
   at->add_flag("--json", options.json, "one JSON object a point (JSON Lines)");
   at->add_flag("--quiet", options.quiet, "no message on stderr for each point that fails");
-  return at;
 }
 
 int ApplyToPoints(const PointShifts& shifts, std::span<const std::string> names,
@@ -331,27 +304,18 @@ int RunAt(const AtOptions& options, std::istream& in, std::ostream& out, std::os
       }
     }
   }
-  std::shared_ptr<GridInput> input;
-  const UnitTable units;
-  Channels channels(units);
+  Channel lat, lon;
+  const GridSet set = OpenGridSet(lat, lon, options.grid, options.from, options.subGrid, "GRID");
+  const std::vector<std::size_t> chosen = SelectSubGrids(set, options.subGrid, "at", true);
   std::vector<std::string> names;
-  if (NamesGridFile(options.grid)) {
-    input = WholeFileInput(OpenGridFile(options.grid), options.grid);
-  } else {
-    if (!options.subGrid.empty()) {
-      throw UsageError("--subgrid: " + options.grid + " is a TERVAL pair, which has no sub-grids");
-    }
-    NamedPair pair = OpenPairNamed(channels, options.grid, options.from);
-    input = pair.pair.input;
-    names.push_back(pair.basename.substr(pair.basename.rfind('/') + 1));
-  }
-  const std::span<const SubGrid> subGrids = input->subGrids();
-  if (names.empty()) {
-    for (const SubGrid& g : subGrids) names.push_back(g.name);
+  for (const SubGrid& g : set.subGrids()) {
+    // A pair's one grid is named after its basename.
+    names.push_back(set.IsPair() ? set.named.basename.substr(set.named.basename.rfind('/') + 1)
+                                 : g.name);
   }
   std::optional<std::size_t> only;
-  if (!options.subGrid.empty()) only = ChosenSubGrid(subGrids, options.subGrid, options.grid);
-  const PointShifts shifts(*input, only);
+  if (!options.subGrid.empty()) only = chosen.front();
+  const PointShifts shifts(*set.grids, only);
   return ApplyToPoints(shifts, names, options, in, out, err);
 }
 

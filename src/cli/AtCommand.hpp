@@ -33,8 +33,8 @@ struct AtOptions {
   bool quiet = false;  // no message on stderr for each point that fails
 };
 
-// Adds the command and its options to `app`; CLI11 fills `options`.
-CLI::App* AddAtCommand(CLI::App& app, AtOptions& options);
+// Declares the command's arguments and options on `at`; CLI11 fills `options`.
+void DeclareAtOptions(CLI::App& at, AtOptions& options);
 
 // Runs a parsed request on the grid it names: points from `options` or `in`, results on
 // `out`, a message for each failed point on `err`. A refused request throws UsageError; a

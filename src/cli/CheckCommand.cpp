@@ -8,7 +8,7 @@
 
 #include "check/GridChecks.hpp"
 #include "check/Ntv2Checks.hpp"
-#include "cli/GridFileCommands.hpp"
+#include "cli/GridSets.hpp"
 #include "cli/Requests.hpp"
 #include "gridfiles/GridFileRows.hpp"
 #include "gridfiles/ShiftGridFile.hpp"
@@ -89,8 +89,8 @@ void CheckGridFile(FileReport& report, const CheckOptions& options) {
     if (!errorSaid) report.findings.push_back(Unreadable(opened.error));
     return;
   }
-  const std::shared_ptr<GridInput> input = WholeFileInput(std::move(opened.file), report.file);
-  CheckSet(report, *input, options);
+  GridFileSet set(std::move(opened.file), report.file);
+  CheckSet(report, set, options);
 }
 
 void CheckPair(FileReport& report, const CheckOptions& options) {
@@ -135,9 +135,8 @@ const char* SeverityWord(Severity s) { return s == Severity::kError ? "error" : 
 
 }  // namespace
 
-CLI::App* AddCheckCommand(CLI::App& app, CheckOptions& options) {
-  CLI::App* check =
-      app.add_subcommand("check", "validate grids before they are published or applied");
+void DeclareCheckOptions(CLI::App& command, CheckOptions& options) {
+  CLI::App* check = &command;
   check->add_option("FILE", options.files, "TERVAL pairs, NTv2 or GeoTIFF files")->required();
   check->add_flag("--json", options.json, "print one JSON object instead of text");
   check->add_flag("--strict", options.strict, "count warnings as errors");
@@ -146,7 +145,6 @@ CLI::App* AddCheckCommand(CLI::App& app, CheckOptions& options) {
                    "seconds of arc a child's border may differ from its parent (default 0.001)")
       ->check(CLI::PositiveNumber);
   check->add_flag("--quiet", options.quiet, "no summary line on stderr");
-  return check;
 }
 
 int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) {

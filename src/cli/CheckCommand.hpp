@@ -23,8 +23,8 @@ struct CheckOptions {
   double seamTolerance = 0.001;  // seconds of arc
 };
 
-// Adds the command and its options to `app`; CLI11 fills `options`.
-CLI::App* AddCheckCommand(CLI::App& app, CheckOptions& options);
+// Declares the command's arguments and options on `check`; CLI11 fills `options`.
+void DeclareCheckOptions(CLI::App& check, CheckOptions& options);
 
 // Checks every file: one line a finding and a count a file on `out` (or one JSON object), a
 // summary on `err`. Returns the exit status.

@@ -14,9 +14,10 @@
 #include "cli/AtCommand.hpp"
 #include "cli/CheckCommand.hpp"
 #include "cli/CommandOutput.hpp"
+#include "cli/CommandTable.hpp"
 #include "cli/DiffCommand.hpp"
 #include "cli/ExportSettings.hpp"
-#include "cli/GridFileCommands.hpp"
+#include "cli/GridSets.hpp"
 #include "cli/Messages.hpp"
 #include "cli/ProgressBar.hpp"
 #include "cli/Requests.hpp"
@@ -25,6 +26,7 @@
 #include "io/Fatal.hpp"
 #include "io/FileNames.hpp"
 #include "io/Version.hpp"
+#include "output/ExportImages.hpp"
 #include "output/OutputNames.hpp"
 #include "output/ReportOpening.hpp"
 #include "output/WindowWriters.hpp"
@@ -38,33 +40,9 @@
 namespace kestov::cli {
 namespace {
 
-// What the commands share: the pair, the window and the messages on stderr.
-struct Common {
-  std::string pair;
-  std::string from;
-  std::string window;
-  std::string subgrid;
-  bool quiet = false;
-  unsigned threads = 0;  // convert --threads; 0: every processor the process may use
-};
-
 std::optional<WindowLimits> LimitsOf(const Common& common) {
   if (common.window.empty()) return std::nullopt;
   return ParseWindow(common.window);
-}
-
-// An NTv2 or GeoTIFF file named as PAIR: the request for its commands. --subgrid belongs to such
-// a file, --from to a pair.
-std::optional<GridFileRequest> GridFileRequestOf(const Common& common) {
-  if (!NamesGridFile(common.pair)) {
-    if (!common.subgrid.empty()) {
-      throw UsageError("--subgrid: only an NTv2 or GeoTIFF file has sub-grids");
-    }
-    return std::nullopt;
-  }
-  if (!common.from.empty()) throw UsageError("--from: '" + common.pair + "' is a file, not a pair");
-  return GridFileRequest{common.pair, common.subgrid, LimitsOf(common), common.quiet,
-                         common.threads};
 }
 
 // The code of "EPSG:N" (the authority in either case), when N is one that a GeoTIFF key holds
@@ -110,13 +88,6 @@ std::string PairText(std::string_view lat, std::string_view lon) {
     return std::string(lat) + "/" + std::string(lon.substr(lon.size() - 4));
   }
   return std::string(lat) + ", " + std::string(lon);
-}
-
-std::string InputText(const NamedPair& input) {
-  const GridGeometry& g = input.pair.geometry;
-  return PairText(input.pair.latName, input.pair.lonName) + " (" +
-         std::string(input.pair.form->title) + ", " + std::to_string(g.nc) + " x " +
-         std::to_string(g.nr) + ")";
 }
 
 namespace {
@@ -177,20 +148,6 @@ void WriteInfoText(std::ostream& out, const NamedPair& input, const ExtractionWi
   WriteStatisticsText(out, &w, s);
 }
 
-// Writes the information report of the whole pair, exactly as output kind I writes it.
-void WriteReport(Channels& channels, const NamedPair& input, const std::string& name,
-                 const ShiftStatistics& whole) {
-  TextOutputFile& report = channels[channels.units().outLat].CreateTextOutput(name);
-  WriteReportOpening(report, input.pair.geometry, *input.pair.form, input.pair.latName,
-                     input.pair.lonName, input.pair.identification, input.pair.software);
-  WriteShiftStatisticsTable(report, whole);
-}
-
-ShiftStatistics Statistics(const NamedPair& input, const ExtractionWindow& w,
-                           RowProgress* progress) {
-  return GatherShiftStatistics(input.pair.rows(), input.pair.geometry, w, progress);
-}
-
 // A name that cannot take a file: empty, or naming a folder.
 void RefuseFolderName(const std::string& option, const std::string& name, const char* what) {
   if (name.empty() || CheckBasename(name, false) != BasenameProblem::kNone) {
@@ -198,41 +155,148 @@ void RefuseFolderName(const std::string& option, const std::string& name, const 
   }
 }
 
+// An edge at 0 shown as 0: an NTv2 edge of 0 (positive west) is -0 east-positive.
+double Edge(double v) { return v == 0 ? 0.0 : v; }
+
+std::string Shortest(double v) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, v);
+  return std::string(text, result.ptr);
+}
+
+// One sub-grid of a grid file in info's JSON and text.
+nlohmann::json SubGridJson(const SubGridFacts& grid, const ExtractionWindow* window,
+                           const ShiftStatistics& statistics) {
+  const LatticeExtent d = ExtentInDegrees(grid);
+  nlohmann::json j;
+  // Names in the file and the file's own name are bytes; JSON strings are UTF-8.
+  j["name"] = AsUtf8(grid.name);
+  j["parent"] = grid.parent.empty() ? nlohmann::json(nullptr) : nlohmann::json(AsUtf8(grid.parent));
+  j["columns"] = grid.columns;
+  j["rows"] = grid.rows;
+  j["west"] = JsonNumber(d.west);
+  j["east"] = JsonNumber(d.east);
+  j["south"] = JsonNumber(d.south);
+  j["north"] = JsonNumber(d.north);
+  j["dx"] = JsonNumber(d.lonStep);
+  j["dy"] = JsonNumber(d.latStep);
+  j["accuracies"] = grid.hasAccuracy;
+  if (window != nullptr) j["window"] = WindowJson(*window);
+  j["statistics"] = StatisticsJson(statistics);
+  return j;
+}
+
+void WriteSubGridText(std::ostream& text, const SubGridFacts& grid, const ExtractionWindow* window,
+                      const ShiftStatistics& statistics) {
+  const bool seconds = grid.unit == AngleUnit::kArcSeconds;
+  const char* unit = seconds ? " seconds of arc" : " degrees";
+  const LatticeExtent& e = grid.extent;
+  text << "\nSub-grid:        " << grid.name
+       << " (parent: " << (grid.parent.empty() ? std::string("none") : grid.parent) << ")\n"
+       << "Columns x rows:  " << grid.columns << " x " << grid.rows << " ("
+       << grid.columns * grid.rows << " nodes)\n"
+       << "Latitudes:       " << Shortest(Edge(e.south)) << " .. " << Shortest(Edge(e.north))
+       << unit << " (north-positive), spacing " << Shortest(e.latStep) << "\n"
+       << "Longitudes:      " << Shortest(Edge(e.west)) << " .. " << Shortest(Edge(e.east)) << unit
+       << " (east-positive), spacing " << Shortest(e.lonStep) << "\n";
+  WriteStatisticsText(text, window, statistics);
+}
+
 int Info(const Common& common, const std::string& reportName, bool json, std::ostream& out,
          std::ostream& err) {
   // Every option is checked before a file is opened.
   const std::optional<WindowLimits> limits = LimitsOf(common);
-  if (!reportName.empty()) RefuseFolderName("--report", reportName, "a file");
-  if (const auto grid = GridFileRequestOf(common)) {
-    return GridFileInfo(*grid, reportName, json, out, err);
-  }
+  const bool report = !reportName.empty();
+  if (report) RefuseFolderName("--report", reportName, "a file");
   const UnitTable units;
   Channels channels(units);
-  const NamedPair input = OpenPairNamed(channels, common.pair, common.from);
-  const GridGeometry& g = input.pair.geometry;
-  const ExtractionWindow window = InfoWindow(g, limits);
-  if (!reportName.empty()) {
-    RefuseReplacingInput("--report", reportName, input.pair.latName, input.pair.lonName, "pair");
+  const GridSet set = OpenGridSet(channels[units.inLat], channels[units.inLon], common.pair,
+                                  common.from, common.subgrid);
+  // A window or a report is of one sub-grid; otherwise every sub-grid (or the one asked for).
+  const std::vector<std::size_t> chosen = SelectSubGrids(set, common.subgrid,
+                                                         limits   ? "--window"
+                                                         : report ? "--report"
+                                                                  : "--subgrid",
+                                                         !limits && !report);
+  struct Listed {
+    std::size_t index;
+    GridGeometry geometry;
+    ExtractionWindow window;
+  };
+  std::vector<Listed> listed;
+  std::int64_t rows = 0;
+  for (std::size_t index : chosen) {
+    const GridGeometry g = TervalGeometry(set, index);
+    const ExtractionWindow window = InfoWindow(g, limits);
+    listed.push_back({index, g, window});
+    rows += InfoRows(g, window, report);
   }
-  ProgressBar bar(InfoRows(g, window, !reportName.empty()), ShowsProgress(common.quiet));
-  const ShiftStatistics statistics = Statistics(input, window, &bar);
-  if (!reportName.empty()) {
-    WriteReport(channels, input, reportName,
-                ReportStatistics(input.pair.rows(), g, window, statistics, &bar));
+  if (report) {
+    if (set.IsPair()) {
+      RefuseReplacingInput("--report", reportName, set.named.pair.latName, set.named.pair.lonName,
+                           "pair");
+    } else {
+      RefuseReplacingInput("--report", reportName, set.name, "", "file");
+    }
+  }
+  ProgressBar bar(rows, ShowsProgress(common.quiet));
+  nlohmann::json array = nlohmann::json::array();
+  std::ostringstream text;
+  if (!set.IsPair()) text << "File:            " << set.name << " (" << FormText(set) << ")\n";
+  double rounding = 0;
+  for (const Listed& l : listed) {
+    RowSource& source = set.grids->Rows(l.index);
+    const ExtractionWindow& w = l.window;
+    const ShiftStatistics statistics = GatherShiftStatistics(source, l.geometry, w, &bar);
+    if (report) {
+      WriteReport(channels, set, l.index, l.geometry, reportName,
+                  ReportStatistics(source, l.geometry, w, statistics, &bar));
+      const ExtractionWindow whole = WholeGridWindow(l.geometry);
+      rounding =
+          std::max(rounding, NarrowingShift(set.subGrids()[l.index], l.geometry, whole.firstRow,
+                                            whole.lastRow, whole.firstColumn, whole.lastColumn));
+    }
+    if (set.IsPair()) {
+      if (json) {
+        array.push_back(InfoJson(set.named, w, statistics));
+      } else {
+        WriteInfoText(text, set.named, w, statistics);
+      }
+    } else {
+      const SubGridFacts& grid = set.file->facts().subGrids[l.index];
+      array.push_back(SubGridJson(grid, limits ? &w : nullptr, statistics));
+      WriteSubGridText(text, grid, limits ? &w : nullptr, statistics);
+    }
   }
   bar.Erase();
-  if (json) {
-    out << InfoJson(input, window, statistics).dump(2) << "\n";
+  if (json && set.IsPair()) {
+    out << array[0].dump(2) << "\n";
+  } else if (json) {
+    nlohmann::json j;
+    j["schemaVersion"] = kInfoSchemaVersion;
+    j["form"] = GridFileFormWord(set.file->facts().form);
+    j["file"] = AsUtf8(set.name);
+    j["longitudePositive"] = "west";
+    j["subGrids"] = std::move(array);
+    out << j.dump(2) << "\n";
   } else {
-    WriteInfoText(out, input, window, statistics);
+    out << text.str();
   }
   FlushStandardOutput(out);
   CloseAll(channels);
   if (!common.quiet) {
-    err << InputText(input) << ": "
-        << EdgesText(window.south, window.north, window.west, window.east) << ", "
-        << NodesText(window);
-    if (!reportName.empty()) err << "; report " << reportName;
+    const ExtractionWindow& w = listed[0].window;
+    if (set.IsPair()) {
+      err << InputText(set, 0) << ": " << EdgesText(w.south, w.north, w.west, w.east) << ", "
+          << NodesText(w);
+    } else {
+      err << set.name << " (" << FormText(set) << ")";
+      if (limits) {
+        err << ": sub-grid '" << set.subGrids()[listed[0].index].name << "', "
+            << EdgesText(w.south, w.north, w.west, w.east) << ", " << NodesText(w);
+      }
+    }
+    if (report) err << "; report " << reportName << NarrowingNote(rounding);
     err << "\n";
   }
   return 0;
@@ -268,6 +332,23 @@ void CheckConvertOptions(const OutputKindRow& kind, const Common& common,
   OutputBasename(basename, ExtensionsIn(kind, UnitsNamed(unitsName)));
 }
 
+// The output files of -o BASENAME (its own extension dropped), refused where they would
+// replace the input.
+OutputFileNames OutputNamesOf(const OutputKindRow& kind, ShiftUnits units, const std::string& given,
+                              const GridSet& set) {
+  if (set.IsPair()) return OutputNamesFor(kind, units, given, set.named);
+  const PairExtensions& extensions = ExtensionsIn(kind, units);
+  const std::string basename = OutputBasename(given, extensions);
+  const OutputFileNames names{
+      basename + std::string(extensions.lat),
+      extensions.lon.empty() ? std::string() : basename + std::string(extensions.lon)};
+  if (DenotesInputFile(names.lat, set.name, "") ||
+      (!names.lon.empty() && DenotesInputFile(names.lon, set.name, ""))) {
+    throw UsageError("-o: '" + basename + "' would replace the input file '" + set.name + "'");
+  }
+  return names;
+}
+
 int Convert(const Common& common, const std::string& to, const std::string& basename,
             const std::string& unitsName, const ExportOptions& options, std::ostream& err) {
   const OutputKindRow& kind = *OutputNamed(CommandLineOutputs(), to);
@@ -275,29 +356,80 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   CheckConvertOptions(kind, common, basename, unitsName, options);
   ExportOptions exports = options;
   CheckExportOptions(kind, exports, std::getenv("SOURCE_DATE_EPOCH"), std::time(nullptr));
-  if (const auto grid = GridFileRequestOf(common)) {
-    if ((kind.options & kTiffTextOption) != 0) CompleteGridFileExportOptions(exports, grid->file);
-    return GridFileConvert(*grid, kind, OutputBasename(basename, ExtensionsIn(kind, shiftUnits)),
-                           shiftUnits, exports, err);
-  }
+  const std::optional<WindowLimits> limits = LimitsOf(common);
   const UnitTable units;
   Channels channels(units);
-  const NamedPair input = OpenPairNamed(channels, common.pair, common.from);
-  const GridGeometry& g = input.pair.geometry;
-  RequireColumns(kind, g);
-  const ExtractionWindow window = ConvertWindow(g, kind, LimitsOf(common));
-  const OutputFileNames names = OutputNamesFor(kind, shiftUnits, basename, input);
-  if ((kind.options & kTiffTextOption) != 0) CompleteExportOptions(exports, input, names.lat);
+  const GridSet set = OpenGridSet(channels[units.inLat], channels[units.inLon], common.pair,
+                                  common.from, common.subgrid);
+  const OutputFileNames names = OutputNamesOf(kind, shiftUnits, basename, set);
+  const bool tiffText = (kind.options & kTiffTextOption) != 0;
+  if (tiffText && !set.IsPair()) CompleteGridFileExportOptions(exports, set.name);
+  ExportImages images;
+  if (!set.IsPair()) {
+    images.overview = set.file->facts().ntv2;
+    images.crsCode = set.file->facts().crsCode;
+  }
+  const GridGeometry noGeometry;
+  const ExtractionWindow noWindow;
+  const ShiftStatistics noStatistics;
 
-  WriteConvertOutput(
-      kind, input.pair.rows(), channels,
-      {g, window, shiftUnits, names.lat, names.lon, &exports, common.threads}, common.quiet,
-      [&](const ShiftStatistics& whole) { WriteReport(channels, input, names.lat, whole); });
+  // The exports of a whole grid file: every sub-grid with its parent, in the input's order, in
+  // its own 64-bit positions.
+  if (kind.writesImages && !set.IsPair() && common.subgrid.empty() && !limits) {
+    std::int64_t rows = 0;
+    for (std::size_t k = 0; k < set.subGrids().size(); ++k) {
+      const SubGridFacts grid = StoredFacts(set, k);
+      rows += grid.rows;
+      images.images.push_back(
+          {&set.grids->Rows(k), grid, 0, grid.rows - 1, 0, grid.columns - 1, true});
+    }
+    ProgressBar bar(rows, ShowsProgress(common.quiet));
+    WriteImages(kind, channels,
+                {noGeometry, noWindow, noStatistics, shiftUnits, names.lat, "", &exports,
+                 common.threads, nullptr, &images},
+                &bar);
+    bar.Erase();
+    CloseAll(channels);
+    if (!common.quiet) {
+      err << set.name << " (" << FormText(set) << ") -> " << names.lat << " (" << kind.title
+          << "), every sub-grid whole\n";
+    }
+    return 0;
+  }
+
+  const std::size_t index = SelectSubGrid(set, common.subgrid, "--to " + std::string(kind.word));
+  const GridGeometry g = TervalGeometry(set, index);
+  RequireColumns(kind, g);
+  const ExtractionWindow window = ConvertWindow(g, kind, limits);
+  if (tiffText && set.IsPair()) CompleteExportOptions(exports, set.named, names.lat);
+  std::string note;
+  if (kind.writesImages) {
+    // A window of one sub-grid (or of a pair) in its own positions: nothing narrowed beyond the
+    // choice of its rows and columns.
+    images.images.push_back({&set.grids->Rows(index), StoredFacts(set, index), window.firstRow - 1,
+                             window.lastRow - 1, window.firstColumn - 1, window.lastColumn - 1,
+                             false});
+    ProgressBar bar(std::int64_t{window.lastRow} - window.firstRow + 1,
+                    ShowsProgress(common.quiet));
+    WriteImages(kind, channels,
+                {g, window, noStatistics, shiftUnits, names.lat, "", &exports, common.threads,
+                 nullptr, &images},
+                &bar);
+    bar.Erase();
+  } else {
+    WriteConvertOutput(kind, set.grids->Rows(index), channels,
+                       {g, window, shiftUnits, names.lat, names.lon, &exports, common.threads},
+                       common.quiet, [&](const ShiftStatistics& whole) {
+                         WriteReport(channels, set, index, g, names.lat, whole);
+                       });
+    note = NarrowingNote(NarrowingShift(set.subGrids()[index], g, window.firstRow, window.lastRow,
+                                        window.firstColumn, window.lastColumn));
+  }
   CloseAll(channels);
   if (!common.quiet) {
-    err << ConvertSummary(InputText(input), PairText(names.lat, names.lon), kind, shiftUnits,
+    err << ConvertSummary(InputText(set, index), PairText(names.lat, names.lon), kind, shiftUnits,
                           window)
-        << "\n";
+        << note << "\n";
   }
   return 0;
 }
@@ -320,19 +452,22 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
   }
   const std::optional<WindowLimits> limits = LimitsOf(common);
   const PictureName picture = PictureNameFor(outputName);
-  if (const auto grid = GridFileRequestOf(common)) {
-    return GridFilePlot(*grid, picture.name, UnitsNamed(unitsName), width, err);
-  }
   const UnitTable units;
   Channels channels(units);
-  const NamedPair input = OpenPairNamed(channels, common.pair, common.from);
-  const GridGeometry& g = input.pair.geometry;
+  const GridSet set = OpenGridSet(channels[units.inLat], channels[units.inLon], common.pair,
+                                  common.from, common.subgrid);
+  const std::size_t index = SelectSubGrid(set, common.subgrid, "plot");
+  const InputPair pair = PairView(set, index);
+  const GridGeometry& g = pair.geometry;
   const ExtractionWindow window = PlotWindow(g, limits);
   const ShiftUnits shiftUnits = UnitsNamed(unitsName);
-  const PlotRequest request{input.pair, window, shiftUnits, width, picture.format, picture.name};
+  const PlotRequest request{pair, window, shiftUnits, width, picture.format, picture.name};
   DrawPlot(channels, request, common.quiet);
   if (!common.quiet) {
-    err << PlotSummary(InputText(input), picture.name, request.format, shiftUnits, window) << "\n";
+    err << PlotSummary(InputText(set, index), picture.name, request.format, shiftUnits, window)
+        << NarrowingNote(NarrowingShift(set.subGrids()[index], g, window.firstRow, window.lastRow,
+                                        window.firstColumn, window.lastColumn))
+        << "\n";
   }
   return 0;
 }
@@ -419,53 +554,39 @@ std::string ExtrasText(const CLI::App& app, const CLI::ExtrasError& error) {
   return OneLine(error.what());
 }
 
-}  // namespace
-
-int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
-                   std::ostream& err) {
-  std::istringstream none;
-  return RunCommandLine(arguments, none, out, err);
+void DeclareInfo(CLI::App& info, CommandOptions& options) {
+  InfoOptions& o = options.info;
+  AddCommon(info, o.common);
+  info.add_option("--report", o.report, "also write the information report to FILE");
+  info.add_flag("--json", o.json, "print one JSON object instead of text");
 }
 
-int RunCommandLine(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
-                   std::ostream& err) {
-  CLI::App app{
-      "KESTOV: datum-shift grid pairs (latitude and longitude shifts in seconds of arc).\n"
-      "Without arguments kestov runs its interactive dialogue.",
-      "kestov"};
-  app.require_subcommand(0, 1);
-  bool version = false;
-  app.add_flag("--version", version, "print the version and exit");
+int RunInfo(const CommandOptions& options, std::istream&, std::ostream& out, std::ostream& err) {
+  const InfoOptions& o = options.info;
+  return Info(o.common, o.report, o.json, out, err);
+}
 
-  Common infoCommon;
-  std::string reportName;
-  bool json = false;
-  CLI::App* info = app.add_subcommand("info", "print a pair's header facts and statistics");
-  AddCommon(*info, infoCommon);
-  info->add_option("--report", reportName, "also write the information report to FILE");
-  info->add_flag("--json", json, "print one JSON object instead of text");
+// A value of --source-crs or --target-crs.
+std::string CheckEpsgCode(const std::string& value) {
+  return EpsgCode(value) ? std::string() : "expected EPSG:N, N from 1 to 32766";
+}
 
-  Common convertCommon;
-  std::string to;
-  std::string outputBase;
-  std::string unitsName;
-  ExportOptions options;
-  std::string sourceCrs;
-  CLI::App* convert = app.add_subcommand("convert", "write a pair, a window of it or a report");
-  AddCommon(*convert, convertCommon);
+void DeclareConvert(CLI::App& convert, CommandOptions& options) {
+  ConvertOptions& o = options.convert;
+  AddCommon(convert, o.common);
   std::vector<std::string> kinds;
   for (const OutputKindRow& kind : CommandLineOutputs()) kinds.emplace_back(kind.word);
-  convert->add_option("--to", to, "output kind")->required()->check(CLI::IsMember(kinds));
-  convert->add_option("-o", outputBase, "output basename (extensions are added)")->required();
-  convert->add_option("--units", unitsName, "graphics units")
+  convert.add_option("--to", o.to, "output kind")->required()->check(CLI::IsMember(kinds));
+  convert.add_option("-o", o.output, "output basename (extensions are added)")->required();
+  convert.add_option("--units", o.units, "graphics units")
       ->check(CLI::IsMember({"seconds", "metres"}));
-  convert->add_option("--source-datum", options.sourceDatum,
-                      "NTv2 SYSTEM_F (at most 8 bytes of printable ASCII)");
-  convert->add_option("--target-datum", options.targetDatum,
-                      "NTv2 SYSTEM_T (at most 8 bytes of printable ASCII)");
+  convert.add_option("--source-datum", o.exports.sourceDatum,
+                     "NTv2 SYSTEM_F (at most 8 bytes of printable ASCII)");
+  convert.add_option("--target-datum", o.exports.targetDatum,
+                     "NTv2 SYSTEM_T (at most 8 bytes of printable ASCII)");
   convert
-      ->add_option(
-          "--threads", convertCommon.threads,
+      .add_option(
+          "--threads", o.common.threads,
           "threads that format, compress or write (default: every processor; the same bytes)")
       ->check(CLI::Validator(
           [](const std::string& value) -> std::string {
@@ -478,37 +599,38 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::istream& in, 
           },
           "a whole number of threads from 1 to 1024"));
   convert
-      ->add_option("--source-crs", sourceCrs,
-                   "GeoTIFF geographic 2D CRS, EPSG:N (default: a user-defined one on GRS 80)")
-      ->check([](const std::string& value) -> std::string {
-        return EpsgCode(value) ? std::string() : "expected EPSG:N, N from 1 to 32766";
-      });
-  std::string targetCrs;
+      .add_option("--source-crs", o.sourceCrs,
+                  "GeoTIFF geographic 2D CRS, EPSG:N (default: a user-defined one on GRS 80)")
+      ->check(CheckEpsgCode);
   convert
-      ->add_option("--target-crs", targetCrs,
-                   "GeoTIFF target CRS, EPSG:N (a geographic 2D CRS, as --source-crs)")
-      ->check([](const std::string& value) -> std::string {
-        return EpsgCode(value) ? std::string() : "expected EPSG:N, N from 1 to 32766";
-      });
-  convert->add_option("--description", options.description,
-                      "GeoTIFF ImageDescription (default: the pair's identification or the grid "
-                      "file's name, and what the grid does)");
-  convert->add_option("--copyright", options.copyright,
-                      "GeoTIFF Copyright tag (none by default: give the grid's owner and "
-                      "licence, which grid collections ask for)");
-  convert->add_option("--area-of-use", options.areaOfUse,
-                      "GeoTIFF area_of_use (none by default), e.g. \"Australia - onshore\"");
+      .add_option("--target-crs", o.targetCrs,
+                  "GeoTIFF target CRS, EPSG:N (a geographic 2D CRS, as --source-crs)")
+      ->check(CheckEpsgCode);
+  convert.add_option("--description", o.exports.description,
+                     "GeoTIFF ImageDescription (default: the pair's identification or the grid "
+                     "file's name, and what the grid does)");
+  convert.add_option("--copyright", o.exports.copyright,
+                     "GeoTIFF Copyright tag (none by default: give the grid's owner and "
+                     "licence, which grid collections ask for)");
+  convert.add_option("--area-of-use", o.exports.areaOfUse,
+                     "GeoTIFF area_of_use (none by default), e.g. \"Australia - onshore\"");
+}
 
-  Common plotCommon;
-  std::string plotName;
-  std::string plotUnits;
-  int plotWidth = 1400;
-  CLI::App* plot = app.add_subcommand("plot", "draw the pair as a picture (PNG or SVG)");
-  AddCommon(*plot, plotCommon);
-  plot->add_option("-o", plotName, "FILE.png or FILE.svg")->required();
-  plot->add_option("--units", plotUnits, "seconds or metres")
+int RunConvert(const CommandOptions& options, std::istream&, std::ostream&, std::ostream& err) {
+  const ConvertOptions& o = options.convert;
+  ExportOptions exports = o.exports;
+  if (!o.sourceCrs.empty()) exports.sourceCrs = *EpsgCode(o.sourceCrs);
+  if (!o.targetCrs.empty()) exports.targetCrs = *EpsgCode(o.targetCrs);
+  return Convert(o.common, o.to, o.output, o.units, exports, err);
+}
+
+void DeclarePlot(CLI::App& plot, CommandOptions& options) {
+  PlotOptions& o = options.plot;
+  AddCommon(plot, o.common);
+  plot.add_option("-o", o.output, "FILE.png or FILE.svg")->required();
+  plot.add_option("--units", o.units, "seconds or metres")
       ->check(CLI::IsMember({"seconds", "metres"}));
-  plot->add_option("--width", plotWidth, "picture width in pixels (default 1400)")
+  plot.add_option("--width", o.width, "picture width in pixels (default 1400)")
       ->check([](const std::string& value) -> std::string {
         int pixels = 0;
         const auto [end, error] =
@@ -517,22 +639,69 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::istream& in, 
         if (whole && pixels >= kMinPlotWidth && pixels <= kMaxPlotWidth) return "";
         return "'" + value + "': " + PlotWidthExpected();
       });
+}
 
-  DiffOptions diffOptions;
-  CLI::App* diff = AddDiffCommand(app, diffOptions);
+int RunPlot(const CommandOptions& options, std::istream&, std::ostream&, std::ostream& err) {
+  const PlotOptions& o = options.plot;
+  return Plot(o.common, o.output, o.units, o.width, err);
+}
 
-  AtOptions atOptions;
-  CLI::App* at = AddAtCommand(app, atOptions);
+void DeclareDiff(CLI::App& diff, CommandOptions& options) {
+  DeclareDiffOptions(diff, options.diff);
+}
 
-  CheckOptions checkOptions;
-  CLI::App* check = AddCheckCommand(app, checkOptions);
+int RunDiffCommand(const CommandOptions& options, std::istream&, std::ostream& out,
+                   std::ostream& err) {
+  return RunDiff(options.diff, out, err);
+}
 
+void DeclareAt(CLI::App& at, CommandOptions& options) { DeclareAtOptions(at, options.at); }
+
+int RunAtCommand(const CommandOptions& options, std::istream& in, std::ostream& out,
+                 std::ostream& err) {
+  return RunAt(options.at, in, out, err);
+}
+
+void DeclareCheck(CLI::App& check, CommandOptions& options) {
+  DeclareCheckOptions(check, options.check);
+}
+
+int RunCheckCommand(const CommandOptions& options, std::istream&, std::ostream& out,
+                    std::ostream& err) {
+  return RunCheck(options.check, out, err);
+}
+
+constexpr CommandRow kCommands[] = {
+    {"info", "print a pair's header facts and statistics", &DeclareInfo, &RunInfo},
+    {"convert", "write a pair, a window of it or a report", &DeclareConvert, &RunConvert},
+    {"plot", "draw the pair as a picture (PNG or SVG)", &DeclarePlot, &RunPlot},
+    {"diff", "compare two grids at the nodes of the first", &DeclareDiff, &RunDiffCommand},
+    {"at", "apply the grid to points, forward or inverse", &DeclareAt, &RunAtCommand},
+    {"check", "validate grids before they are published or applied", &DeclareCheck,
+     &RunCheckCommand},
+};
+
+// "info, convert, plot or diff".
+std::string CommandNames() {
+  std::string names;
+  const std::size_t n = std::size(kCommands);
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k > 0) names += k + 1 == n ? " or " : ", ";
+    names += kCommands[k].name;
+  }
+  return names;
+}
+
+// Parses the arguments; a request for help, answered, or a parse error, said, gives the exit
+// status the run ends with.
+std::optional<int> Parse(CLI::App& app, const std::vector<std::string>& arguments,
+                         std::ostream& out, std::ostream& err) {
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
     app.parse(reversed);
   } catch (const CLI::CallForHelp&) {
     const CLI::App* asked = &app;
-    for (CLI::App* command : {info, convert, plot, diff, at, check}) {
+    for (const CLI::App* command : app.get_subcommands({})) {
       if (command->parsed()) asked = command;
     }
     out << asked->help();
@@ -549,28 +718,48 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::istream& in, 
     err << "kestov: " << ParseErrorText(e) << "\n";
     return 2;
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::span<const CommandRow> CommandTable() { return kCommands; }
+
+int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                   std::ostream& err) {
+  std::istringstream none;
+  return RunCommandLine(arguments, none, out, err);
+}
+
+int RunCommandLine(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
+                   std::ostream& err) {
+  CLI::App app{
+      "KESTOV: datum-shift grid pairs (latitude and longitude shifts in seconds of arc).\n"
+      "Without arguments kestov runs its interactive dialogue.",
+      "kestov"};
+  app.require_subcommand(0, 1);
+  bool version = false;
+  app.add_flag("--version", version, "print the version and exit");
+  CommandOptions options;
+  for (const CommandRow& row : kCommands) {
+    row.declare(*app.add_subcommand(std::string(row.name), std::string(row.description)), options);
+  }
+  if (const std::optional<int> status = Parse(app, arguments, out, err)) return *status;
   if (version) {
     out << "kestov " << kVersionText << "\n";
     FlushStandardOutput(out);
     return 0;
   }
   try {
-    if (info->parsed()) return Info(infoCommon, reportName, json, out, err);
-    if (convert->parsed()) {
-      if (!sourceCrs.empty()) options.sourceCrs = *EpsgCode(sourceCrs);
-      if (!targetCrs.empty()) options.targetCrs = *EpsgCode(targetCrs);
-      return Convert(convertCommon, to, outputBase, unitsName, options, err);
+    for (const CommandRow& row : kCommands) {
+      if (app.get_subcommand(std::string(row.name))->parsed())
+        return row.run(options, in, out, err);
     }
-    if (plot->parsed()) return Plot(plotCommon, plotName, plotUnits, plotWidth, err);
-    if (diff->parsed()) return RunDiff(diffOptions, out, err);
-    if (at->parsed()) return RunAt(atOptions, in, out, err);
-    if (check->parsed()) return RunCheck(checkOptions, out, err);
   } catch (const UsageError& e) {
     err << "kestov: " << e.what() << "\n";
     return 2;
   }
-  err << "kestov: a command is needed (info, convert, plot, diff, at or check); see kestov "
-         "--help\n";
+  err << "kestov: a command is needed (" << CommandNames() << "); see kestov --help\n";
   return 2;
 }
 

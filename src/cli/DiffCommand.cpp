@@ -10,14 +10,12 @@
 
 #include "cli/CommandLine.hpp"
 #include "cli/CommandOutput.hpp"
-#include "cli/GridFileCommands.hpp"
+#include "cli/GridSets.hpp"
 #include "cli/Messages.hpp"
 #include "cli/ProgressBar.hpp"
 #include "cli/Requests.hpp"
 #include "cli/Tables.hpp"
 #include "compare/CompareGrids.hpp"
-#include "compare/PairGridRows.hpp"
-#include "compare/SubGridRows.hpp"
 #include "gridfiles/ShiftGridFile.hpp"
 #include "io/Channels.hpp"
 #include "io/Fatal.hpp"
@@ -34,117 +32,24 @@ namespace {
 constexpr const char* kNotInOrder =
     "--window: the limits are not in order (south before north, west before east)";
 
-bool Exists(const std::string& name) {
-  std::error_code ignored;
-  return std::filesystem::exists(name, ignored);
-}
-
-// True when `name` ends in one of the extensions of a pair form.
-bool HasPairExtension(const std::string& name) {
-  for (const InputFormRow& form : CommandLineForms()) {
-    for (const std::string_view x : {form.extensions.lat, form.extensions.lon}) {
-      if (!x.empty() && name.size() > x.size() &&
-          name.compare(name.size() - x.size(), x.size(), x) == 0) {
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
-// Opens the pair named by `name` on the two channels; refusals name the argument (A or B).
-NamedPair OpenNamedPair(Channel& lat, Channel& lon, const std::string& name, const char* which) {
-  if (!HasPairExtension(name)) {
-    std::vector<const InputFormRow*> present;
-    for (const InputFormRow& form : CommandLineForms()) {
-      const PairExtensions& e = form.extensions;
-      if (Exists(name + std::string(e.lat)) ||
-          (!e.lon.empty() && Exists(name + std::string(e.lon)))) {
-        present.push_back(&form);
-      }
-    }
-    if (present.size() > 1) {
-      std::string named = WithArticle(present[0]->title);
-      std::string files = name;
-      files.append(present[0]->extensions.lat);
-      for (std::size_t i = 1; i < present.size(); ++i) {
-        named.append(i + 1 == present.size() ? " and " : ", ");
-        named.append(WithArticle(present[i]->title));
-        files.append(" or ");
-        files.append(name);
-        files.append(present[i]->extensions.lat);
-      }
-      throw UsageError(std::string(which) + ": both " + named + " pair are named '" + name +
-                       "'; name one of its files (" + files + ")");
-    }
-  }
-  try {
-    return OpenPairNamed(lat, lon, name, "");
-  } catch (const UsageError& e) {
-    const std::string message = e.what();
-    constexpr std::string_view prefix = "PAIR:";
-    if (message.compare(0, prefix.size(), prefix) == 0) {
-      throw UsageError(std::string(which) + ":" + message.substr(prefix.size()));
-    }
-    throw;
-  }
-}
-
-std::string SubGridNames(const GridFileFacts& facts) {
-  std::string names;
-  for (const SubGridFacts& g : facts.subGrids)
-    names += (names.empty() ? "" : ", ") + QuotedBytes(g.name);
-  return names;
-}
-
-// The sub-grid of a grid file that is compared: the one named by --subgrid, or the only one
-// (whatever its name: grids of different makers name theirs differently).
-std::size_t ChooseSubGrid(const GridFileFacts& facts, const std::string& wanted,
-                          const std::string& name, const char* which) {
-  for (std::size_t i = 0; i < facts.subGrids.size(); ++i) {
-    if (!wanted.empty() && facts.subGrids[i].name == wanted) return i;
-  }
-  if (facts.subGrids.size() == 1) return 0;
-  if (!wanted.empty()) {
-    throw UsageError("--subgrid: " + std::string(which) + ", '" + name + "', has no sub-grid " +
-                     QuotedBytes(wanted) + " (its sub-grids: " + SubGridNames(facts) + ")");
-  }
-  throw UsageError(std::string(which) + ": '" + name + "' holds " +
-                   std::to_string(facts.subGrids.size()) + " sub-grids (" + SubGridNames(facts) +
-                   "); choose one with --subgrid");
-}
-
-// One input of the comparison: a TERVAL pair on channels of its own, or a grid file.
+// One input of the comparison: a grid set (a TERVAL pair on channels of its own, or a grid
+// file) and the sub-grid compared.
 struct DiffInput {
   Channel lat, lon;
-  std::string files[2];  // the files read (a grid file: one)
-  std::unique_ptr<ShiftGridFile> file;
-  std::unique_ptr<GridRows> rows;
+  GridSet set;
+  std::size_t index = 0;
+  std::string description;
+  const SubGrid& lattice() const { return set.subGrids()[index]; }
+  RowSource& rows() { return set.grids->Rows(index); }
 };
 
-// A name that is not a grid file by NamesGridFile is a TERVAL pair. A grid file that cannot be
-// opened or whose headers are refused ends the run (exit status 1), as for the other commands.
-// Returns true for a grid file.
-bool OpenInput(DiffInput& input, const std::string& name, const char* which,
+// Opens `name` and chooses its sub-grid: the one --subgrid names (a pair has none to name), or
+// the only one.
+void OpenInput(DiffInput& input, const std::string& name, const char* which,
                const std::string& subGrid) {
-  if (!NamesGridFile(name)) {
-    const NamedPair pair = OpenNamedPair(input.lat, input.lon, name, which);
-    input.files[0] = pair.pair.latName;
-    input.files[1] = pair.pair.lonName;
-    input.rows = std::make_unique<PairGridRows>(pair.pair, InputText(pair));
-    return false;
-  }
-  input.file = OpenGridFile(name);
-  input.files[0] = name;
-  const GridFileFacts& facts = input.file->facts();
-  const std::size_t chosen = ChooseSubGrid(facts, subGrid, name, which);
-  const SubGridFacts& g = facts.subGrids[chosen];
-  std::string description = name + " (" + std::string(GridFileFormTitle(facts.form));
-  if (facts.subGrids.size() > 1 || !g.name.empty())
-    description += ", sub-grid " + QuotedBytes(g.name);
-  description += ", " + std::to_string(g.columns) + " x " + std::to_string(g.rows) + ")";
-  input.rows = std::make_unique<SubGridRows>(*input.file, chosen, name, description);
-  return true;
+  input.set = OpenGridSet(input.lat, input.lon, name, "", "", which);
+  input.index = SelectSubGrid(input.set, input.set.IsPair() ? "" : subGrid, "diff");
+  input.description = InputText(input.set, input.index);
 }
 
 // The shortest text that reads back as the value rounded to a 32-bit real.
@@ -180,17 +85,20 @@ void WriteAxis(std::ostream& out, const char* title, const AxisDifferences& axis
   out << "  beyond   " << Nodes(axis.beyond) << "\n";
 }
 
-std::string LatticeText(const GridLattice& g) {
-  return EdgesText(g.south, g.North(), g.west, g.East()) + ", rows " + Short(g.dy) +
-         " and columns " + Short(g.dx) + " degrees apart";
+double East(const SubGrid& g) { return g.Longitude(g.columns - 1); }
+double North(const SubGrid& g) { return g.Latitude(g.rows - 1); }
+
+std::string LatticeText(const SubGrid& g) {
+  return EdgesText(g.south, North(g), g.west, East(g)) + ", rows " + Short(g.latSpacing) +
+         " and columns " + Short(g.lonSpacing) + " degrees apart";
 }
 
-void WriteText(std::ostream& out, const GridRows& a, const GridRows& b, const GridComparison& c,
+void WriteText(std::ostream& out, const DiffInput& a, const DiffInput& b, const GridComparison& c,
                double tolerance) {
-  const GridLattice& la = a.lattice();
+  const SubGrid& la = a.lattice();
   const NodeRange& n = c.nodes;
-  out << "A:          " << a.Description() << ": " << LatticeText(la) << "\n"
-      << "B:          " << b.Description() << ": " << LatticeText(b.lattice()) << "\n"
+  out << "A:          " << a.description << ": " << LatticeText(la) << "\n"
+      << "B:          " << b.description << ": " << LatticeText(b.lattice()) << "\n"
       << "Lattices:   "
       << (c.sameLattice ? "the same; compared node by node"
                         : "different; B interpolated bilinearly at A's nodes")
@@ -210,18 +118,18 @@ void WriteText(std::ostream& out, const GridRows& a, const GridRows& b, const Gr
   for (const Finding& f : c.findings) out << f.text << "\n";
 }
 
-nlohmann::json GridJson(const GridRows& grid) {
-  const GridLattice& g = grid.lattice();
+nlohmann::json GridJson(const DiffInput& grid) {
+  const SubGrid& g = grid.lattice();
   // A description names files, whose names are bytes; JSON strings are UTF-8.
-  return {{"grid", AsUtf8(grid.Description())},
+  return {{"grid", AsUtf8(grid.description)},
           {"columns", g.columns},
           {"rows", g.rows},
           {"west", JsonNumber(g.west)},
-          {"east", JsonNumber(g.East())},
+          {"east", JsonNumber(East(g))},
           {"south", JsonNumber(g.south)},
-          {"north", JsonNumber(g.North())},
-          {"dx", JsonNumber(g.dx)},
-          {"dy", JsonNumber(g.dy)}};
+          {"north", JsonNumber(North(g))},
+          {"dx", JsonNumber(g.lonSpacing)},
+          {"dy", JsonNumber(g.latSpacing)}};
 }
 
 nlohmann::json AxisJson(const AxisDifferences& axis) {
@@ -248,9 +156,9 @@ nlohmann::json AxisJson(const AxisDifferences& axis) {
   return j;
 }
 
-nlohmann::json ComparisonJson(const GridRows& a, const GridRows& b, const GridComparison& c,
+nlohmann::json ComparisonJson(const DiffInput& a, const DiffInput& b, const GridComparison& c,
                               double tolerance) {
-  const GridLattice& la = a.lattice();
+  const SubGrid& la = a.lattice();
   const NodeRange& n = c.nodes;
   nlohmann::json j;
   j["a"] = GridJson(a);
@@ -282,8 +190,8 @@ nlohmann::json ComparisonJson(const GridRows& a, const GridRows& b, const GridCo
 
 }  // namespace
 
-CLI::App* AddDiffCommand(CLI::App& app, DiffOptions& options) {
-  CLI::App* diff = app.add_subcommand("diff", "compare two grids at the nodes of the first");
+void DeclareDiffOptions(CLI::App& command, DiffOptions& options) {
+  CLI::App* diff = &command;
   diff->add_option("A", options.a, "the grid whose nodes are compared")->required();
   diff->add_option("B", options.b, "the grid compared with A")->required();
   diff->add_option("--window", options.window,
@@ -298,7 +206,6 @@ CLI::App* AddDiffCommand(CLI::App& app, DiffOptions& options) {
                    "also draw the differences as a picture, FILE.png or FILE.svg");
   diff->add_flag("--json", options.json, "print one JSON object instead of text");
   diff->add_flag("--quiet", options.quiet, "no messages on stderr but errors");
-  return diff;
 }
 
 int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
@@ -319,14 +226,12 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
     RefusePictureName("--plot", picture->name, "", "");
   }
 
-  DiffInput inputA, inputB;
-  const bool fileA = OpenInput(inputA, options.a, "A", options.subGrid);
-  const bool fileB = OpenInput(inputB, options.b, "B", options.subGrid);
-  if (!options.subGrid.empty() && !fileA && !fileB) {
+  DiffInput a, b;
+  OpenInput(a, options.a, "A", options.subGrid);
+  OpenInput(b, options.b, "B", options.subGrid);
+  if (!options.subGrid.empty() && a.set.IsPair() && b.set.IsPair()) {
     throw UsageError("--subgrid: neither A nor B is a grid file with sub-grids");
   }
-  GridRows& a = *inputA.rows;
-  GridRows& b = *inputB.rows;
 
   CompareRequest request;
   request.tolerance = options.tolerance;
@@ -336,7 +241,7 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
     // grid from 165 to 185 is 175 to 185), as the other commands take them.
     GridGeometry onA;
     onA.xmin = static_cast<float>(a.lattice().west);
-    onA.xmax = static_cast<float>(a.lattice().East());
+    onA.xmax = static_cast<float>(East(a.lattice()));
     const AxisEdges placed = LongitudesOnGrid(onA, {limits.west, limits.east});
     limits.west = placed.low;
     limits.east = placed.high;
@@ -344,26 +249,31 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
     const std::optional<NodeRange> inside =
         NodesInside(a.lattice(), {limits.south, limits.north, limits.west, limits.east});
     if (!inside) {
-      const GridLattice& g = a.lattice();
+      const SubGrid& g = a.lattice();
       throw UsageError(
           "--window: " + EdgesText(limits.south, limits.north, limits.west, limits.east) +
-          " holds no node of A, which covers " + EdgesText(g.south, g.North(), g.west, g.East()));
+          " holds no node of A, which covers " + EdgesText(g.south, North(g), g.west, East(g)));
     }
     request.nodes = *inside;
   }
 
   if (NodesInsideB(a.lattice(), request.nodes, b.lattice()) == 0) {
-    const GridLattice& ga = a.lattice();
-    const GridLattice& gb = b.lattice();
+    const SubGrid& ga = a.lattice();
+    const SubGrid& gb = b.lattice();
     throw UsageError(std::string(windowed ? "--window" : "B") + ": B, " +
-                     EdgesText(gb.south, gb.North(), gb.west, gb.East()) +
+                     EdgesText(gb.south, North(gb), gb.west, East(gb)) +
                      ", covers none of A's nodes" + (windowed ? " in the window" : "") +
-                     " (A: " + EdgesText(ga.south, ga.North(), ga.west, ga.East()) + ")");
+                     " (A: " + EdgesText(ga.south, North(ga), ga.west, East(ga)) + ")");
   }
 
   if (picture) {
-    for (const DiffInput* in : {&inputA, &inputB}) {
-      RefusePictureName("--plot", picture->name, in->files[0], in->files[1]);
+    for (const DiffInput* in : {&a, &b}) {
+      if (in->set.IsPair()) {
+        RefusePictureName("--plot", picture->name, in->set.named.pair.latName,
+                          in->set.named.pair.lonName);
+      } else {
+        RefusePictureName("--plot", picture->name, in->set.name, "");
+      }
     }
   }
 
@@ -371,17 +281,18 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
   std::optional<DifferencePlot> plot;
   DifferenceRowSink sink;
   if (picture) {
-    const GridLattice& g = a.lattice();
+    const SubGrid& g = a.lattice();
     const NodeRange& n = request.nodes;
-    plot.emplace(DifferencePlotRequest{a.Description(), b.Description(), g.Longitude(n.firstColumn),
-                                       g.Longitude(n.lastColumn), g.Latitude(n.firstRow),
-                                       g.Latitude(n.lastRow), g.dx, g.dy, n.Rows(), n.Columns(),
-                                       options.tolerance, 1400, picture->format, picture->name});
+    plot.emplace(DifferencePlotRequest{
+        a.description, b.description, g.Longitude(n.firstColumn), g.Longitude(n.lastColumn),
+        g.Latitude(n.firstRow), g.Latitude(n.lastRow), g.lonSpacing, g.latSpacing, n.Rows(),
+        n.Columns(), options.tolerance, 1400, picture->format, picture->name});
     sink = [&plot, lastRow = n.lastRow](const DifferenceRow& row) {
       plot->AddRow(lastRow - row.row, row.lat, row.lon);
     };
   }
-  const GridComparison comparison = CompareGrids(a, b, request, &bar, sink);
+  const GridComparison comparison =
+      CompareGrids({a.lattice(), a.rows()}, {b.lattice(), b.rows()}, request, &bar, sink);
   if (plot) {
     Channel channel;
     plot->Write(channel);
@@ -395,7 +306,7 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
   }
   FlushStandardOutput(out);
   if (!options.quiet) {
-    err << a.Description() << " vs " << b.Description() << ": " << comparison.compared
+    err << a.description << " vs " << b.description << ": " << comparison.compared
         << " nodes compared, " << comparison.outside << " outside B; "
         << (comparison.beyond == 0 ? std::string("none") : std::to_string(comparison.beyond))
         << " beyond the tolerance of " << Short(options.tolerance) << " seconds of arc";

@@ -26,8 +26,8 @@ struct DiffOptions {
   bool quiet = false;
 };
 
-// Adds the command and its options to `app`; CLI11 fills `options`.
-CLI::App* AddDiffCommand(CLI::App& app, DiffOptions& options);
+// Declares the command's options on `command`; CLI11 fills `options`.
+void DeclareDiffOptions(CLI::App& command, DiffOptions& options);
 
 // Runs a parsed request: the result on `out`, one summary line on `err`. A refused request
 // throws UsageError; a failed read ends the run through the one failure path.

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "exports/ExportWriters.hpp"
-#include "exports/GridFileExports.hpp"
 #include "input/InputForms.hpp"
 #include "output/OutputKinds.hpp"
 
@@ -18,12 +17,12 @@ constexpr OutputKindRow kExports[] = {
      {".gsb", ""}, {".gsb", ""}, std::nullopt,
      false, false, true, false, 1, 2, kUnlimitedCount,
      false, kWindowOption | kDatumsOption, ValuesHeld::kEvery, &CreateNtv2Writer,
-     &ExportNtv2GridFile},
+     true},
     {OutputKind::kGeoTiff, 0, "geotiff", "GeoTIFF", "",
      {".tif", ""}, {".tif", ""}, std::nullopt,
      false, false, true, false, 1, 2, kUnlimitedCount,
      false, kWindowOption | kCrsOption | kTiffTextOption, ValuesHeld::kEvery, &CreateGeoTiffWriter,
-     &ExportGeoTiffGridFile},
+     true},
 };
 // clang-format on
 

@@ -36,9 +36,9 @@ Located Locate(double position, double origin, double spacing, std::int64_t coun
 
 // A longitude is also looked for one turn east and one turn west, so that a grid whose
 // longitudes run from 0 to 360 degrees meets one that runs from -180 to 180.
-Located LocateLongitude(double longitude, const GridLattice& b) {
+Located LocateLongitude(double longitude, const SubGrid& b) {
   for (const double turn : {0.0, -360.0, 360.0}) {
-    const Located located = Locate(longitude + turn, b.west, b.dx, b.columns);
+    const Located located = Locate(longitude + turn, b.west, b.lonSpacing, b.columns);
     if (located.inside) return located;
   }
   return {};
@@ -118,7 +118,7 @@ class Component {
     return !alike;
   }
 
-  AxisDifferences Result(const GridLattice& lattice) const {
+  AxisDifferences Result(const SubGrid& lattice) const {
     AxisDifferences result;
     result.nodes = nodes_;
     result.beyond = beyond_;
@@ -172,42 +172,42 @@ class Component {
 // B's rows around the current latitude: the two last needed, in the slot of their row's parity.
 class HeldRows {
  public:
-  HeldRows(GridRows& rows, std::int64_t first) : rows_(rows), next_(first) {
-    const auto width = static_cast<std::size_t>(rows.lattice().columns);
-    for (int s = 0; s < 2; ++s) {
+  HeldRows(const ComparedGrid& grid, std::int64_t first) : rows_(grid.rows), next_(first) {
+    rows_.Begin(first + 1);
+    // Taken after the source has found its first row (a binary pair claiming huge rows in a
+    // small file fails there, before any allocation).
+    const auto width = static_cast<std::size_t>(grid.lattice.columns);
+    for (int s = 0; s < 3; ++s) {
       lat_[s].resize(width);
       lon_[s].resize(width);
     }
-    rows_.Begin(first);
   }
 
   // Makes row j held (and row j - 1, when it was read on the way).
   void Hold(std::int64_t j) {
     if (held_[j & 1] == j) return;
     while (next_ <= j) {
-      rows_.ReadNext();
       const std::int64_t read = next_++;
-      if (read < j - 1) continue;
-      const int slot = static_cast<int>(read & 1);
-      std::copy(rows_.lat().begin(), rows_.lat().end(), lat_[slot].begin());
-      std::copy(rows_.lon().begin(), rows_.lon().end(), lon_[slot].begin());
-      held_[slot] = read;
+      // A row passed on the way is read into the third slot, which nothing holds.
+      const int slot = read < j - 1 ? 2 : static_cast<int>(read & 1);
+      rows_.ReadNext(lat_[slot], lon_[slot]);
+      if (slot != 2) held_[slot] = read;
     }
   }
   const float* Lat(std::int64_t j) const { return lat_[j & 1].data(); }
   const float* Lon(std::int64_t j) const { return lon_[j & 1].data(); }
 
  private:
-  GridRows& rows_;
-  std::int64_t next_;  // the row the next ReadNext reads
+  RowSource& rows_;
+  std::int64_t next_;  // the row the next ReadNext reads, 0-based
   std::int64_t held_[2] = {-1, -1};
-  std::vector<float> lat_[2];
-  std::vector<float> lon_[2];
+  std::vector<float> lat_[3];
+  std::vector<float> lon_[3];
 };
 
 }  // namespace
 
-std::optional<NodeRange> NodesInside(const GridLattice& lattice, const DegreeBox& box) {
+std::optional<NodeRange> NodesInside(const SubGrid& lattice, const DegreeBox& box) {
   auto range = [](double low, double high, double origin, double spacing, std::int64_t count,
                   std::int64_t& first, std::int64_t& last) {
     const double from = std::ceil((low - origin - kSameNodeDegrees) / spacing);
@@ -219,40 +219,40 @@ std::optional<NodeRange> NodesInside(const GridLattice& lattice, const DegreeBox
     return first <= last;
   };
   NodeRange nodes;
-  if (!range(box.south, box.north, lattice.south, lattice.dy, lattice.rows, nodes.firstRow,
+  if (!range(box.south, box.north, lattice.south, lattice.latSpacing, lattice.rows, nodes.firstRow,
              nodes.lastRow) ||
-      !range(box.west, box.east, lattice.west, lattice.dx, lattice.columns, nodes.firstColumn,
-             nodes.lastColumn)) {
+      !range(box.west, box.east, lattice.west, lattice.lonSpacing, lattice.columns,
+             nodes.firstColumn, nodes.lastColumn)) {
     return std::nullopt;
   }
   return nodes;
 }
 
-NodeRange AllNodes(const GridLattice& lattice) {
-  return {0, lattice.rows - 1, 0, lattice.columns - 1};
-}
+NodeRange AllNodes(const SubGrid& lattice) { return {0, lattice.rows - 1, 0, lattice.columns - 1}; }
 
-bool SameLattice(const GridLattice& a, const GridLattice& b) {
+bool SameLattice(const SubGrid& a, const SubGrid& b) {
   auto near = [](double x, double y) { return std::fabs(x - y) <= kSameNodeDegrees; };
   return a.columns == b.columns && a.rows == b.rows && near(a.west, b.west) &&
-         near(a.south, b.south) && near(a.East(), b.East()) && near(a.North(), b.North());
+         near(a.south, b.south) && near(a.Longitude(a.columns - 1), b.Longitude(b.columns - 1)) &&
+         near(a.Latitude(a.rows - 1), b.Latitude(b.rows - 1));
 }
 
-std::int64_t NodesInsideB(const GridLattice& a, const NodeRange& nodes, const GridLattice& b) {
+std::int64_t NodesInsideB(const SubGrid& a, const NodeRange& nodes, const SubGrid& b) {
   std::int64_t columns = 0, rows = 0;
   for (std::int64_t k = nodes.firstColumn; k <= nodes.lastColumn; ++k) {
     if (LocateLongitude(a.Longitude(k), b).inside) ++columns;
   }
   for (std::int64_t i = nodes.firstRow; i <= nodes.lastRow; ++i) {
-    if (Locate(a.Latitude(i), b.south, b.dy, b.rows).inside) ++rows;
+    if (Locate(a.Latitude(i), b.south, b.latSpacing, b.rows).inside) ++rows;
   }
   return columns * rows;
 }
 
-GridComparison CompareGrids(GridRows& a, GridRows& b, const CompareRequest& request,
-                            RowProgress* progress, const DifferenceRowSink& sink) {
-  const GridLattice& la = a.lattice();
-  const GridLattice& lb = b.lattice();
+GridComparison CompareGrids(const ComparedGrid& a, const ComparedGrid& b,
+                            const CompareRequest& request, RowProgress* progress,
+                            const DifferenceRowSink& sink) {
+  const SubGrid& la = a.lattice;
+  const SubGrid& lb = b.lattice;
   const NodeRange& nodes = request.nodes;
   const auto width = static_cast<std::size_t>(nodes.Columns());
   GridComparison result;
@@ -273,7 +273,7 @@ GridComparison CompareGrids(GridRows& a, GridRows& b, const CompareRequest& requ
   std::optional<HeldRows> held;
   if (insideColumns > 0) {
     for (std::int64_t i = nodes.firstRow; i <= nodes.lastRow; ++i) {
-      const Located r = Locate(la.Latitude(i), lb.south, lb.dy, lb.rows);
+      const Located r = Locate(la.Latitude(i), lb.south, lb.latSpacing, lb.rows);
       if (r.inside) {
         held.emplace(b, r.index);
         break;
@@ -288,13 +288,15 @@ GridComparison CompareGrids(GridRows& a, GridRows& b, const CompareRequest& requ
   const std::vector<std::uint8_t> noneInside(sink ? width : 0, 0);
   constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-  a.Begin(nodes.firstRow);
+  a.rows.Begin(nodes.firstRow + 1);
+  std::vector<float> aRowLat(static_cast<std::size_t>(la.columns));
+  std::vector<float> aRowLon(aRowLat.size());
   for (std::int64_t i = nodes.firstRow; i <= nodes.lastRow; ++i) {
-    a.ReadNext();
-    const float* aLat = a.lat().data() + nodes.firstColumn;
-    const float* aLon = a.lon().data() + nodes.firstColumn;
+    a.rows.ReadNext(aRowLat, aRowLon);
+    const float* aLat = aRowLat.data() + nodes.firstColumn;
+    const float* aLon = aRowLon.data() + nodes.firstColumn;
     const double latitude = la.Latitude(i);
-    const Located r = held ? Locate(latitude, lb.south, lb.dy, lb.rows) : Located{};
+    const Located r = held ? Locate(latitude, lb.south, lb.latSpacing, lb.rows) : Located{};
     if (!r.inside) {
       result.outside += nodes.Columns();
       if (sink) {

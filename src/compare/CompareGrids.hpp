@@ -10,10 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "compare/GridRows.hpp"
+#include "gridfiles/GridInput.hpp"
 #include "io/Progress.hpp"
 
 namespace kestov {
+
+// One grid of the comparison, whatever its form: the sub-grid's lattice (node positions by
+// SubGrid::Latitude and Longitude) and its rows, in the one convention of inputs.
+struct ComparedGrid {
+  const SubGrid& lattice;
+  RowSource& rows;
+};
 
 // Positions closer than this are one node (degrees).
 inline constexpr double kSameNodeDegrees = 1e-9;
@@ -33,14 +40,14 @@ struct NodeRange {
 
 // The nodes of `lattice` inside `box` (its edges included, within kSameNodeDegrees); empty when
 // none is.
-std::optional<NodeRange> NodesInside(const GridLattice& lattice, const DegreeBox& box);
-NodeRange AllNodes(const GridLattice& lattice);
+std::optional<NodeRange> NodesInside(const SubGrid& lattice, const DegreeBox& box);
+NodeRange AllNodes(const SubGrid& lattice);
 
 // True when both lattices have the same node positions (within kSameNodeDegrees).
-bool SameLattice(const GridLattice& a, const GridLattice& b);
+bool SameLattice(const SubGrid& a, const SubGrid& b);
 
 // How many of A's nodes in `nodes` lie inside B's lattice: the nodes the comparison compares.
-std::int64_t NodesInsideB(const GridLattice& a, const NodeRange& nodes, const GridLattice& b);
+std::int64_t NodesInsideB(const SubGrid& a, const NodeRange& nodes, const SubGrid& b);
 
 struct CompareRequest {
   NodeRange nodes;       // A's nodes to compare
@@ -107,8 +114,8 @@ using DifferenceRowSink = std::function<void(const DifferenceRow&)>;
 
 // Compares B with A at A's nodes in `request.nodes`: reads those rows of A once, and B's rows
 // from the first one it needs to the last, once. A row that cannot be read ends the run.
-GridComparison CompareGrids(GridRows& a, GridRows& b, const CompareRequest& request,
-                            RowProgress* progress = nullptr,
+GridComparison CompareGrids(const ComparedGrid& a, const ComparedGrid& b,
+                            const CompareRequest& request, RowProgress* progress = nullptr,
                             const DifferenceRowSink& sink = nullptr);
 
 }  // namespace kestov

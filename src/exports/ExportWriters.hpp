@@ -1,6 +1,8 @@
-// Writers of the single-file exports that PROJ applies directly: NTv2 (.gsb) and PROJ GeoTIFF.
-// The writers of their rows in the command line's table of outputs (cli/Tables.hpp); the only
-// floor that links libtiff and libgeotiff.
+// Writers of the single-file exports that PROJ applies directly: NTv2 (.gsb) and PROJ GeoTIFF,
+// one per format, each taking the list of images of WindowOutput::images (output/ExportImages.hpp)
+// and written by WriteImages. The writers of their rows in the command line's table of outputs
+// (cli/Tables.hpp). The GeoTIFF writer, which uses libtiff, libgeotiff and libdeflate, stands in
+// the module (module/LibraryModule.hpp); the NTv2 writer uses none of them and is the program's.
 #pragma once
 
 #include <memory>

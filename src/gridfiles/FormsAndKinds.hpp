@@ -23,11 +23,7 @@ namespace kestov {
 
 class Channel;
 class Channels;
-class RowProgress;
-class ShiftGridFile;
 class WindowWriter;
-struct ExportOptions;
-struct SubGridPart;
 struct WindowOutput;
 struct InputOpening;
 struct InputFiles;
@@ -93,14 +89,6 @@ struct InputFormRow {
 using WindowWriterFactory = std::unique_ptr<WindowWriter> (*)(Channels& channels,
                                                               const WindowOutput& output);
 
-// Writes parts of the sub-grids of an NTv2 or GeoTIFF input as one file on outLat, in the
-// input's own 64-bit positions, nothing narrowed; the row's export of a grid file
-// (exports/GridFileExports.hpp).
-using GridFileExporter = void (*)(ShiftGridFile& file, std::string_view inputName,
-                                  std::span<const SubGridPart> parts, Channels& channels,
-                                  std::string_view outName, const ExportOptions& options,
-                                  RowProgress* progress);
-
 // The values an output can hold (output/UnwritableValues.hpp).
 enum class ValuesHeld : std::uint8_t {
   kEvery,                // the values as they are (binary, the exports, the report)
@@ -138,9 +126,10 @@ struct OutputKindRow {
   std::uint32_t options;    // the OutputOption values that apply
   ValuesHeld held;
   WindowWriterFactory writer;  // null for the report, which its dialogue writes
-  // The exports' writer of an NTv2 or GeoTIFF input in its own positions, every sub-grid whole
-  // or a window of one; null for the TERVAL outputs, which take the input's 32-bit lattice.
-  GridFileExporter gridFileExport;
+  // The exports: the writer takes a list of images, each sub-grid (or a window of one, or of a
+  // pair) in the input's own 64-bit positions (output/ExportImages.hpp), rather than a window
+  // of the 32-bit lattice of a TERVAL header.
+  bool writesImages = false;
 };
 
 // The row of a menu letter (either case) or of a command-line word, if the table has one.

@@ -1,50 +1,18 @@
 #include "gridfiles/GridFileRows.hpp"
 
-#include <vector>
-
 #include "io/Fatal.hpp"
 
 namespace kestov {
-namespace {
-
-class OneSubGrid final : public GridInput {
- public:
-  OneSubGrid(ShiftGridFile& file, std::size_t subGrid, std::string name)
-      : facts_(SubGridOf(file.facts(), subGrid)), rows_(file, subGrid, std::move(name)) {}
-  std::span<const SubGrid> subGrids() const override { return {&facts_, 1}; }
-  RowSource& Rows(std::size_t) override { return rows_; }
-
- private:
-  SubGrid facts_;
-  GridFileRows rows_;
-};
-
-class WholeFile final : public GridInput {
- public:
-  WholeFile(std::unique_ptr<ShiftGridFile> file, const std::string& name) : file_(std::move(file)) {
-    for (std::size_t i = 0; i < file_->facts().subGrids.size(); ++i) {
-      facts_.push_back(SubGridOf(file_->facts(), i));
-      rows_.push_back(std::make_unique<GridFileRows>(*file_, i, name));
-    }
-  }
-  std::span<const SubGrid> subGrids() const override { return facts_; }
-  RowSource& Rows(std::size_t index) override { return *rows_[index]; }
-
- private:
-  std::unique_ptr<ShiftGridFile> file_;
-  std::vector<SubGrid> facts_;
-  std::vector<std::unique_ptr<GridFileRows>> rows_;
-};
-
-}  // namespace
-
-std::shared_ptr<GridInput> WholeFileInput(std::unique_ptr<ShiftGridFile> file, std::string name) {
-  return std::make_shared<WholeFile>(std::move(file), name);
-}
 
 void GridFileRows::ReadNext(std::span<float> lat, std::span<float> lon) {
+  ReadNextWithAccuracies(lat, lon, {}, {});
+}
+
+void GridFileRows::ReadNextWithAccuracies(std::span<float> lat, std::span<float> lon,
+                                          std::span<float> latAccuracy,
+                                          std::span<float> lonAccuracy) {
   ++row_;
-  if (!file_.ReadRow(subGrid_, row_ - 1, {lat, lon, {}, {}})) {
+  if (!file_.ReadRow(subGrid_, row_ - 1, {lat, lon, latAccuracy, lonAccuracy})) {
     FatalIoError("read of row " + std::to_string(row_), FileLabel(name_), file_.error());
   }
 }
@@ -61,12 +29,19 @@ SubGrid SubGridOf(const GridFileFacts& facts, std::size_t index) {
           .latSpacing = d.latStep,
           .lonSpacing = d.lonStep,
           .rows = grid.rows,
-          .columns = grid.columns};
+          .columns = grid.columns,
+          .accuracies = grid.hasAccuracy};
 }
 
-std::shared_ptr<GridInput> SubGridInput(ShiftGridFile& file, std::size_t subGrid,
-                                        std::string name) {
-  return std::make_shared<OneSubGrid>(file, subGrid, std::move(name));
+GridFileSet::GridFileSet(std::unique_ptr<ShiftGridFile> file, std::string name)
+    : file_(std::move(file)) {
+  const std::size_t count = file_->facts().subGrids.size();
+  grids_.reserve(count);
+  rows_.reserve(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    grids_.push_back(SubGridOf(file_->facts(), k));
+    rows_.emplace_back(*file_, k, name);
+  }
 }
 
 }  // namespace kestov

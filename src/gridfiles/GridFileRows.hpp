@@ -1,11 +1,13 @@
-// A sub-grid of an NTv2 or GeoTIFF file behind the one interface of inputs (GridInput.hpp):
-// its facts in degrees and its rows, in the same convention as a pair's, so that every reader
-// of an input's rows (the statistics pass, the writers, the picture) takes them alike.
+// An NTv2 or GeoTIFF file behind the one interface of inputs (GridInput.hpp): the set of its
+// sub-grids, in file order with their parents, their facts in degrees and their rows in the
+// same convention as a pair's, so that every reader of an input's rows (the statistics pass,
+// the writers, the picture, the comparison) takes them alike.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gridfiles/GridInput.hpp"
 #include "gridfiles/ShiftGridFile.hpp"
@@ -20,6 +22,8 @@ class GridFileRows final : public RowSource {
       : file_(file), subGrid_(subGrid), name_(std::move(name)) {}
   void Begin(std::int64_t firstRow) override { row_ = firstRow - 1; }
   void ReadNext(std::span<float> lat, std::span<float> lon) override;
+  void ReadNextWithAccuracies(std::span<float> lat, std::span<float> lon,
+                              std::span<float> latAccuracy, std::span<float> lonAccuracy) override;
 
  private:
   ShiftGridFile& file_;
@@ -31,10 +35,21 @@ class GridFileRows final : public RowSource {
 // The facts of sub-grid `index` as the interface of inputs states them (degrees).
 SubGrid SubGridOf(const GridFileFacts& facts, std::size_t index);
 
-// One sub-grid of the file as an input: its facts and rows.
-std::shared_ptr<GridInput> SubGridInput(ShiftGridFile& file, std::size_t subGrid, std::string name);
+// The grid set of an opened grid file: every sub-grid, in the file's order. It owns the file;
+// `name` names it in messages.
+class GridFileSet final : public GridInput {
+ public:
+  GridFileSet(std::unique_ptr<ShiftGridFile> file, std::string name);
+  std::span<const SubGrid> subGrids() const override { return grids_; }
+  RowSource& Rows(std::size_t index) override { return rows_[index]; }
+  // What the file's headers hold beyond the lattices (its form, NTv2 overview, units, CRS).
+  const GridFileFacts& facts() const { return file_->facts(); }
+  ShiftGridFile& file() { return *file_; }
 
-// Every sub-grid of the file as one input, in file order (the input owns the file).
-std::shared_ptr<GridInput> WholeFileInput(std::unique_ptr<ShiftGridFile> file, std::string name);
+ private:
+  std::unique_ptr<ShiftGridFile> file_;
+  std::vector<SubGrid> grids_;
+  std::vector<GridFileRows> rows_;
+};
 
 }  // namespace kestov

@@ -19,6 +19,13 @@ std::vector<std::optional<std::size_t>> ParentsOf(std::span<const SubGrid> subGr
   return parents;
 }
 
+void RowSource::ReadNextWithAccuracies(std::span<float> lat, std::span<float> lon,
+                                       std::span<float> latAccuracy, std::span<float> lonAccuracy) {
+  ReadNext(lat, lon);
+  std::fill(latAccuracy.begin(), latAccuracy.end(), -1.0f);
+  std::fill(lonAccuracy.begin(), lonAccuracy.end(), -1.0f);
+}
+
 void ForEachWindowRow(RowSource& source, const RowWindow& window, RowVisitor& visitor,
                       RowProgress* progress) {
   if (window.firstRow > window.lastRow) return;

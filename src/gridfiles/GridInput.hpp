@@ -1,8 +1,8 @@
-// An input grid behind one interface, whatever its form: a TERVAL pair of two files today, one
-// file holding one or more sub-grids for the single-file forms. Callers never ask which form
-// they hold: they read the facts of its sub-grids and take its rows through a RowSource, and the
-// one pass over a window's rows (ForEachWindowRow) serves the statistics, the writers and the
-// picture alike.
+// An input grid behind one interface, whatever its form: a grid set. A TERVAL pair opens as a
+// set of one grid; an NTv2 or GeoTIFF file as the set of its sub-grids, in file order, each
+// naming its parent. Callers never ask which form they hold: they read the facts of its
+// sub-grids and take their rows through a RowSource, and the one pass over a window's rows
+// (ForEachWindowRow) serves the statistics, the writers and the picture alike.
 //
 // Conventions of every form, whatever its file holds:
 // - Rows run south to north (row 1 is the southernmost), columns west to east (column 1 is the
@@ -19,7 +19,7 @@
 // opens it as a GridInput with its row source, and one row in input/InputForms.cpp. Adding a
 // single-file form: one reader file under src/gridfiles/ with a class derived from ShiftGridFile
 // (listed with the other readers in CMakeLists.txt), its GridFileForm value and one row in the
-// table of gridfiles/ShiftGridFile.cpp; GridFileRows serves its sub-grids through this interface.
+// table of gridfiles/ShiftGridFile.cpp; GridFileSet serves its sub-grids through this interface.
 // Either way, plus its tests.
 #pragma once
 
@@ -35,7 +35,9 @@
 
 namespace kestov {
 
-// The facts of one sub-grid (a TERVAL pair is one sub-grid with no name and no parent).
+// The facts of one sub-grid (a TERVAL pair is one sub-grid with no name and no parent): the one
+// lattice of every form, in 64 bits. The 32-bit view of a TERVAL header is made from it by
+// NarrowToTerval (input/GridGeometry.hpp).
 struct SubGrid {
   std::string name;       // its name in the file (NTv2 SUB_NAME), blanks dropped; empty for a pair
   std::string parent;     // the name of the sub-grid it refines; empty at the top level
@@ -47,6 +49,11 @@ struct SubGrid {
   double lonSpacing = 0;  // between columns, degrees (positive)
   std::int64_t rows = 0;
   std::int64_t columns = 0;
+  bool accuracies = false;  // the file holds the accuracies of both shifts
+  // The position of node (row i, column k), both 0-based from the south-west corner, degrees:
+  // south + i x latSpacing and west + k x lonSpacing, in 64 bits.
+  double Latitude(std::int64_t i) const { return south + static_cast<double>(i) * latSpacing; }
+  double Longitude(std::int64_t k) const { return west + static_cast<double>(k) * lonSpacing; }
   bool operator==(const SubGrid&) const = default;
 };
 
@@ -65,11 +72,16 @@ class RowSource {
   // Reads the next row: every column, west to east, into `lat` and `lon` (each as long as the
   // sub-grid has columns), in the conventions above.
   virtual void ReadNext(std::span<float> lat, std::span<float> lon) = 0;
+  // The same with the accuracies of both shifts (seconds of arc) into `latAccuracy` and
+  // `lonAccuracy`, of the same length; -1 (unknown) where the sub-grid holds none.
+  virtual void ReadNextWithAccuracies(std::span<float> lat, std::span<float> lon,
+                                      std::span<float> latAccuracy, std::span<float> lonAccuracy);
 };
 
-// An opened input: its sub-grids (at least one; the first is the one the classic layouts
-// take) and a source of rows for each. The files stay open as long as the input lives (the
-// TERVAL pair's files stay on the run's channels inLat and inLon instead).
+// An opened input, the grid set: its sub-grids (at least one, in file order; a parent before
+// its children; the first is the one the classic layouts take) and a source of rows for each.
+// The files stay open as long as the input lives (the TERVAL pair's files stay on the run's
+// channels inLat and inLon instead).
 class GridInput {
  public:
   virtual ~GridInput() = default;

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "gridfiles/FormsAndKinds.hpp"
+#include "gridfiles/GridInput.hpp"
 
 namespace kestov {
 
@@ -25,5 +27,23 @@ struct GridGeometry {
 inline double LatticePosition(float edge, float spacing, std::int64_t index) {
   return static_cast<double>(edge) + static_cast<double>(spacing) * static_cast<double>(index - 1);
 }
+
+// The one narrowing of a sub-grid's 64-bit lattice to the 32-bit geometry of a TERVAL header:
+// the south-west node and the spacings rounded to 32-bit reals, the far edges formed from them
+// as a header's are. A pair's own sub-grid narrows back exactly to its header. Fails (kCounts,
+// kEdges) when the counts or the edges do not fit 32 bits; `geometry` is then left as it was.
+enum class NarrowingProblem { kNone, kCounts, kEdges };
+NarrowingProblem NarrowToTerval(const SubGrid& grid, GridGeometry& geometry);
+
+// How far (degrees) the narrowing moves the nodes of rows firstRow..lastRow and columns
+// firstColumn..lastColumn (1-based): the differences grow along a row or column, so the outer
+// nodes bound them.
+double NarrowingShift(const SubGrid& grid, const GridGeometry& geometry, std::int32_t firstRow,
+                      std::int32_t lastRow, std::int32_t firstColumn, std::int32_t lastColumn);
+
+// The note a summary line ends with when the narrowing moves a node by more than 1e-9 degrees:
+// "; edges and spacings rounded to 32-bit reals move nodes by up to 1.2e-06 degrees"; empty
+// otherwise.
+std::string NarrowingNote(double shift);
 
 }  // namespace kestov

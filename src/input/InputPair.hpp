@@ -39,8 +39,9 @@ struct InputPair {
   Software software{};
   GridGeometry geometry;             // of the sub-grid the run reads, in 32-bit reals
   std::shared_ptr<GridInput> input;  // its sub-grids and rows
+  std::size_t subGrid = 0;           // the sub-grid the run reads, its index in the input
   // The rows of the sub-grid the run reads.
-  RowSource& rows() const { return input->Rows(0); }
+  RowSource& rows() const { return input->Rows(subGrid); }
   std::string headerProblem;  // after kHeaderIncorrect: why (HeaderProblem)
   // After kHeaderIncorrect: the first field in which the two headers disagree; none when they
   // agree but describe no grid that can be read.

@@ -5,11 +5,12 @@
 
 extern "C" __attribute__((visibility("default"))) const kestov::LibraryEntryPoints*
 kestov_library_entry_points() {
-  static const kestov::LibraryEntryPoints points{
-      kestov::kLibraryTableHeader,  &kestov::OpenGeoTiffFile,    &kestov::CreateNtv2Writer,
-      &kestov::CreateGeoTiffWriter, &kestov::ExportNtv2GridFile, &kestov::ExportGeoTiffGridFile,
-      &kestov::WholeSubGrid,        &kestov::LookUpEpsgCrs,      &kestov::ComputePlotLayout,
-      &kestov::SmallestPlotWidth,   &kestov::DrawPlot,
-  };
+  static const kestov::LibraryEntryPoints points{kestov::kLibraryTableHeader,
+                                                 &kestov::OpenGeoTiffFile,
+                                                 &kestov::CreateGeoTiffWriter,
+                                                 &kestov::LookUpEpsgCrs,
+                                                 &kestov::ComputePlotLayout,
+                                                 &kestov::SmallestPlotWidth,
+                                                 &kestov::DrawPlot};
   return &points;
 }

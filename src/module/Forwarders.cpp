@@ -97,30 +97,8 @@ OpenedGridFile OpenGeoTiffFile(std::unique_ptr<ByteSource> bytes) {
   return Module().openGeoTiffFile(std::move(bytes));
 }
 
-std::unique_ptr<WindowWriter> CreateNtv2Writer(Channels& channels, const WindowOutput& output) {
-  return Module().createNtv2Writer(channels, output);
-}
-
 std::unique_ptr<WindowWriter> CreateGeoTiffWriter(Channels& channels, const WindowOutput& output) {
   return Module().createGeoTiffWriter(channels, output);
-}
-
-void ExportNtv2GridFile(ShiftGridFile& file, std::string_view inputName,
-                        std::span<const SubGridPart> parts, Channels& channels,
-                        std::string_view outName, const ExportOptions& options,
-                        RowProgress* progress) {
-  Module().exportNtv2GridFile(file, inputName, parts, channels, outName, options, progress);
-}
-
-void ExportGeoTiffGridFile(ShiftGridFile& file, std::string_view inputName,
-                           std::span<const SubGridPart> parts, Channels& channels,
-                           std::string_view outName, const ExportOptions& options,
-                           RowProgress* progress) {
-  Module().exportGeoTiffGridFile(file, inputName, parts, channels, outName, options, progress);
-}
-
-SubGridPart WholeSubGrid(const GridFileFacts& facts, std::size_t index) {
-  return Module().wholeSubGrid(facts, index);
 }
 
 CrsLookUp LookUpEpsgCrs(int code) { return Module().lookUpEpsgCrs(code); }

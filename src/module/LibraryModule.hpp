@@ -1,10 +1,11 @@
 // The code that uses libtiff, libgeotiff, libproj, libdeflate and Cairo (the GeoTIFF reader,
-// the exports, the drawing of pictures) is loaded by the program only when a run needs it: the
-// program's start, and every run that reads and writes the TERVAL forms alone, pays nothing for
-// those libraries. The code is a module beside the program (kestov-libraries.so) that hands
-// out its entry points in one table; the program's own functions of the same names pass each
-// call on. The table opens with its version and its size, which the program checks before it
-// calls anything in it. Tests, benchmarks and fuzz targets link the code itself.
+// the GeoTIFF export and the CRS look-up, the drawing of pictures), and nothing else, is loaded by
+// the program only when a run needs it: the program's start, and every run that reads and writes
+// the TERVAL forms alone, pays nothing for those libraries. The code is a module beside the program
+// (kestov-libraries.so) that hands out its entry points in one table; the program's own functions
+// of the same names pass each call on. The table opens with its version and its size, which the
+// program checks before it calls anything in it. Tests, benchmarks and fuzz targets link the code
+// itself.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +15,6 @@
 #include <string_view>
 
 #include "exports/ExportCrs.hpp"
-#include "exports/GridFileExports.hpp"
 #include "gridfiles/ShiftGridFile.hpp"
 #include "io/Channels.hpp"
 #include "io/Progress.hpp"
@@ -38,18 +38,8 @@ struct LibraryTableHeader {
 struct LibraryEntryPoints {
   LibraryTableHeader header;
   OpenedGridFile (*openGeoTiffFile)(std::unique_ptr<ByteSource> bytes);
-  std::unique_ptr<WindowWriter> (*createNtv2Writer)(Channels& channels, const WindowOutput& output);
   std::unique_ptr<WindowWriter> (*createGeoTiffWriter)(Channels& channels,
                                                        const WindowOutput& output);
-  void (*exportNtv2GridFile)(ShiftGridFile& file, std::string_view inputName,
-                             std::span<const SubGridPart> parts, Channels& channels,
-                             std::string_view outName, const ExportOptions& options,
-                             RowProgress* progress);
-  void (*exportGeoTiffGridFile)(ShiftGridFile& file, std::string_view inputName,
-                                std::span<const SubGridPart> parts, Channels& channels,
-                                std::string_view outName, const ExportOptions& options,
-                                RowProgress* progress);
-  SubGridPart (*wholeSubGrid)(const GridFileFacts& facts, std::size_t index);
   CrsLookUp (*lookUpEpsgCrs)(int code);
   PlotLayout (*computePlotLayout)(const PlotContent& content, int width);
   int (*smallestPlotWidth)(const PlotContent& content);

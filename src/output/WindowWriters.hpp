@@ -2,8 +2,8 @@
 // when the writer is made, then the window's rows south to north, then Finish, which writes
 // everything out before the caller reports success. Adding an output kind is one writer (a
 // WindowWriterFactory) and one row of a table of outputs (output/OutputKinds.hpp for the
-// dialogue's, cli/Tables.hpp for the command line's own); an export that also writes an NTv2 or
-// GeoTIFF input in its own positions names that writer (a GridFileExporter) in its row too.
+// dialogue's, cli/Tables.hpp for the command line's own). The exports' writers take a list of
+// images instead of a window (output/ExportImages.hpp), each with its rows.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,8 @@
 #include "window/ExtractionWindow.hpp"
 
 namespace kestov {
+
+struct ExportImages;
 
 // Descriptive fields of the single-file exports (ignored by the TERVAL layouts).
 // The GeoTIFF texts are written as given (empty: the tag or item is left out).
@@ -59,6 +61,8 @@ struct WindowOutput {
   // changes it (WriteWindowGatheringStatistics). The writers of the TERVAL layouts honour it;
   // the exports, which need no statistics, are never given any.
   ShiftStatistics* gathering = nullptr;
+  // The exports' images, which their writers write in place of the window (WriteImages).
+  const ExportImages* images = nullptr;
 };
 
 // The threads an output is written with: `threads`, or every processor the process may use.
@@ -78,6 +82,13 @@ class WindowWriter {
   // After Finish, where the statistics were gathered in the writer's own pass: writes again the
   // headers that hold them, now that they are known.
   virtual void WriteHeadersAgain() {}
+  // The exports: the rows of image `image` of WindowOutput::images follow, each by
+  // WriteImageRow: its part's columns, `row` 0-based from the sub-grid's south, the accuracies
+  // empty where the image holds none.
+  virtual void BeginImage(std::size_t /*image*/) {}
+  virtual void WriteImageRow(std::int64_t /*row*/, std::span<float> /*lat*/,
+                             std::span<float> /*lon*/, std::span<const float> /*latAccuracy*/,
+                             std::span<const float> /*lonAccuracy*/) {}
 };
 
 // The writers of the TERVAL layouts: create the output files on outLat and outLon and write

@@ -12,11 +12,4 @@ WindowNodes WindowNodePositions(const GridGeometry& geometry, const ExtractionWi
           FarEdge(window.lastRow, geometry.dy, geometry.ymin).value_or(0)};
 }
 
-WindowLattice WindowLatticePositions(const GridGeometry& geometry, const ExtractionWindow& window) {
-  return {LatticePosition(geometry.xmin, geometry.dx, window.firstColumn),
-          LatticePosition(geometry.xmin, geometry.dx, window.lastColumn),
-          LatticePosition(geometry.ymin, geometry.dy, window.firstRow),
-          LatticePosition(geometry.ymin, geometry.dy, window.lastRow)};
-}
-
 }  // namespace kestov

@@ -37,11 +37,4 @@ struct WindowNodes {
 };
 WindowNodes WindowNodePositions(const GridGeometry& geometry, const ExtractionWindow& window);
 
-// The same nodes on the pair's lattice in 64 bits (LatticePosition), for the outputs that hold
-// positions as 64-bit reals; not rounded to 32 bits, which would move them off the lattice.
-struct WindowLattice {
-  double west = 0, east = 0, south = 0, north = 0;  // degrees, as in WindowNodes
-};
-WindowLattice WindowLatticePositions(const GridGeometry& geometry, const ExtractionWindow& window);
-
 }  // namespace kestov

@@ -123,7 +123,8 @@ TEST(AtCommand, RefusesPointsAndNamesBeforeReadingTheGrid) {
   } cases[] = {
       {{"at", "kerno", "30"}, "the last latitude, '30', has no longitude"},
       {{"at", "kerno", "30", "east"}, "point 1: '30 east' is not a latitude and a longitude"},
-      {{"at", "kerno", "--subgrid", "A", "30", "-100"}, "is a TERVAL pair, which has no sub-grids"},
+      {{"at", "kerno", "--subgrid", "A", "30", "-100"},
+       "only an NTv2 or GeoTIFF file has sub-grids"},
       {{"at", "nothing", "30", "-100"}, "nothing"},
   };
   for (const auto& c : cases) {

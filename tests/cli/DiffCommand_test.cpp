@@ -206,7 +206,7 @@ TEST(DiffCommand, APairAgreesWithItsOwnNtv2AndGeoTiffExports) {
     const char* said;
   };
   const Case cases[] = {
-      {"p", "p.gsb", "B:          p.gsb (NTv2, sub-grid 'KESTOV', 30 x 24)"},
+      {"p", "p.gsb", "B:          p.gsb (NTv2 sub-grid 'KESTOV', 30 x 24)"},
       {"p.gsb", "p", "A:          p.gsb (NTv2"},
       {"p.las", "p.tif", "B:          p.tif (GeoTIFF"},
       {"p.tif", "p.gsb", "Lattices:   the same; compared node by node"},
@@ -245,12 +245,11 @@ TEST(DiffCommand, SubGridsAreChosenByName) {
       {{"--subgrid", "CHILD1", "two.gsb", "child.gsb"}, 3, "Lattices:   the same"},
       {{"--subgrid", "PARENT2", "other.gsb", "two.gsb", "--quiet"},
        2,
-       "--subgrid: B, 'two.gsb', has no sub-grid 'PARENT2' (its sub-grids: 'PARENT1', "
-       "'CHILD1')"},
+       "--subgrid: 'two.gsb' has no sub-grid named 'PARENT2'; its sub-grids are 'PARENT1', 'CHILD1'"},
       {{"two.gsb", "two.gsb"},
        2,
-       "A: 'two.gsb' holds 2 sub-grids ('PARENT1', 'CHILD1'); choose one with --subgrid"},
-      {{"child.gsb", "other.gsb"}, 2, "B: 'other.gsb' holds 2 sub-grids"},
+       "--subgrid: 'two.gsb' holds 2 sub-grids ('PARENT1', 'CHILD1'); diff needs one of them"},
+      {{"child.gsb", "other.gsb"}, 2, "--subgrid: 'other.gsb' holds 2 sub-grids"},
       {{"--subgrid", "CHILD1", "a", "a"}, 2, "--subgrid: neither A nor B"},
       {{"a", "child.gsb"},
        2,

@@ -1,4 +1,5 @@
-// The man page against the program: every option of each command's --help stands in that
+// The man page against the program: its synopsis and its list of commands name the commands of
+// the command table in its order, every option of each command's --help stands in that
 // command's synopsis, and the page's version is the program's.
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CommandTable.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kestov::test {
@@ -47,10 +49,45 @@ std::vector<std::string> HelpOptions(const std::string& help) {
   return options;
 }
 
+// The commands a section names by lines beginning with `lead` ("\n.B kestov ", "\n.TP\n.B "),
+// in their order.
+std::vector<std::string> CommandsNamed(const std::string& page, const std::string& section,
+                                       const std::string& lead) {
+  const std::size_t begin = page.find("\n.SH " + section + "\n");
+  const std::size_t end = page.find("\n.SH", begin + 1);
+  const std::string text = page.substr(begin, end - begin);
+  std::vector<std::string> names;
+  for (std::size_t at = text.find(lead); at != std::string::npos; at = text.find(lead, at + 1)) {
+    const std::size_t from = at + lead.size();
+    const std::string name = text.substr(from, text.find_first_of(" \n", from) - from);
+    if (!name.empty() && name[0] != '-') names.push_back(name);
+  }
+  return names;
+}
+
+TEST(ManPage, ListsTheCommandsOfTheTableInItsOrder) {
+  const std::string page = ManPage();
+  std::vector<std::string> table;
+  for (const cli::CommandRow& row : cli::CommandTable()) table.emplace_back(row.name);
+  EXPECT_EQ(CommandsNamed(page, "SYNOPSIS", "\n.B kestov "), table);
+  EXPECT_EQ(CommandsNamed(page, "COMMANDS", "\n.TP\n.B "), table);
+  // --help gives each its line from the table.
+  TempDir run;
+  const ProcessResult help = RunKestovArguments(run.path(), {"--help"});
+  for (const cli::CommandRow& row : cli::CommandTable()) {
+    std::string line = "  " + std::string(row.name);
+    line.resize(30, ' ');
+    EXPECT_NE(help.standardOutput.find(line + std::string(row.description) + "\n"),
+              std::string::npos)
+        << help.standardOutput;
+  }
+}
+
 TEST(ManPage, EachSynopsisHoldsEveryOptionOfItsCommandsHelp) {
   const std::string page = ManPage();
   TempDir run;
-  for (const std::string command : {"info", "convert", "plot", "diff", "at", "check"}) {
+  for (const cli::CommandRow& row : cli::CommandTable()) {
+    const std::string command(row.name);
     SCOPED_TRACE(command);
     const ProcessResult help = RunKestovArguments(run.path(), {command, "--help"});
     ASSERT_EQ(help.exitStatus, 0);

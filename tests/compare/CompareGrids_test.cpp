@@ -1,7 +1,6 @@
 // The comparison of two grids on in-memory rows: node by node, interpolated, windowed, with the
-// readings of B's sign and unit, and with values that are not numbers. The grids hand out one
-// row buffer that each read overwrites, so a comparison that kept an earlier row without
-// copying it would compare the wrong values.
+// readings of B's sign and unit, and with values that are not numbers. The grids count their
+// reads, so a comparison that read a row twice or beyond the last row shows.
 #include "compare/CompareGrids.hpp"
 
 #include <gtest/gtest.h>
@@ -22,9 +21,9 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 // Latitude and longitude shift (seconds of arc, longitude positive west) at a node position.
 using ShiftsAt = std::function<std::pair<float, float>(double longitude, double latitude)>;
 
-class MemoryGrid final : public GridRows {
+class MemoryGrid final : public RowSource {
  public:
-  MemoryGrid(const GridLattice& lattice, const ShiftsAt& shifts) : lattice_(lattice) {
+  MemoryGrid(const SubGrid& lattice, const ShiftsAt& shifts) : lattice_(lattice) {
     const auto n = static_cast<std::size_t>(lattice.rows * lattice.columns);
     lat_.resize(n);
     lon_.resize(n);
@@ -34,27 +33,26 @@ class MemoryGrid final : public GridRows {
             shifts(lattice.Longitude(k), lattice.Latitude(i));
       }
     }
-    rowLat_.resize(static_cast<std::size_t>(lattice.columns));
-    rowLon_.resize(rowLat_.size());
   }
 
-  const GridLattice& lattice() const override { return lattice_; }
-  std::string Description() const override { return "memory"; }
-  void Begin(std::int64_t first) override {
+  const SubGrid& lattice() const { return lattice_; }
+  // As a grid of the comparison.
+  operator ComparedGrid() { return {lattice_, *this}; }
+  void Begin(std::int64_t firstRow) override {
     ++begins;
-    next_ = first;
+    next_ = firstRow - 1;
   }
-  void ReadNext() override {
+  void ReadNext(std::span<float> lat, std::span<float> lon) override {
     ASSERT_LT(next_, lattice_.rows) << "read beyond the last row";
+    ASSERT_EQ(lat.size(), static_cast<std::size_t>(lattice_.columns));
+    ASSERT_EQ(lon.size(), lat.size());
     ++reads;
     for (std::int64_t k = 0; k < lattice_.columns; ++k) {
-      rowLat_[static_cast<std::size_t>(k)] = lat_[Index(next_, k)];
-      rowLon_[static_cast<std::size_t>(k)] = lon_[Index(next_, k)];
+      lat[static_cast<std::size_t>(k)] = lat_[Index(next_, k)];
+      lon[static_cast<std::size_t>(k)] = lon_[Index(next_, k)];
     }
     ++next_;
   }
-  std::span<const float> lat() const override { return rowLat_; }
-  std::span<const float> lon() const override { return rowLon_; }
 
   float& Lat(std::int64_t i, std::int64_t k) { return lat_[Index(i, k)]; }
   float& Lon(std::int64_t i, std::int64_t k) { return lon_[Index(i, k)]; }
@@ -66,15 +64,23 @@ class MemoryGrid final : public GridRows {
   std::size_t Index(std::int64_t i, std::int64_t k) const {
     return static_cast<std::size_t>(i * lattice_.columns + k);
   }
-  GridLattice lattice_;
+  SubGrid lattice_;
   std::vector<float> lat_, lon_;
-  std::vector<float> rowLat_, rowLon_;
-  std::int64_t next_ = 0;
+  std::int64_t next_ = 0;  // the next row read, 0-based
 };
 
-GridLattice Lattice(double west, double south, double dx, double dy, std::int64_t columns,
-                    std::int64_t rows) {
-  return {west, south, dx, dy, columns, rows};
+SubGrid Lattice(double west, double south, double dx, double dy, std::int64_t columns,
+                std::int64_t rows) {
+  SubGrid g;
+  g.west = west;
+  g.south = south;
+  g.lonSpacing = dx;
+  g.latSpacing = dy;
+  g.columns = columns;
+  g.rows = rows;
+  g.east = g.Longitude(columns - 1);
+  g.north = g.Latitude(rows - 1);
+  return g;
 }
 
 // Shifts that vary along both axes and not bilinearly, so that a wrong weight or a swapped axis
@@ -90,7 +96,7 @@ GridComparison Compare(MemoryGrid& a, MemoryGrid& b, double tolerance = 0,
 }
 
 TEST(CompareGrids, IdenticalGridsDifferNowhere) {
-  const GridLattice lattice = Lattice(-105, 30, 0.25, 0.5, 9, 7);
+  const SubGrid lattice = Lattice(-105, 30, 0.25, 0.5, 9, 7);
   MemoryGrid a(lattice, Wavy);
   MemoryGrid b(lattice, Wavy);
   const GridComparison c = Compare(a, b);
@@ -125,7 +131,7 @@ TEST(CompareGrids, OneChangedNodeIsReportedWithItsPositionValuesAndMetres) {
       {"latitude shift raised", true, 0.25f},
       {"longitude shift lowered", false, -0.75f},
   };
-  const GridLattice lattice = Lattice(-105, 30, 0.25, 0.5, 9, 7);
+  const SubGrid lattice = Lattice(-105, 30, 0.25, 0.5, 9, 7);
   for (const Case& t : cases) {
     SCOPED_TRACE(t.what);
     MemoryGrid a(lattice, Wavy);
@@ -215,7 +221,7 @@ TEST(CompareGrids, BsSignAndUnitAreNamedWhenTheyExplainEveryDifference) {
        10,
        {}},
   };
-  const GridLattice lattice = Lattice(-105, 30, 0.25, 0.5, 9, 7);
+  const SubGrid lattice = Lattice(-105, 30, 0.25, 0.5, 9, 7);
   for (const Case& t : cases) {
     SCOPED_TRACE(t.what);
     MemoryGrid a(lattice, Wavy);
@@ -229,9 +235,9 @@ TEST(CompareGrids, BsSignAndUnitAreNamedWhenTheyExplainEveryDifference) {
 
 // B's value at (longitude, latitude) by the textbook bilinear formula on B's stored values.
 double Bilinear(MemoryGrid& b, bool latitude, double longitude, double latitudeDegrees) {
-  const GridLattice& g = b.lattice();
-  const double x = (longitude - g.west) / g.dx;
-  const double y = (latitudeDegrees - g.south) / g.dy;
+  const SubGrid& g = b.lattice();
+  const double x = (longitude - g.west) / g.lonSpacing;
+  const double y = (latitudeDegrees - g.south) / g.latSpacing;
   const auto k = std::min<std::int64_t>(static_cast<std::int64_t>(std::floor(x)), g.columns - 2);
   const auto i = std::min<std::int64_t>(static_cast<std::int64_t>(std::floor(y)), g.rows - 2);
   const double fx = x - static_cast<double>(k), fy = y - static_cast<double>(i);
@@ -245,10 +251,10 @@ double Bilinear(MemoryGrid& b, bool latitude, double longitude, double latitudeD
 TEST(CompareGrids, BOnAnotherLatticeIsInterpolatedAtAsNodesInsideIt) {
   struct Case {
     const char* what;
-    GridLattice b;
+    SubGrid b;
   };
   // A: 105 W..100 W by 0.25, 30 N..35 N by 0.25 (21 x 21 nodes).
-  const GridLattice a = Lattice(-105, 30, 0.25, 0.25, 21, 21);
+  const SubGrid a = Lattice(-105, 30, 0.25, 0.25, 21, 21);
   const Case cases[] = {
       {"half the spacing over part of A", Lattice(-104, 31, 0.125, 0.125, 17, 25)},
       {"a spacing off A's, shifted", Lattice(-104.9, 30.05, 0.3, 0.35, 14, 12)},
@@ -266,8 +272,8 @@ TEST(CompareGrids, BOnAnotherLatticeIsInterpolatedAtAsNodesInsideIt) {
       for (std::size_t col = 0; col < row.inside.size(); ++col) {
         double longitude = a.Longitude(static_cast<std::int64_t>(col));
         if (longitude < t.b.west - 1e-9) longitude += 360;
-        const bool inside = longitude >= t.b.west - 1e-9 && longitude <= t.b.East() + 1e-9 &&
-                            latitude >= t.b.south - 1e-9 && latitude <= t.b.North() + 1e-9;
+        const bool inside = longitude >= t.b.west - 1e-9 && longitude <= t.b.east + 1e-9 &&
+                            latitude >= t.b.south - 1e-9 && latitude <= t.b.north + 1e-9;
         ASSERT_EQ(row.inside[col] != 0, inside) << "row " << row.row << " column " << col;
         if (!inside) {
           ++expectedOutside;
@@ -294,8 +300,8 @@ TEST(CompareGrids, BOnAnotherLatticeIsInterpolatedAtAsNodesInsideIt) {
 TEST(CompareGrids, NodesOnBsEdgesAreInsideAndNodesJustBeyondAreNot) {
   // B covers 103 W..102 W and 30 N..31 N at a quarter degree; A's nodes lie every half degree
   // from the same corner, so three of its columns and three of its rows fall on B's nodes.
-  const GridLattice a = Lattice(-103, 30, 0.5, 0.5, 5, 4);
-  const GridLattice b = Lattice(-103, 30, 0.25, 0.25, 5, 5);
+  const SubGrid a = Lattice(-103, 30, 0.5, 0.5, 5, 4);
+  const SubGrid b = Lattice(-103, 30, 0.25, 0.25, 5, 5);
   MemoryGrid ga(a, Wavy);
   MemoryGrid gb(b, Wavy);
   const GridComparison c = Compare(ga, gb);
@@ -305,14 +311,14 @@ TEST(CompareGrids, NodesOnBsEdgesAreInsideAndNodesJustBeyondAreNot) {
   EXPECT_EQ(c.beyond, 0);
 
   // B's north edge a hair south of A's row 2: that row is outside.
-  const GridLattice shorter = Lattice(-103, 30, 0.25, 0.25 - 1e-6, 5, 5);
+  const SubGrid shorter = Lattice(-103, 30, 0.25, 0.25 - 1e-6, 5, 5);
   MemoryGrid gs(shorter, Wavy);
   MemoryGrid ga2(a, Wavy);
   EXPECT_EQ(Compare(ga2, gs).compared, 6);
 }
 
 TEST(CompareGrids, AWindowTakesOnlyAsNodesInsideIt) {
-  const GridLattice a = Lattice(-105, 30, 0.25, 0.25, 21, 21);
+  const SubGrid a = Lattice(-105, 30, 0.25, 0.25, 21, 21);
   struct Case {
     const char* what;
     DegreeBox box;
@@ -351,7 +357,7 @@ TEST(CompareGrids, AWindowTakesOnlyAsNodesInsideIt) {
 }
 
 TEST(CompareGrids, ToleranceAndValuesThatAreNotNumbers) {
-  const GridLattice lattice = Lattice(10, -40, 1, 1, 4, 3);
+  const SubGrid lattice = Lattice(10, -40, 1, 1, 4, 3);
   MemoryGrid a(lattice, [](double, double) { return std::pair{1.0f, 2.0f}; });
   MemoryGrid b(lattice, [](double, double) { return std::pair{1.0f, 2.0f}; });
   b.Lat(0, 0) = 1.5f;   // exactly at the tolerance: not beyond

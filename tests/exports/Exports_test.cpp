@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "gridfiles/Ntv2Grid.hpp"
+#include "gridfiles/ShiftGridFile.hpp"
 #include "stats/GridPairFixture.hpp"
 #include "support/GridFileMakers.hpp"
 #include "support/TestSupport.hpp"
@@ -316,6 +318,58 @@ std::vector<test::Ntv2SubGrid> WideParentAndChild() {
           {"CHILD1", "PARENT1", 180060, 180120, -36120, -36060, 15, 15}};
 }
 
+// A pair's GeoTIFF export and the GeoTIFF export of its NTv2 export are the same grid: the same
+// origin and pixel size (bit for bit: the NTv2 file's seconds of arc read back as the pair's
+// degrees) and the same values in both bands, on spacings that are no whole number of seconds.
+TEST(Exports, APairsGeoTiffIsThatOfItsNtv2Export) {
+  for (const char* sample : {"--columns 37 --rows 29 --west -131.3 --south -41.7 --dx 0.1 "
+                             "--dy 0.083333333",
+                             "--columns 300 --rows 270 --west 163.25 --south 10.05 --dx "
+                             "0.0166667 --dy 0.0083333"}) {
+    SCOPED_TRACE(sample);
+    test::TempDir run;
+    test::MakeSample(run.path(), sample);
+    for (const std::vector<std::string>& convert : std::vector<std::vector<std::string>>{
+             {"convert", "kerno", "--to", "geotiff", "-o", "direct"},
+             {"convert", "kerno", "--to", "ntv2", "-o", "step"},
+             {"convert", "step.gsb", "--to", "geotiff", "-o", "through"}}) {
+      const ProcessResult made = test::RunKestovArguments(run.path(), convert);
+      ASSERT_EQ(made.exitStatus, 0) << made.standardError;
+    }
+    OpenedGridFile direct = OpenShiftGridFile(OpenFileBytes((run / "direct.tif").string()));
+    OpenedGridFile through = OpenShiftGridFile(OpenFileBytes((run / "through.tif").string()));
+    ASSERT_TRUE(direct.file && through.file) << direct.error << through.error;
+    ASSERT_EQ(direct.file->facts().subGrids.size(), 1u);
+    ASSERT_EQ(through.file->facts().subGrids.size(), 1u);
+    const SubGridFacts& a = direct.file->facts().subGrids[0];
+    const SubGridFacts& b = through.file->facts().subGrids[0];
+    ASSERT_EQ(a.rows, b.rows);
+    ASSERT_EQ(a.columns, b.columns);
+    // The tie point (north-west node) and the pixel scale.
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(a.extent.north),
+              std::bit_cast<std::uint64_t>(b.extent.north));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(a.extent.west),
+              std::bit_cast<std::uint64_t>(b.extent.west));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(a.extent.latStep),
+              std::bit_cast<std::uint64_t>(b.extent.latStep));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(a.extent.lonStep),
+              std::bit_cast<std::uint64_t>(b.extent.lonStep));
+    const auto n = static_cast<std::size_t>(a.columns);
+    std::vector<float> v[4];
+    for (auto& x : v) x.resize(n);
+    for (std::int64_t r = 0; r < a.rows; ++r) {
+      ASSERT_TRUE(direct.file->ReadRow(0, r, {v[0], v[1], {}, {}}));
+      ASSERT_TRUE(through.file->ReadRow(0, r, {v[2], v[3], {}, {}}));
+      for (std::size_t c = 0; c < n; ++c) {
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(v[0][c]), std::bit_cast<std::uint32_t>(v[2][c]))
+            << "row " << r << " column " << c;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(v[1][c]), std::bit_cast<std::uint32_t>(v[3][c]))
+            << "row " << r << " column " << c;
+      }
+    }
+  }
+}
+
 TEST(Exports, GeoTiffPassesTheCloudOptimizedValidator) {
   KESTOV_REQUIRE_COG_VALIDATOR();
   KESTOV_REQUIRE_TOOL("gdalinfo");
@@ -559,33 +613,47 @@ TEST(Exports, SubGridNamesThatDifferByTrailingBlanksClashInNtv2) {
 }
 
 TEST(Exports, Ntv2RecordsAndRowOrder) {
-  Ntv2Header header;
-  header.systemFrom = "DATUM_A";
-  header.systemTo = "DATUM_B";
-  header.southLat = 36000;
-  header.westLong = 360000;
-  header.eastLong = 359000;
-  header.count = 6;
-  const auto bytes = EncodeNtv2Header(header);
-  const std::string text(bytes.begin(), bytes.end());
-  EXPECT_EQ(text.substr(0, 12), std::string("NUM_OREC\x0b\0\0\0", 12));
-  EXPECT_EQ(text.substr(48, 16), "GS_TYPE SECONDS ");
-  EXPECT_EQ(text.substr(64, 16), "VERSION NTv2.0  ");
-  EXPECT_EQ(text.substr(80, 16), "SYSTEM_FDATUM_A ");
-  EXPECT_EQ(text.substr(192, 16), "PARENT  NONE    ");
-  EXPECT_EQ(text.substr(336, 8), "GS_COUNT");
-  double southLat = 0;
-  std::memcpy(&southLat, bytes.data() + 248, 8);
-  EXPECT_EQ(southLat, 36000.0);
-  // A row goes east to west, four reals a node.
-  const float lat[] = {1, 2, 3};
-  const float lon[] = {-1, -2, -3};
-  std::uint8_t row[48];
-  EncodeNtv2Row(lat, lon, row);
-  float values[12];
-  std::memcpy(values, row, sizeof values);
-  const float expected[12] = {3, -3, -1, -1, 2, -2, -1, -1, 1, -1, -1, -1};
-  for (int n = 0; n < 12; ++n) EXPECT_EQ(values[n], expected[n]) << n;
+  for (const bool big : {false, true}) {
+    SCOPED_TRACE(big ? "big-endian" : "little-endian");
+    Ntv2Records r(big);
+    r.Integer("NUM_OREC", 11);
+    r.Text("GS_TYPE", "SECONDS");
+    r.Text("SYSTEM_F", "DATUM_A_LONGER");
+    r.Real("S_LAT", 36000);
+    const std::string text(r.bytes().begin(), r.bytes().end());
+    ASSERT_EQ(text.size(), 64u);
+    EXPECT_EQ(text.substr(0, 16), big ? std::string("NUM_OREC\0\0\0\x0b\0\0\0\0", 16)
+                                      : std::string("NUM_OREC\x0b\0\0\0\0\0\0\0", 16));
+    EXPECT_EQ(text.substr(16, 16), "GS_TYPE SECONDS ");
+    EXPECT_EQ(text.substr(32, 16), "SYSTEM_FDATUM_A_");
+    std::uint64_t bits = 0;
+    for (int k = 0; k < 8; ++k) {
+      const auto byte = static_cast<std::uint8_t>(text[static_cast<std::size_t>(56 + k)]);
+      bits |= std::uint64_t{byte} << (8 * (big ? 7 - k : k));
+    }
+    EXPECT_EQ(std::bit_cast<double>(bits), 36000.0);
+    // A row goes east to west, four reals a node; the accuracies -1 where none are given.
+    const float lat[] = {1, 2, 3};
+    const float lon[] = {-1, -2, -3};
+    const float latAccuracy[] = {0.5f, 0.25f, 0.125f};
+    const float lonAccuracy[] = {4, 5, 6};
+    r.Clear();
+    r.Row(lat, lon, {}, {});
+    r.Row(lat, lon, latAccuracy, lonAccuracy);
+    ASSERT_EQ(r.bytes().size(), 96u);
+    float values[24];
+    for (int n = 0; n < 24; ++n) {
+      std::uint32_t v = 0;
+      for (int k = 0; k < 4; ++k) {
+        v |= std::uint32_t{r.bytes()[static_cast<std::size_t>(4 * n + k)]}
+             << (8 * (big ? 3 - k : k));
+      }
+      values[n] = std::bit_cast<float>(v);
+    }
+    const float expected[24] = {3, -3, -1,     -1, 2, -2, -1,    -1, 1, -1, -1,   -1,
+                                3, -3, 0.125f, 6,  2, -2, 0.25f, 5,  1, -1, 0.5f, 4};
+    for (int n = 0; n < 24; ++n) EXPECT_EQ(values[n], expected[n]) << n;
+  }
   const auto end = Ntv2EndRecord();
   EXPECT_EQ(std::string(end.begin(), end.end()), std::string("END     \0\0\0\0\0\0\0\0", 16));
 }

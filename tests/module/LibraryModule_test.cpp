@@ -1,8 +1,8 @@
 // The program loads the code that uses libtiff, libgeotiff, libproj, libdeflate and Cairo as a
 // module, only for a run that needs it: the loader's own account of what it loads (LD_DEBUG)
 // shows which runs load it, and a program without its module still reads and writes the
-// TERVAL forms, and ends every other run with one message, as it does with a module that is cut
-// short or comes from another build.
+// TERVAL forms and NTv2, and ends every other run with one message, as it does with a module that
+// is cut short or comes from another build.
 #include <elf.h>
 #include <gtest/gtest.h>
 
@@ -40,7 +40,8 @@ TEST(LibraryModule, OnlyRunsThatNeedTheLibrariesLoadThem) {
       {"the facts of a pair", "info kerno --quiet", false},
       {"a graphics output", "convert kerno --to graphics --units metres -o g --quiet", false},
       {"an ASCII transfer output", "convert kerno --to ascii -o a --quiet", false},
-      {"an NTv2 export", "convert kerno --to ntv2 -o n --quiet", true},
+      {"an NTv2 export", "convert kerno --to ntv2 -o n --source-datum A --quiet", false},
+      {"an NTv2 export of an NTv2 file", "convert n.gsb --to ntv2 -o m --quiet", false},
       {"a GeoTIFF export", "convert kerno --to geotiff -o t --quiet", true},
       {"a picture", "plot kerno -o p.png --quiet", true},
   };
@@ -66,6 +67,11 @@ TEST(LibraryModule, WithoutItsModuleTheProgramWritesTheTervalFormsAndRefusesTheR
       test::RunCommand(run.path(), alone + "convert kerno --to graphics -o g --quiet");
   EXPECT_EQ(graphics.exitStatus, 0) << graphics.standardError;
   EXPECT_TRUE(fs::exists(run / "g.lag") && fs::exists(run / "g.log"));
+  // The NTv2 export uses none of the module's libraries.
+  const test::ProcessResult ntv2 =
+      test::RunCommand(run.path(), alone + "convert kerno --to ntv2 -o n --quiet");
+  EXPECT_EQ(ntv2.exitStatus, 0) << ntv2.standardError;
+  EXPECT_TRUE(fs::exists(run / "n.gsb"));
   for (const char* arguments :
        {"convert kerno --to geotiff -o t --quiet", "plot kerno -o p.png --quiet"}) {
     SCOPED_TRACE(arguments);

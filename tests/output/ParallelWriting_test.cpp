@@ -11,6 +11,7 @@
 
 #include "cli/CommandLine.hpp"
 #include "io/Files.hpp"
+#include "support/GridFileMakers.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kestov {
@@ -26,9 +27,20 @@ TEST(ParallelWriting, EveryThreadCountWritesTheSameBytes) {
   struct Case {
     const char* what;
     const char* sample;
-    std::vector<std::string> convert;  // after "convert kerno"
+    std::vector<std::string> convert;  // after "convert INPUT"
     std::vector<std::string> files;
+    std::string input = "kerno";
+    std::string bytes = "";  // where given, the input file's
   };
+  // A GeoTIFF of a parent and a child, each with accuracies (four samples), the parent wider
+  // and taller than one tile.
+  test::TiffImage parent;
+  parent.gridName = "PARENT1";
+  parent.accuracy = true;
+  parent.width = 300;
+  parent.height = 270;
+  test::TiffImage child = test::ChildImage("CHILD1", "PARENT1");
+  child.accuracy = true;
   const Case cases[] = {
       {"ASCII transfer, 1030 columns",
        "--columns 1030 --rows 300 --dy 0.1",
@@ -47,6 +59,12 @@ TEST(ParallelWriting, EveryThreadCountWritesTheSameBytes) {
        {"--to", "geotiff"},
        {"out.tif"}},
       {"GeoTIFF of one tile", "--columns 40 --rows 24", {"--to", "geotiff"}, {"out.tif"}},
+      {"GeoTIFF of a grid file's two images, four samples each",
+       "--columns 40 --rows 24",
+       {"--to", "geotiff"},
+       {"out.tif"},
+       "pc.tif",
+       test::MakeGeoTiff({parent, child})},
   };
   // A GeoTIFF's DateTime is the time of the run unless SOURCE_DATE_EPOCH says otherwise.
   const test::ScopedVariable epoch("SOURCE_DATE_EPOCH", "1700000000");
@@ -54,10 +72,11 @@ TEST(ParallelWriting, EveryThreadCountWritesTheSameBytes) {
     SCOPED_TRACE(c.what);
     test::TempDir run;
     test::MakeSample(run.path(), c.sample);
+    if (!c.bytes.empty()) test::WriteFileBytes(run / c.input, c.bytes);
     std::vector<std::string> single;
     for (const char* threads : {"1", "2", "5", ""}) {
       SCOPED_TRACE(std::string("threads ") + (*threads != '\0' ? threads : "(default)"));
-      std::vector<std::string> arguments = {"convert", "kerno", "-o", "out", "--quiet"};
+      std::vector<std::string> arguments = {"convert", c.input, "-o", "out", "--quiet"};
       arguments.insert(arguments.end(), c.convert.begin(), c.convert.end());
       if (*threads != '\0') arguments.insert(arguments.end(), {"--threads", threads});
       const test::ProcessResult result = test::RunKestovArguments(run.path(), arguments);

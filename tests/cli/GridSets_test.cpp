@@ -1,7 +1,7 @@
-// kestov info, convert and plot on NTv2 and GeoTIFF files made here: the exports keep what each
-// file must keep (sub-grids, parents, extents, every shift bit for bit), PROJ's cct applies the
-// exports exactly as the files they came from, and bad requests and bad files are refused with
-// nothing written.
+// kestov info, convert, plot and diff on the grid sets of NTv2 and GeoTIFF files made here: every
+// command chooses its sub-grid alike; the exports keep what each file must keep (sub-grids,
+// parents, extents, every shift bit for bit), PROJ's cct applies the exports exactly as the files
+// they came from, and bad requests and bad files are refused with nothing written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -220,7 +220,7 @@ TEST(GridFileExports, GdalListsTheSubGridsKestovWrote) {
   EXPECT_NE(child.standardOutput.find("parent_grid_name=PARENT1"), std::string::npos);
 }
 
-TEST(GridFileCommands, InfoListsEverySubGridAndTheTerValOutputsTakeOne) {
+TEST(GridSets, InfoListsEverySubGridAndTheTerValOutputsTakeOne) {
   test::TempDir dir;
   test::WriteFileBytes(dir / "le.gsb", test::MakeNtv2(test::ParentAndChild(), false));
   const test::ProcessResult info =
@@ -275,7 +275,7 @@ TEST(GridFileCommands, InfoListsEverySubGridAndTheTerValOutputsTakeOne) {
   EXPECT_EQ(test::ReadFileBytes(dir / "p.png").substr(1, 3), "PNG");
 }
 
-TEST(GridFileCommands, BinaryPairOfAGeoTiffHoldsItsShiftsBitForBit) {
+TEST(GridSets, BinaryPairOfAGeoTiffHoldsItsShiftsBitForBit) {
   test::TempDir dir;
   TiffImage wide;
   wide.width = 30;
@@ -306,7 +306,7 @@ TEST(GridFileCommands, BinaryPairOfAGeoTiffHoldsItsShiftsBitForBit) {
 // Every other output of a grid file, whole or windowed, is that of the binary pair made from it
 // (whose shifts are the file's, bit for bit): the same bytes for the TERVAL outputs, the same
 // statistics for the report, the same grid by kestov diff for the exports.
-TEST(GridFileCommands, EveryOutputOfAGridFileIsThatOfItsBinaryPair) {
+TEST(GridSets, EveryOutputOfAGridFileIsThatOfItsBinaryPair) {
   test::TempDir dir;
   TiffImage wide;
   wide.width = 40;
@@ -365,7 +365,94 @@ TEST(GridFileCommands, EveryOutputOfAGridFileIsThatOfItsBinaryPair) {
   }
 }
 
-TEST(GridFileCommands, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
+// Every command takes --subgrid alike: a name that a file of one sub-grid does not hold is
+// refused (not taken as the only one), a command that needs one of several says so, and a name
+// typed in another case is the sub-grid of that name when only one matches.
+TEST(GridSets, EveryCommandChoosesItsSubGridAlike) {
+  test::TempDir dir;
+  test::WriteFileBytes(dir / "two.gsb", test::MakeNtv2(test::ParentAndChild(), false));
+  test::Ntv2SubGrid only = test::ParentAndChild()[1];
+  only.parent = "NONE";
+  test::WriteFileBytes(dir / "one.gsb", test::MakeNtv2({only}, false));
+  std::vector<test::Ntv2SubGrid> cased = test::ParentAndChild();
+  cased[1].name = "parent1";
+  cased[1].parent = "NONE";
+  test::WriteFileBytes(dir / "cased.gsb", test::MakeNtv2(cased, false));
+  struct Command {
+    const char* name;
+    std::vector<std::string> before;  // the arguments before the file (diff compares it with
+                                      // itself)
+    std::vector<std::string> after;   // after it
+    const char* chose;                // what says which sub-grid was taken, on stdout or stderr
+  };
+  const Command commands[] = {
+      {"info", {"info"}, {}, "Sub-grid:        CHILD1 (parent: PARENT1)"},
+      {"convert", {"convert"}, {"--to", "graphics", "-o", "out"}, "(NTv2 sub-grid 'CHILD1'"},
+      {"plot", {"plot"}, {"-o", "out.png"}, "(NTv2 sub-grid 'CHILD1'"},
+      {"diff", {"diff"}, {}, "A:          two.gsb (NTv2 sub-grid 'CHILD1'"},
+  };
+  for (const Command& command : commands) {
+    SCOPED_TRACE(command.name);
+    const auto run = [&](const std::string& file, std::vector<std::string> subgrid) {
+      std::vector<std::string> arguments = command.before;
+      arguments.push_back(file);
+      if (arguments[0] == "diff") arguments.push_back(file);
+      arguments.insert(arguments.end(), command.after.begin(), command.after.end());
+      arguments.insert(arguments.end(), subgrid.begin(), subgrid.end());
+      return test::RunKestovArguments(dir.path(), arguments);
+    };
+    const auto nothingWritten = [&] {
+      EXPECT_FALSE(std::filesystem::exists(dir / "out.lag"));
+      EXPECT_FALSE(std::filesystem::exists(dir / "out.png"));
+    };
+
+    const test::ProcessResult wrong = run("one.gsb", {"--subgrid", "WRONG"});
+    EXPECT_EQ(wrong.exitStatus, 2) << wrong.standardOutput;
+    EXPECT_EQ(wrong.standardError,
+              "kestov: --subgrid: 'one.gsb' has no sub-grid named 'WRONG'; its sub-grids are "
+              "'CHILD1'\n");
+    EXPECT_EQ(wrong.standardOutput, "");
+    nothingWritten();
+
+    const test::ProcessResult several = run("two.gsb", {});
+    if (std::string_view(command.name) == "info") {
+      // info lists every sub-grid of the set.
+      EXPECT_EQ(several.exitStatus, 0) << several.standardError;
+      EXPECT_NE(several.standardOutput.find("Sub-grid:        PARENT1"), std::string::npos);
+      EXPECT_NE(several.standardOutput.find("Sub-grid:        CHILD1"), std::string::npos);
+    } else {
+      const std::string need =
+          std::string_view(command.name) == "convert" ? "--to graphics" : command.name;
+      EXPECT_EQ(several.exitStatus, 2) << several.standardOutput;
+      EXPECT_EQ(several.standardError,
+                "kestov: --subgrid: 'two.gsb' holds 2 sub-grids ('PARENT1', 'CHILD1'); " + need +
+                    " needs one of them: say which with --subgrid NAME\n");
+      nothingWritten();
+    }
+
+    const test::ProcessResult other = run("two.gsb", {"--subgrid", "child1"});
+    EXPECT_EQ(other.exitStatus, 0) << other.standardError;
+    EXPECT_NE((other.standardOutput + other.standardError).find(command.chose), std::string::npos)
+        << other.standardOutput << other.standardError;
+    EXPECT_EQ(other.standardOutput.find("Sub-grid:        PARENT1"), std::string::npos);
+    std::filesystem::remove(dir / "out.lag");
+    std::filesystem::remove(dir / "out.log");
+    std::filesystem::remove(dir / "out.png");
+
+    // Two names that differ only in case: the exact one is taken, another case matches both.
+    const test::ProcessResult exact = run("cased.gsb", {"--subgrid", "parent1"});
+    EXPECT_EQ(exact.exitStatus, 0) << exact.standardError;
+    const test::ProcessResult both = run("cased.gsb", {"--subgrid", "Parent1"});
+    EXPECT_EQ(both.exitStatus, 2);
+    EXPECT_NE(both.standardError.find("has no sub-grid named 'Parent1'"), std::string::npos)
+        << both.standardError;
+    std::filesystem::remove(dir / "out.lag");
+    std::filesystem::remove(dir / "out.log");
+    std::filesystem::remove(dir / "out.png");
+  }
+}
+
+TEST(GridSets, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
   struct Case {
     std::vector<std::string> args;
     int status;

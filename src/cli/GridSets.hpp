@@ -1,0 +1,79 @@
+// The command line's one way in: an input named on the command line opened as a grid set (a
+// TERVAL pair as a set of one grid, an NTv2 or GeoTIFF file as the set of its sub-grids), the
+// one choice of the sub-grids a command works on, and what the commands say of a set: its
+// name in summaries, the 32-bit view a TERVAL output takes, the report's opening.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/Requests.hpp"
+#include "gridfiles/GridFileRows.hpp"
+#include "gridfiles/GridInput.hpp"
+#include "input/GridGeometry.hpp"
+#include "io/Channels.hpp"
+#include "stats/ShiftStatistics.hpp"
+
+namespace kestov::cli {
+
+// An opened input. A pair's files stay on the two channels it was opened on; a grid file is
+// held by its set.
+struct GridSet {
+  std::string name;                   // as given on the command line
+  NamedPair named;                    // a pair: its form, files and header texts; else empty
+  std::shared_ptr<GridFileSet> file;  // a grid file's set; null for a pair
+  std::shared_ptr<GridInput> grids;   // the set, whatever its form
+  bool IsPair() const { return file == nullptr; }
+  std::span<const SubGrid> subGrids() const { return grids->subGrids(); }
+};
+
+// True when `name` names an existing file that is not one of a pair by its extension: its first
+// bytes then decide what it is (a file that is neither form is refused when it is opened).
+bool NamesGridFile(const std::string& name);
+
+// Opens the input `name`: a grid file by its first bytes, otherwise the pair named by it (a
+// basename or a path with the extension of a form) in the form `from` gives (empty: the form
+// whose files are present), on `lat` and `lon`. Refusals (UsageError) name the argument
+// `which` ("PAIR", or "A" and "B" of diff, which has no --from); a --from or a `subgrid` that
+// the input cannot take is refused before anything is opened. A grid file that cannot be opened
+// or read, or whose headers are refused, ends the run (exit status 1) naming the file.
+GridSet OpenGridSet(Channel& lat, Channel& lon, const std::string& name, const std::string& from,
+                    const std::string& subgrid, const char* which = "PAIR");
+
+// The sub-grids a command works on. `subgrid` is --subgrid (empty when not given): the
+// sub-grid of exactly that name, else the one whose name matches without regard to case when
+// only one does. Without it: the only sub-grid, or every sub-grid when `whole` is true. A
+// command that needs one sub-grid of several is refused naming `need` ("--window", "plot",
+// "--to binary"); a name that matches none (or several without regard to case) is refused
+// listing the names. The same refusals for every command.
+std::vector<std::size_t> SelectSubGrids(const GridSet& set, const std::string& subgrid,
+                                        const std::string& need, bool whole = false);
+std::size_t SelectSubGrid(const GridSet& set, const std::string& subgrid, const std::string& need);
+
+// Sub-grid `index` as a TERVAL header holds it (NarrowToTerval); refuses (UsageError) one whose
+// counts or edges 32 bits do not hold.
+GridGeometry TervalGeometry(const GridSet& set, std::size_t index);
+
+// How summaries name the set and its sub-grid: "kerno.las/.los (binary, 61 x 41)",
+// "n.gsb (NTv2 sub-grid 'CHILD1', 5 x 5)".
+std::string InputText(const GridSet& set, std::size_t index);
+// "NTv2, little-endian, 2 sub-grids"; for a pair its form's title.
+std::string FormText(const GridSet& set);
+
+// Sub-grid `index` as its header holds it, what the exports write from: a grid file's record in
+// its own unit, a pair's 32-bit header widened exactly to degrees (far edges in 64 bits), no
+// name of its own.
+SubGridFacts StoredFacts(const GridSet& set, std::size_t index);
+
+// The set's sub-grid `index` as the TERVAL procedures read an input pair (the picture): the
+// 32-bit geometry, the texts of a title, and its rows.
+InputPair PairView(const GridSet& set, std::size_t index);
+
+// The information report of sub-grid `index`: its opening, then the statistics table.
+void WriteReport(Channels& channels, const GridSet& set, std::size_t index, const GridGeometry& g,
+                 const std::string& name, const ShiftStatistics& whole);
+
+}  // namespace kestov::cli
