@@ -245,7 +245,8 @@ TEST(DiffCommand, SubGridsAreChosenByName) {
       {{"--subgrid", "CHILD1", "two.gsb", "child.gsb"}, 3, "Lattices:   the same"},
       {{"--subgrid", "PARENT2", "other.gsb", "two.gsb", "--quiet"},
        2,
-       "--subgrid: 'two.gsb' has no sub-grid named 'PARENT2'; its sub-grids are 'PARENT1', 'CHILD1'"},
+       "--subgrid: 'two.gsb' has no sub-grid named 'PARENT2'; its sub-grids are 'PARENT1', "
+       "'CHILD1'"},
       {{"two.gsb", "two.gsb"},
        2,
        "--subgrid: 'two.gsb' holds 2 sub-grids ('PARENT1', 'CHILD1'); diff needs one of them"},

@@ -1,13 +1,13 @@
 // The layout's rules that hold whatever the font: texts broken into lines, and the panels'
 // headers, measured by a fixed-pitch stand-in for the font (each byte as wide as half the font
 // size).
-#include "picture/PlotLayout.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include "picture/PlotLayout.hpp"
 
 namespace kestov {
 namespace {
