@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "textrec/Utf8Text.hpp"
 
@@ -175,11 +176,33 @@ std::vector<CheckFinding> CheckNodes(GridInput& input, const CheckSettings& sett
     }
     NodeCounts counts[2];
     std::optional<CheckFinding> spike;
+    // The accuracies of both shifts, where the sub-grid holds them.
+    std::vector<float> accuracy[2];
+    if (g.accuracies) {
+      for (auto& values : accuracy) values.resize(width);
+    }
+    struct AccuracyFault {
+      std::int64_t count = 0;
+      std::tuple<std::int64_t, std::int64_t, float> first{};
+    } notFiniteAccuracy, negativeAccuracy;
     RowSource& source = input.Rows(i);
     source.Begin(1);
     for (std::int64_t r = 1; r <= g.rows; ++r) {
       for (auto& component : rows) std::rotate(component, component + 1, component + 3);
-      source.ReadNext(rows[0][2], rows[1][2]);
+      if (g.accuracies) {
+        source.ReadNextWithAccuracies(rows[0][2], rows[1][2], accuracy[0], accuracy[1]);
+        for (const std::vector<float>& values : accuracy) {
+          for (std::size_t k = 0; k < width; ++k) {
+            const float v = values[k];
+            const bool bad = !std::isfinite(v) ? true : v < 0 && v != -1;
+            if (!bad) continue;
+            AccuracyFault& fault = !std::isfinite(v) ? notFiniteAccuracy : negativeAccuracy;
+            if (fault.count++ == 0) fault.first = {r, static_cast<std::int64_t>(k) + 1, v};
+          }
+        }
+      } else {
+        source.ReadNext(rows[0][2], rows[1][2]);
+      }
       for (int c = 0; c < 2; ++c) {
         const std::vector<float>& row = rows[c][2];
         for (std::size_t k = 0; k < width; ++k) {
@@ -229,6 +252,20 @@ std::vector<CheckFinding> CheckNodes(GridInput& input, const CheckSettings& sett
       }
     }
     if (spike) findings.push_back(*spike);
+    if (notFiniteAccuracy.count > 0) {
+      const auto [row, column, value] = notFiniteAccuracy.first;
+      findings.push_back(AtNode(Severity::kError, "not-finite", i, g, row, column,
+                                std::to_string(notFiniteAccuracy.count) +
+                                    " accuracies are not finite numbers, the first"));
+    }
+    if (negativeAccuracy.count > 0) {
+      const auto [row, column, value] = negativeAccuracy.first;
+      findings.push_back(AtNode(Severity::kWarning, "accuracy", i, g, row, column,
+                                std::to_string(negativeAccuracy.count) +
+                                    " accuracies are negative other than -1 (unknown), the "
+                                    "first " +
+                                    Number(value)));
+    }
   }
 
   // Seams: each child's border nodes against its parent's bilinear value at the same place.

@@ -63,6 +63,56 @@ void CheckSet(FileReport& report, GridInput& input, const CheckOptions& options)
   Add(report, CheckNodes(input, CheckSettings{options.seamTolerance}));
 }
 
+CheckFinding Remark(Severity severity, const char* code, std::size_t subGrid, std::string text) {
+  CheckFinding f;
+  f.severity = severity;
+  f.code = code;
+  f.subGrid = subGrid;
+  f.message = std::move(text);
+  return f;
+}
+
+// What a GeoTIFF's images lack of what the grid collections ask for.
+std::vector<CheckFinding> GeoTiffRemarks(const GridFileFacts& facts) {
+  std::vector<CheckFinding> findings;
+  for (std::size_t i = 0; i < facts.subGrids.size(); ++i) {
+    const SubGridFacts& g = facts.subGrids[i];
+    if (!g.geotiff) continue;
+    const SubGridFacts::GeoTiffImage& image = *g.geotiff;
+    const auto layout = [&](std::string text) {
+      findings.push_back(Remark(Severity::kWarning, "geotiff-layout", i, std::move(text)));
+    };
+    if (!image.crs) {
+      findings.push_back(
+          Remark(Severity::kError, "geotiff", i, "no GeographicTypeGeoKey: the grid names no CRS"));
+    }
+    if (!image.tiled) layout("it is stored in strips, not tiles: not cloud-optimized");
+    if (!image.pixelIsPoint) {
+      layout("its nodes are given as PixelIsArea; the grid collections write PixelIsPoint");
+    }
+    if (!image.type) layout("no TYPE item (HORIZONTAL_OFFSET)");
+    if (!image.descriptions) {
+      layout(
+          "no DESCRIPTION of its latitude_offset and longitude_offset samples (read as samples 1 "
+          "and 2)");
+    }
+    if (!image.units) layout("no UNITTYPE of its offsets (read as arc-second)");
+    if (!image.accuracyUnits) {
+      findings.push_back(Remark(Severity::kWarning, "accuracy", i,
+                                "its accuracy samples have no UNITTYPE: their unit is unknown"));
+    }
+    int children = 0;
+    for (const SubGridFacts& other : facts.subGrids) children += other.parent == g.name ? 1 : 0;
+    if (children > 0 && image.nestedGrids != children) {
+      layout("it has " + std::to_string(children) +
+             " nested grids, but its number_of_nested_grids " +
+             (image.nestedGrids < 0 ? std::string("item is missing")
+                                    : "is " + std::to_string(image.nestedGrids)));
+    }
+  }
+  return findings;
+}
+
 void CheckGridFile(FileReport& report, const CheckOptions& options) {
   std::unique_ptr<ByteSource> bytes = OpenFileBytes(report.file);
   if (bytes == nullptr) {
@@ -84,12 +134,18 @@ void CheckGridFile(FileReport& report, const CheckOptions& options) {
   OpenedGridFile opened = OpenShiftGridFile(OpenFileBytes(report.file));
   if (opened.file == nullptr) {
     bool errorSaid = false;
-    for (const CheckFinding& f : report.findings)
+    for (const CheckFinding& f : report.findings) {
       errorSaid = errorSaid || f.severity == Severity::kError;
-    if (!errorSaid) report.findings.push_back(Unreadable(opened.error));
+    }
+    if (errorSaid) return;
+    // A TIFF that is no grid PROJ reads is refused as such; another file as one not read.
+    CheckFinding f = Unreadable(opened.error);
+    if (detected.form == GridFileForm::kGeoTiff) f.code = "geotiff";
+    report.findings.push_back(std::move(f));
     return;
   }
   GridFileSet set(std::move(opened.file), report.file);
+  Add(report, GeoTiffRemarks(set.facts()));
   CheckSet(report, set, options);
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -262,7 +263,9 @@ std::string GeoTiffFile::Open() {
 
 // The image's tags, then its georeferencing, then its metadata items; empty when all is well.
 std::string GeoTiffFile::CheckImage(ImageLayout& layout, SubGridFacts& grid, bool first) {
+  grid.geotiff.emplace();
   std::string error = CheckTags(layout);
+  grid.geotiff->tiled = layout.tiled;
   if (error.empty()) error = CheckGeoreferencing(layout, grid, first);
   if (error.empty()) error = CheckMetadata(layout, grid);
   return error;
@@ -348,6 +351,8 @@ std::string GeoTiffFile::CheckGeoreferencing(const ImageLayout& layout, SubGridF
            ", neither PixelIsArea (1) nor PixelIsPoint (2)";
   }
   if (first && hasCrs && crs != KvUserDefined) facts_.crsCode = crs;
+  grid.geotiff->pixelIsPoint = raster == RasterPixelIsPoint;
+  grid.geotiff->crs = hasCrs;
 
   double x = 0, y = 0, i = 0, j = 0, sx = 0, sy = 0;
   std::uint16_t tieCount = 0, scaleCount = 0, matrixCount = 0;
@@ -420,8 +425,13 @@ std::string GeoTiffFile::CheckMetadata(ImageLayout& layout, SubGridFacts& grid) 
   std::vector<MetadataItem> items;
   if (TIFFGetField(tif, kGdalMetadataTag, &text) && text != nullptr) items = MetadataItems(text);
   std::map<int, std::string> description, unit, positive, scaleItem, offsetItem;
+  bool typed = false;
   for (const MetadataItem& item : items) {
     if (item.sample == -1) {
+      typed = typed || item.name == "TYPE";
+      if (item.name == "number_of_nested_grids") {
+        grid.geotiff->nestedGrids = std::atoi(item.value.c_str());
+      }
       if (item.name == "TYPE" && item.value != "HORIZONTAL_OFFSET") {
         return "TYPE is " + QuotedBytes(item.value) + ", not HORIZONTAL_OFFSET";
       }
@@ -446,6 +456,8 @@ std::string GeoTiffFile::CheckMetadata(ImageLayout& layout, SubGridFacts& grid) 
     return -1;
   };
   const int lat = sampleOf("latitude_offset"), lon = sampleOf("longitude_offset");
+  grid.geotiff->type = typed;
+  grid.geotiff->descriptions = lat >= 0 && lon >= 0;
   if ((lat < 0) != (lon < 0)) {
     return std::string("DESCRIPTION names ") + (lat < 0 ? "longitude_offset" : "latitude_offset") +
            " but no sample " + (lat < 0 ? "latitude_offset" : "longitude_offset");
@@ -458,7 +470,9 @@ std::string GeoTiffFile::CheckMetadata(ImageLayout& layout, SubGridFacts& grid) 
     layout.latAccuracy = latAccuracy;
     layout.lonAccuracy = lonAccuracy;
     grid.hasAccuracy = true;
+    grid.geotiff->accuracyUnits = unit.contains(latAccuracy) && unit.contains(lonAccuracy);
   }
+  grid.geotiff->units = unit.contains(layout.lat) && unit.contains(layout.lon);
   for (int sample : {layout.lat, layout.lon}) {
     const char* what = sample == layout.lat ? "latitude_offset" : "longitude_offset";
     double& factor = sample == layout.lat ? layout.latFactor : layout.lonFactor;

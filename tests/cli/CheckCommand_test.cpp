@@ -128,6 +128,20 @@ TEST(CheckCommand, EachPlantedFaultOfAnNtv2FileIsFoundByItsCode) {
          return f;
        },
        "warning spike", 0},
+      {"a negative accuracy",
+       [] {
+         std::string f = OneGrid();
+         PutFloat(f, NodeAt(1, 2) + 8, -5);
+         return f;
+       },
+       "warning accuracy", 0},
+      {"a NaN accuracy",
+       [] {
+         std::string f = OneGrid();
+         PutFloat(f, NodeAt(1, 2) + 12, std::numeric_limits<float>::quiet_NaN());
+         return f;
+       },
+       "error not-finite", 1},
       {"a shift of more than 0.1 degree",
        [] {
          std::string f = OneGrid();
@@ -154,6 +168,54 @@ TEST(CheckCommand, EachPlantedFaultOfAnNtv2FileIsFoundByItsCode) {
     EXPECT_EQ(checked.exitStatus, c.exitStatus) << Joined(checked);
     if (c.exitStatus == 0) {
       EXPECT_EQ(Check(folder.path(), {"grid.gsb"}, {"--strict"}).exitStatus, 1);
+    }
+  }
+}
+
+// GeoTIFFs: what PROJ cannot read is an error, what the grid collections ask for beyond that a
+// warning, and a tiled image with every item raises nothing.
+TEST(CheckCommand, GeoTiffsAreHeldToWhatTheCollectionsAskFor) {
+  const auto tiled = [](TiffImage image) {
+    image.tiled = true;
+    return image;
+  };
+  TiffImage area = tiled({});
+  area.pixelIsArea = true;
+  TiffImage undescribed = tiled({});
+  undescribed.describe = false;
+  TiffImage accuracies = tiled({});
+  accuracies.accuracy = true;
+  TiffImage parent = tiled({});
+  parent.gridName = "parent";
+  TiffImage unplaced = tiled({});
+  unplaced.georeferenced = false;
+  const struct {
+    const char* what;
+    std::vector<TiffImage> images;
+    const char* finding;  // none: the file is clean
+    int exitStatus;
+  } cases[] = {
+      {"a tiled image with every item", {tiled({})}, nullptr, 0},
+      {"strips, not tiles", {TiffImage{}}, "warning geotiff-layout", 0},
+      {"PixelIsArea", {area}, "warning geotiff-layout", 0},
+      {"no band descriptions", {undescribed}, "warning geotiff-layout", 0},
+      {"accuracies without a unit", {accuracies}, "warning accuracy", 0},
+      {"a parent without number_of_nested_grids",
+       {parent, tiled(ChildImage("child", "parent"))},
+       "warning geotiff-layout",
+       0},
+      {"no georeferencing", {unplaced}, "error geotiff", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir folder;
+    WriteFileBytes(folder / "grid.tif", MakeGeoTiff(c.images));
+    const Checked checked = Check(folder.path(), {"grid.tif"});
+    EXPECT_EQ(checked.exitStatus, c.exitStatus) << Joined(checked);
+    if (c.finding == nullptr) {
+      EXPECT_TRUE(checked.findings.empty()) << Joined(checked);
+    } else {
+      EXPECT_TRUE(Has(checked, c.finding)) << Joined(checked);
     }
   }
 }
