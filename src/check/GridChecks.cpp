@@ -13,6 +13,8 @@ namespace {
 
 // A shift larger than this (0.1 degree) moves no coordinate of any datum the grids relate.
 constexpr double kImplausible = 360;
+// The least distance (seconds of arc) by which a spike stands outside its neighbours' range.
+constexpr double kSpikeFloor = 0.05;
 // How far, as a part of a spacing, an edge may stand from a node and still be on it.
 constexpr double kOnNode = 1e-6;
 
@@ -101,7 +103,7 @@ bool IsSpike(float value, std::span<const float> neighbours) {
   }
   // Outside its neighbours' range by more than twice that range, and by more than a twentieth
   // of a second: a smooth field's nodes never stand so far out, whatever its gradient.
-  const double margin = 2.0 * (static_cast<double>(high) - low) + 0.05;
+  const double margin = 2.0 * (static_cast<double>(high) - low) + kSpikeFloor;
   return value > high + margin || value < low - margin;
 }
 
@@ -223,6 +225,13 @@ std::vector<CheckFinding> CheckNodes(GridInput& input, const CheckSettings& sett
         const std::vector<float>& m = rows[c][1];
         const std::vector<float>& n = rows[c][2];
         for (std::size_t k = 1; k + 1 < width; ++k) {
+          // A spike stands more than 0.05" beyond both its west and east neighbours: nearly every
+          // node is passed over by that alone.
+          const double value = m[k];
+          if (std::fabs(value - m[k - 1]) <= kSpikeFloor ||
+              std::fabs(value - m[k + 1]) <= kSpikeFloor) {
+            continue;
+          }
           const float around[8] = {s[k - 1], s[k],     s[k + 1], m[k - 1],
                                    m[k + 1], n[k - 1], n[k],     n[k + 1]};
           if (!IsSpike(m[k], around)) continue;
