@@ -201,6 +201,11 @@ void DeclareCheckOptions(CLI::App& command, CheckOptions& options) {
                    "seconds of arc a child's border may differ from its parent (default 0.001)")
       ->check(CLI::PositiveNumber);
   check->add_flag("--quiet", options.quiet, "no summary line on stderr");
+  check->footer(
+      "Codes of errors: unreadable, node-count, extent, not-finite, unknown-parent,\n"
+      "duplicate-name, child-outside-parent, pair-mismatch, geotiff. Codes of warnings:\n"
+      "child-off-lattice, siblings-overlap, seam, spike, implausible, header, accuracy,\n"
+      "geotiff-layout. The man page says what each means.");
 }
 
 int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) {

@@ -322,3 +322,30 @@ TEST(CheckCommand, TheJsonHoldsToItsSchema) {
 
 }  // namespace
 }  // namespace kestov::test
+
+namespace kestov::test {
+namespace {
+
+// Every code the schema allows is described by --help and the man page.
+TEST(CheckCommand, EveryCodeIsDescribedWhereUsersLook) {
+  const fs::path source = fs::path(KESTOV_GOLDEN_DIR).parent_path().parent_path();
+  const nlohmann::json schema =
+      nlohmann::json::parse(ReadFileBytes(source / "doc" / "kestov-check.schema.json"));
+  const nlohmann::json& codes = schema["$defs"]["finding"]["properties"]["code"]["enum"];
+  ASSERT_GT(codes.size(), 10u);
+  TempDir run;
+  const ProcessResult help = RunKestovArguments(run.path(), {"check", "--help"});
+  std::string page;
+  for (const char c : ReadFileBytes(KESTOV_MAN_PAGE)) {
+    if (c != '\\') page += c;  // "\-" is a hyphen
+  }
+  for (const auto& code : codes) {
+    const std::string name = code.get<std::string>();
+    SCOPED_TRACE(name);
+    EXPECT_NE(help.standardOutput.find(name), std::string::npos);
+    EXPECT_NE(page.find(".B " + name + "\n"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace kestov::test
