@@ -355,7 +355,7 @@ int RunAt(const AtOptions& options, std::istream& in, std::ostream& out, std::os
   Channels channels(units);
   std::vector<std::string> names;
   if (NamesGridFile(options.grid)) {
-    input = std::make_shared<GridFileSet>(OpenGridFile(options.grid), options.grid);
+    input = std::make_shared<GridFileSet>(OpenGridFile(options.grid, err), options.grid);
   } else {
     if (!options.subGrid.empty()) {
       throw UsageError("--subgrid: " + options.grid + " is a TERVAL pair, which has no sub-grids");

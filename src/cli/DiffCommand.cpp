@@ -126,7 +126,7 @@ struct DiffInput {
 // opened or whose headers are refused ends the run (exit status 1), as for the other commands.
 // Returns true for a grid file.
 bool OpenInput(DiffInput& input, const std::string& name, const char* which,
-               const std::string& subGrid) {
+               const std::string& subGrid, std::ostream& err) {
   if (!NamesGridFile(name)) {
     const NamedPair pair = OpenNamedPair(input.lat, input.lon, name, which);
     input.files[0] = pair.pair.latName;
@@ -134,7 +134,7 @@ bool OpenInput(DiffInput& input, const std::string& name, const char* which,
     input.rows = std::make_unique<PairGridRows>(pair.pair, InputText(pair));
     return false;
   }
-  input.file = OpenGridFile(name);
+  input.file = OpenGridFile(name, err);
   input.files[0] = name;
   const GridFileFacts& facts = input.file->facts();
   const std::size_t chosen = ChooseSubGrid(facts, subGrid, name, which);
@@ -320,8 +320,8 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
   }
 
   DiffInput inputA, inputB;
-  const bool fileA = OpenInput(inputA, options.a, "A", options.subGrid);
-  const bool fileB = OpenInput(inputB, options.b, "B", options.subGrid);
+  const bool fileA = OpenInput(inputA, options.a, "A", options.subGrid, err);
+  const bool fileB = OpenInput(inputB, options.b, "B", options.subGrid, err);
   if (!options.subGrid.empty() && !fileA && !fileB) {
     throw UsageError("--subgrid: neither A nor B is a grid file with sub-grids");
   }

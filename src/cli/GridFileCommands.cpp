@@ -51,7 +51,15 @@ struct OpenedInput {
   const GridFileFacts& facts() const { return file->facts(); }
 };
 
-OpenedInput OpenInput(const std::string& name) { return {OpenGridFile(name), name}; }
+OpenedInput OpenInput(const std::string& name, std::ostream& err) {
+  return {OpenGridFile(name, err), name};
+}
+
+// "; <what the values are>" for a summary line, when the form says anything of them.
+std::string ValuesClause(const OpenedInput& input) {
+  const std::string note = input.file->ValuesNote();
+  return note.empty() ? note : "; " + note;
+}
 
 std::string NamesOf(const GridFileFacts& facts) {
   std::string names;
@@ -184,11 +192,13 @@ struct Selected {
 
 }  // namespace
 
-std::unique_ptr<ShiftGridFile> OpenGridFile(const std::string& name) {
+std::unique_ptr<ShiftGridFile> OpenGridFile(const std::string& name, std::ostream& err) {
   std::unique_ptr<ByteSource> bytes = OpenFileBytes(name);
   if (!bytes) FatalIoError("open", FileLabel(name), "it cannot be opened for reading");
-  OpenedGridFile opened = OpenShiftGridFile(std::move(bytes));
+  OpenedGridFile opened = OpenShiftGridFile(std::move(bytes), {name, &OpenFileBytes});
   if (!opened.file) FatalIoError("read", FileLabel(name), opened.error);
+  if (!opened.note.empty())
+    err << "KESTOV: note on " << FileLabel(name) << ": " << opened.note << "\n";
   return std::move(opened.file);
 }
 
@@ -204,7 +214,7 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
                  std::ostream& out, std::ostream& err) {
   const UnitTable units;
   Channels channels(units);
-  const OpenedInput input = OpenInput(request.file);
+  const OpenedInput input = OpenInput(request.file, err);
   const GridFileFacts& facts = input.facts();
   // A window or a report is of one sub-grid; otherwise every sub-grid (or the one asked for).
   std::vector<std::size_t> chosen;
@@ -237,6 +247,7 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
   std::ostringstream text;
   text << "File:            " << input.name << " (" << FormText(input) << ")\n";
   double rounding = 0;
+  std::string valuesNote;  // of the single-grid forms, after their rows are read
   for (const Listed& l : listed) {
     const SubGridFacts& grid = facts.subGrids[l.index];
     GridFileRows rows(*input.file, l.index, input.name);
@@ -280,6 +291,10 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
          << unit << " (north-positive), spacing " << Shortest(e.latStep) << "\n"
          << "Longitudes:      " << Shortest(Edge(e.west)) << " .. " << Shortest(Edge(e.east))
          << unit << " (east-positive), spacing " << Shortest(e.lonStep) << "\n";
+    if (const std::string note = input.file->ValuesNote(); !note.empty()) {
+      text << "Values:          " << note << "\n";
+      valuesNote = note;
+    }
     WriteStatisticsText(text, request.limits ? &w : nullptr, statistics);
   }
   bar.Erase();
@@ -290,6 +305,7 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
     j["file"] = AsUtf8(input.name);
     j["longitudePositive"] = "west";
     j["subGrids"] = std::move(array);
+    if (!valuesNote.empty()) j["valuesNote"] = valuesNote;
     out << j.dump(2) << "\n";
   } else {
     out << text.str();
@@ -314,7 +330,7 @@ int GridFileConvert(const GridFileRequest& request, const OutputKindRow& kind,
                     std::ostream& err) {
   const UnitTable unitTable;
   Channels channels(unitTable);
-  const OpenedInput input = OpenInput(request.file);
+  const OpenedInput input = OpenInput(request.file, err);
   const GridFileFacts& facts = input.facts();
   const PairExtensions& extensions = ExtensionsIn(kind, units);
   const std::string latName = basename + std::string(extensions.lat);
@@ -340,7 +356,7 @@ int GridFileConvert(const GridFileRequest& request, const OutputKindRow& kind,
     CloseAll(channels);
     if (!request.quiet) {
       err << input.name << " (" << FormText(input) << ") -> " << latName << " (" << kind.title
-          << "), every sub-grid whole\n";
+          << "), every sub-grid whole" << ValuesClause(input) << "\n";
     }
     return 0;
   }
@@ -375,7 +391,7 @@ int GridFileConvert(const GridFileRequest& request, const OutputKindRow& kind,
   if (!request.quiet) {
     err << ConvertSummary(InputText(input, index, g), PairText(latName, lonName), kind, units,
                           window)
-        << note << "\n";
+        << note << ValuesClause(input) << "\n";
   }
   return 0;
 }
@@ -384,7 +400,7 @@ int GridFilePlot(const GridFileRequest& request, const std::string& outputName, 
                  int width, std::ostream& err) {
   const UnitTable unitTable;
   Channels channels(unitTable);
-  const OpenedInput input = OpenInput(request.file);
+  const OpenedInput input = OpenInput(request.file, err);
   const std::size_t index = OneSubGrid(input, request.subgrid, "plot");
   InputPair pair;
   pair.latName = input.name;

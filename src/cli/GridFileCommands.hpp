@@ -16,9 +16,10 @@
 
 namespace kestov::cli {
 
-// Opens an NTv2 or GeoTIFF file; one that cannot be opened or read, or whose headers are
-// refused, ends the run (exit status 1) with the one message naming the file and the field.
-std::unique_ptr<ShiftGridFile> OpenGridFile(const std::string& name);
+// Opens a grid file of any form it is by its first bytes; one that cannot be opened or read, or
+// whose headers are refused, ends the run (exit status 1) with the one message naming the file
+// and the field. A name whose extension says another form gets a one-line note on `err`.
+std::unique_ptr<ShiftGridFile> OpenGridFile(const std::string& name, std::ostream& err);
 
 // True when PAIR names an existing file that is not one of a pair by its extension: its first
 // bytes then decide what it is (a file that is neither form is refused when it is opened).

@@ -1,0 +1,270 @@
+#include "gridfiles/GraphicsPairReader.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "geodesy/ShiftToMetres.hpp"
+#include "gridfiles/GridFileText.hpp"
+#include "gridfiles/LatticeChecks.hpp"
+#include "textrec/EditInput.hpp"
+
+namespace kestov {
+namespace {
+
+constexpr std::size_t kFieldWidth = 12;
+
+// The lines of a text file, without their line ends (LF or CR LF).
+std::vector<std::string_view> LinesOf(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+// The fields of a line: `count` fields of 12 columns when it is exactly that long (fields may
+// touch), else the texts between blanks.
+std::vector<std::string_view> FieldsOf(std::string_view line, std::size_t count) {
+  std::vector<std::string_view> fields;
+  if (line.size() == count * kFieldWidth) {
+    for (std::size_t k = 0; k < count; ++k)
+      fields.push_back(line.substr(k * kFieldWidth, kFieldWidth));
+    return fields;
+  }
+  std::size_t at = 0;
+  while (at < line.size()) {
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    const std::size_t start = at;
+    while (at < line.size() && line[at] != ' ' && line[at] != '\t') ++at;
+    if (at > start) fields.push_back(line.substr(start, at - start));
+  }
+  return fields;
+}
+
+std::string_view Trimmed(std::string_view field) {
+  while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+  while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
+  return field;
+}
+
+// A value as the graphics output writes it: a number, or NaN, Infinity, -Infinity.
+bool ReadValue(std::string_view field, float& value) {
+  const std::string_view text = Trimmed(field);
+  if (text.empty()) return false;
+  if (text == "NaN") {
+    value = std::numeric_limits<float>::quiet_NaN();
+    return true;
+  }
+  if (text == "Infinity" || text == "-Infinity") {
+    value = text[0] == '-' ? -std::numeric_limits<float>::infinity()
+                           : std::numeric_limits<float>::infinity();
+    return true;
+  }
+  return ParseRealField(text, 0, value);
+}
+
+struct DsaaGrid {
+  std::int32_t columns = 0, rows = 0;
+  float west = 0, east = 0, south = 0, north = 0;
+  std::vector<float> values;  // rows south to north, each west to east
+};
+
+// Reads one file of the pair whole; an empty result is success.
+std::string ReadDsaa(ByteSource& bytes, const std::string& name, DsaaGrid& grid) {
+  const std::string label = "'" + name + "'";
+  std::string text(static_cast<std::size_t>(std::max<std::int64_t>(bytes.Size(), 0)), '\0');
+  if (!bytes.ReadAt(0, {reinterpret_cast<std::uint8_t*>(text.data()), text.size()})) {
+    return label + " cannot be read";
+  }
+  const std::vector<std::string_view> lines = LinesOf(text);
+  if (lines.empty() || Trimmed(lines[0]) != "DSAA") return label + " does not begin with DSAA";
+  if (lines.size() < 5) return "the header of " + label + " is truncated: it has 5 lines";
+  const std::vector<std::string_view> counts = FieldsOf(lines[1], 2);
+  if (counts.size() != 2 || !ParseIntegerField(counts[0], grid.columns) ||
+      !ParseIntegerField(counts[1], grid.rows)) {
+    return "line 2 of " + label + " is not the numbers of columns and rows";
+  }
+  for (const auto& [what, n] : {std::pair{"columns", grid.columns}, std::pair{"rows", grid.rows}}) {
+    if (n < 2) {
+      return "the number of " + std::string(what) + " of " + label + " is " + std::to_string(n) +
+             ", not at least 2";
+    }
+  }
+  const struct {
+    int line;
+    float *low, *high;
+    const char* what;
+  } edges[] = {{2, &grid.west, &grid.east, "the west and east edges"},
+               {3, &grid.south, &grid.north, "the south and north edges"}};
+  for (const auto& e : edges) {
+    const std::vector<std::string_view> f = FieldsOf(lines[static_cast<std::size_t>(e.line)], 2);
+    if (f.size() != 2 || !ParseRealField(f[0], 0, *e.low) || !ParseRealField(f[1], 0, *e.high)) {
+      return "line " + std::to_string(e.line + 1) + " of " + label + " is not " + e.what;
+    }
+  }
+  // Every value takes at least two characters: counts beyond that are refused before memory of
+  // their size is taken.
+  const std::int64_t nodes = std::int64_t{grid.columns} * grid.rows;
+  if (nodes > static_cast<std::int64_t>(text.size()) / 2) {
+    return "the header of " + label + " gives " + std::to_string(grid.columns) + " columns x " +
+           std::to_string(grid.rows) + " rows, more values than its " +
+           std::to_string(text.size()) + " bytes hold";
+  }
+  std::size_t last = lines.size();
+  while (last > 5 && Trimmed(lines[last - 1]).empty()) --last;
+  const std::size_t rowLines = last - 5;
+  if (rowLines != static_cast<std::size_t>(grid.rows)) {
+    return label + " holds " + std::to_string(rowLines) + " rows of values, its header says " +
+           std::to_string(grid.rows);
+  }
+  grid.values.resize(static_cast<std::size_t>(nodes));
+  const auto columns = static_cast<std::size_t>(grid.columns);
+  for (std::size_t r = 0; r < rowLines; ++r) {
+    const std::vector<std::string_view> f = FieldsOf(lines[5 + r], columns);
+    const std::string where = "line " + std::to_string(r + 6) + " of " + label;
+    if (f.size() != columns) {
+      return where + ": " + std::to_string(columns) + " values expected, " +
+             std::to_string(f.size()) + " found";
+    }
+    for (std::size_t c = 0; c < columns; ++c) {
+      if (!ReadValue(f[c], grid.values[r * columns + c])) {
+        return where + ": value " + std::to_string(c + 1) + ", " + QuotedBytes(Trimmed(f[c])) +
+               ", is not a number";
+      }
+    }
+  }
+  return {};
+}
+
+class GraphicsPairFile final : public ShiftGridFile {
+ public:
+  std::string Open(std::unique_ptr<ByteSource> bytes, const GridFileNaming& naming);
+
+  bool ReadRow(std::size_t subGrid, std::int64_t row, const ShiftRow& out) override {
+    const SubGridFacts& grid = facts_.subGrids.front();
+    const auto columns = static_cast<std::size_t>(grid.columns);
+    if (subGrid != 0 || row < 0 || row >= grid.rows || out.lat.size() != columns ||
+        out.lon.size() != columns) {
+      error_ = "row " + std::to_string(row + 1) + " is not a row of the grid";
+      return false;
+    }
+    const std::size_t at = static_cast<std::size_t>(row) * columns;
+    std::copy_n(lat_.begin() + static_cast<std::ptrdiff_t>(at), columns, out.lat.begin());
+    std::copy_n(lon_.begin() + static_cast<std::ptrdiff_t>(at), columns, out.lon.begin());
+    if (!out.latAccuracy.empty() && !out.lonAccuracy.empty()) {
+      std::fill(out.latAccuracy.begin(), out.latAccuracy.end(), -1.0f);
+      std::fill(out.lonAccuracy.begin(), out.lonAccuracy.end(), -1.0f);
+    }
+    return true;
+  }
+
+  std::string ValuesNote() const override {
+    return metres_ ? "text values in metres, only as exact as their printed digits, converted to "
+                     "seconds of arc by the inverse of the metres output's formula"
+                   : "text values, only as exact as their printed digits";
+  }
+
+ private:
+  std::vector<float> lat_, lon_;  // seconds of arc, rows south to north, west to east
+  bool metres_ = false;
+};
+
+std::string GraphicsPairFile::Open(std::unique_ptr<ByteSource> bytes,
+                                   const GridFileNaming& naming) {
+  facts_.form = GridFileForm::kGraphics;
+  const std::string& name = naming.name;
+  const std::size_t dot = name.rfind('.');
+  std::string extension = dot == std::string::npos ? "" : name.substr(dot);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const bool known =
+      extension == ".lag" || extension == ".log" || extension == ".lam" || extension == ".lom";
+  if (!known) {
+    return "a DSAA grid is read as one file of a graphics pair, named .lag/.log (seconds of arc) "
+           "or .lam/.lom (metres): the extension tells the unit and the other file";
+  }
+  metres_ = extension[3] == 'm';
+  const bool latitudeNamed = extension[2] == 'a';
+  // The partner: the same name with 'a' and 'o' exchanged in the extension, in its letter case.
+  std::string other = name;
+  char& letter = other[dot + 2];
+  letter = letter == 'a' ? 'o' : letter == 'A' ? 'O' : letter == 'o' ? 'a' : 'A';
+  std::unique_ptr<ByteSource> otherBytes = naming.openOther ? naming.openOther(other) : nullptr;
+  if (!otherBytes) {
+    return "the " + std::string(latitudeNamed ? "longitude" : "latitude") + " file of the pair, '" +
+           other + "', cannot be opened";
+  }
+  const std::string latName = latitudeNamed ? name : other;
+  const std::string lonName = latitudeNamed ? other : name;
+  DsaaGrid lat, lon;
+  if (std::string error = ReadDsaa(latitudeNamed ? *bytes : *otherBytes, latName, lat);
+      !error.empty()) {
+    return error;
+  }
+  if (std::string error = ReadDsaa(latitudeNamed ? *otherBytes : *bytes, lonName, lon);
+      !error.empty()) {
+    return error;
+  }
+  if (lat.columns != lon.columns || lat.rows != lon.rows || lat.west != lon.west ||
+      lat.east != lon.east || lat.south != lon.south || lat.north != lon.north) {
+    return "the headers of '" + latName + "' and '" + lonName +
+           "' disagree: they are not of one lattice";
+  }
+  if (!(lat.east > lat.west) || !(lat.north > lat.south)) {
+    return "the edges of '" + latName + "' are not west to east and south to north";
+  }
+  SubGridFacts grid;
+  grid.name = "1";  // the form names no grid
+  grid.unit = AngleUnit::kDegrees;
+  grid.rows = lat.rows;
+  grid.columns = lat.columns;
+  grid.extent = {lat.south,
+                 lat.north,
+                 lat.west,
+                 lat.east,
+                 (double{lat.north} - lat.south) / (lat.rows - 1),
+                 (double{lat.east} - lat.west) / (lat.columns - 1)};
+  if (std::string error =
+          CheckLatticeOnSphere(grid, "the south edge", "the north edge", "the west edge",
+                               "the latitude spacing", "the longitude spacing");
+      !error.empty()) {
+    return error;
+  }
+  lat_ = std::move(lat.values);
+  lon_ = std::move(lon.values);
+  if (metres_) {
+    // The metres output rounds M x (seconds / kSecondsPerRadian) to 32 bits; its inverse.
+    const auto columns = static_cast<std::size_t>(grid.columns);
+    for (std::int64_t r = 0; r < grid.rows; ++r) {
+      const MetresFactors f =
+          RowFactors(grid.extent.south + static_cast<double>(r) * grid.extent.latStep);
+      for (std::size_t c = 0, at = static_cast<std::size_t>(r) * columns; c < columns; ++c, ++at) {
+        lat_[at] = static_cast<float>(lat_[at] / f.meridian * kSecondsPerRadian);
+        lon_[at] = static_cast<float>(lon_[at] / f.parallel * kSecondsPerRadian);
+      }
+    }
+  }
+  facts_.subGrids.push_back(std::move(grid));
+  return {};
+}
+
+}  // namespace
+
+OpenedGridFile OpenGraphicsPair(std::unique_ptr<ByteSource> bytes, const GridFileNaming& naming) {
+  auto file = std::make_unique<GraphicsPairFile>();
+  OpenedGridFile opened;
+  opened.error = file->Open(std::move(bytes), naming);
+  if (opened.error.empty()) opened.file = std::move(file);
+  return opened;
+}
+
+}  // namespace kestov

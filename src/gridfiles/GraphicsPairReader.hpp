@@ -1,0 +1,22 @@
+// Reading a DSAA graphics pair that KESTOV writes as an input: the latitude-shift grid and the
+// longitude-shift grid of one lattice, in seconds of arc (.lag/.log) or in metres on GRS 80
+// (.lam/.lom, converted back to seconds of arc by the inverse of the metres output's formula,
+// row by row). Either file may be named; the other is the one of the partner extension beside
+// it, and the extension tells the unit. Each file: "DSAA"; the columns and rows; the west and
+// east edges; the south and north edges (degrees, longitudes east-positive, the outer nodes);
+// the smallest and largest value; then one line per row from south to north, each from west to
+// east, in 12-column fields (as KESTOV writes them, fields that may touch) or separated by
+// blanks. Both files are read whole at opening and checked value by value, before any row is
+// given; the values are only as exact as their printed digits, as ValuesNote says.
+#pragma once
+
+#include <memory>
+
+#include "gridfiles/ShiftGridFile.hpp"
+
+namespace kestov {
+
+// The pair, or one message naming the file, the line and the value at fault.
+OpenedGridFile OpenGraphicsPair(std::unique_ptr<ByteSource> bytes, const GridFileNaming& naming);
+
+}  // namespace kestov
