@@ -41,7 +41,8 @@ inline std::string CountedLattice(const LatticeSpan& lat, const LatticeSpan& lon
       return std::string(s.spanField) + " (" + ShortestText(s.span) + ") gives more than " +
              "2147483647 " + what[k];
     }
-    if (steps.error != Steps::kNone) {
+    // A spacing far wider than the span rounds to no spacing at all: not a lattice either.
+    if (steps.error != Steps::kNone || steps.count < 1) {
       return std::string(s.spanField) + " (" + ShortestText(s.span) +
              ") is not a whole number of " + std::string(s.stepField) + " (" +
              ShortestText(s.step) + ")";

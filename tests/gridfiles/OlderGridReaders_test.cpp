@@ -146,6 +146,8 @@ TEST(OlderGridReaders, TruncatedAndAbsurdHeadersAreRefused) {
       {"NTv1 zero spacing", ntv1Real(5, 0), "N GRID is 0, not positive"},
       {"NTv1 spacing not whole", ntv1Real(6, 0.7),
        "W LONG - E LONG (3) is not a whole number of W GRID (0.7)"},
+      {"NTv1 absurdly coarse", ntv1Real(5, 1e93),
+       "N LAT - S LAT (1) is not a whole number of N GRID (1e+93)"},
       {"NTv1 absurdly fine", ntv1Real(5, 1e-12),
        "N LAT - S LAT (1) gives more than 2147483647 rows"},
       {"NTv1 beyond the pole", ntv1Real(2, 95), "N LAT lies beyond 90 degrees north"},
