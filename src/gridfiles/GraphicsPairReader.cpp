@@ -32,14 +32,15 @@ std::vector<std::string_view> LinesOf(std::string_view text) {
   return lines;
 }
 
-// The fields of a line: `count` fields of 12 columns when it is exactly that long (fields may
-// touch), else the texts between blanks.
-std::vector<std::string_view> FieldsOf(std::string_view line, std::size_t count) {
-  std::vector<std::string_view> fields;
+// The fields of a line into `fields`: `count` fields of 12 columns when it is exactly that long
+// (fields may touch), else the texts between blanks.
+void FieldsOf(std::string_view line, std::size_t count, std::vector<std::string_view>& fields) {
+  fields.clear();
   if (line.size() == count * kFieldWidth) {
-    for (std::size_t k = 0; k < count; ++k)
+    for (std::size_t k = 0; k < count; ++k) {
       fields.push_back(line.substr(k * kFieldWidth, kFieldWidth));
-    return fields;
+    }
+    return;
   }
   std::size_t at = 0;
   while (at < line.size()) {
@@ -48,7 +49,6 @@ std::vector<std::string_view> FieldsOf(std::string_view line, std::size_t count)
     while (at < line.size() && line[at] != ' ' && line[at] != '\t') ++at;
     if (at > start) fields.push_back(line.substr(start, at - start));
   }
-  return fields;
 }
 
 std::string_view Trimmed(std::string_view field) {
@@ -89,7 +89,8 @@ std::string ReadDsaa(ByteSource& bytes, const std::string& name, DsaaGrid& grid)
   const std::vector<std::string_view> lines = LinesOf(text);
   if (lines.empty() || Trimmed(lines[0]) != "DSAA") return label + " does not begin with DSAA";
   if (lines.size() < 5) return "the header of " + label + " is truncated: it has 5 lines";
-  const std::vector<std::string_view> counts = FieldsOf(lines[1], 2);
+  std::vector<std::string_view> counts;  // and then the fields of each line, in one buffer
+  FieldsOf(lines[1], 2, counts);
   if (counts.size() != 2 || !ParseIntegerField(counts[0], grid.columns) ||
       !ParseIntegerField(counts[1], grid.rows)) {
     return "line 2 of " + label + " is not the numbers of columns and rows";
@@ -107,7 +108,8 @@ std::string ReadDsaa(ByteSource& bytes, const std::string& name, DsaaGrid& grid)
   } edges[] = {{2, &grid.west, &grid.east, "the west and east edges"},
                {3, &grid.south, &grid.north, "the south and north edges"}};
   for (const auto& e : edges) {
-    const std::vector<std::string_view> f = FieldsOf(lines[static_cast<std::size_t>(e.line)], 2);
+    std::vector<std::string_view>& f = counts;
+    FieldsOf(lines[static_cast<std::size_t>(e.line)], 2, f);
     if (f.size() != 2 || !ParseRealField(f[0], 0, *e.low) || !ParseRealField(f[1], 0, *e.high)) {
       return "line " + std::to_string(e.line + 1) + " of " + label + " is not " + e.what;
     }
@@ -130,15 +132,16 @@ std::string ReadDsaa(ByteSource& bytes, const std::string& name, DsaaGrid& grid)
   grid.values.resize(static_cast<std::size_t>(nodes));
   const auto columns = static_cast<std::size_t>(grid.columns);
   for (std::size_t r = 0; r < rowLines; ++r) {
-    const std::vector<std::string_view> f = FieldsOf(lines[5 + r], columns);
-    const std::string where = "line " + std::to_string(r + 6) + " of " + label;
+    std::vector<std::string_view>& f = counts;
+    FieldsOf(lines[5 + r], columns, f);
+    const auto where = [&] { return "line " + std::to_string(r + 6) + " of " + label; };
     if (f.size() != columns) {
-      return where + ": " + std::to_string(columns) + " values expected, " +
+      return where() + ": " + std::to_string(columns) + " values expected, " +
              std::to_string(f.size()) + " found";
     }
     for (std::size_t c = 0; c < columns; ++c) {
       if (!ReadValue(f[c], grid.values[r * columns + c])) {
-        return where + ": value " + std::to_string(c + 1) + ", " + QuotedBytes(Trimmed(f[c])) +
+        return where() + ": value " + std::to_string(c + 1) + ", " + QuotedBytes(Trimmed(f[c])) +
                ", is not a number";
       }
     }

@@ -150,6 +150,17 @@ TEST(OlderGridForms, EveryCommandTakesEachFormByItsFirstBytes) {
       EXPECT_EQ(j["subGrids"][0]["columns"], l.columns);
       EXPECT_NEAR(j["subGrids"][0]["west"].get<double>(), l.west, 1e-12);
       EXPECT_NEAR(j["subGrids"][0]["dy"].get<double>(), l.latStep, 1e-12);
+      // at applies it as cct does (latitude and longitude first on its line).
+      const test::ProcessResult at = Kestov(dir, {"at", name, std::to_string(points[0].second),
+                                                  std::to_string(points[0].first), "--quiet"});
+      ASSERT_EQ(at.exitStatus, 0) << at.standardError;
+      const std::vector<double> cct = CctAt(dir.path(), name,
+                                            {{std::stod(std::to_string(points[0].first)),
+                                              std::stod(std::to_string(points[0].second))}});
+      double atLat = 0, atLon = 0;
+      std::istringstream(at.standardOutput) >> atLat >> atLon;
+      EXPECT_NEAR(atLat, cct[1], 1e-9) << at.standardOutput;
+      EXPECT_NEAR(atLon, cct[0], 1e-9) << at.standardOutput;
       ASSERT_EQ(Kestov(dir, {"plot", name, "-o", "p.png", "--quiet"}).exitStatus, 0);
       EXPECT_TRUE(std::filesystem::exists(dir / "p.png"));
       for (const char* output : {"out.gsb", "out.tif", "g.lag"}) {
