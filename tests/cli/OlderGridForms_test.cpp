@@ -207,6 +207,33 @@ TEST(OlderGridForms, RoundingOfNtv1ShiftsIsSaid) {
             std::string::npos);
 }
 
+// A refused file ends every command with one line naming it and exit status 1, nothing written.
+TEST(OlderGridForms, ARefusedFileEndsTheRunWithOneLine) {
+  test::TempDir dir;
+  const std::string ntv1 = test::MakeNtv1();
+  test::WriteFileBytes(dir / "cut.dat", ntv1.substr(0, ntv1.size() - 16));
+  std::string wide = test::MakeCTable2();
+  wide[128 + 3] = 0x40;  // 2^30 columns
+  test::WriteFileBytes(dir / "wide", wide);
+  const struct {
+    std::vector<std::string> arguments;
+    std::string line;
+  } cases[] = {
+      {{"info", "cut.dat"},
+       "KESTOV: read failed on file 'cut.dat': the file is truncated: it has 736 bytes, its "
+       "header's 5 rows x 7 columns take 752\n"},
+      {{"convert", "wide", "--to", "ntv2", "-o", "out"},
+       "KESTOV: read failed on file 'wide': the columns span more than 360 degrees\n"},
+  };
+  for (const auto& c : cases) {
+    const test::ProcessResult r = Kestov(dir, c.arguments);
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.standardError, c.line);
+    EXPECT_EQ(r.standardOutput, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.gsb"));
+}
+
 // KESTOV's own graphics pairs come back: in seconds of arc to their six decimals, in metres by
 // the inverse of the metres output's formula; either file of the pair may be named, and info
 // says the values are only as exact as their digits.
