@@ -18,19 +18,51 @@ namespace {
 
 constexpr std::size_t kFieldWidth = 12;
 
-// The lines of a text file, without their line ends (LF or CR LF).
-std::vector<std::string_view> LinesOf(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
+// The lines of a file read front to back in blocks, without their line ends (LF or CR LF): only
+// a block and the longest line are held at a time.
+class LineReader {
+ public:
+  explicit LineReader(ByteSource& bytes) : bytes_(bytes) {}
+  // The next line (valid until the next call); false at the end of the file or when a read fails
+  // (failed() then says so).
+  bool Next(std::string_view& line) {
+    for (;;) {
+      const std::size_t end = buffer_.find('\n', start_);
+      if (end != std::string::npos || (atEnd_ && start_ < buffer_.size())) {
+        const std::size_t stop = end == std::string::npos ? buffer_.size() : end;
+        line = std::string_view(buffer_).substr(start_, stop - start_);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        start_ = stop + 1;
+        return true;
+      }
+      if (atEnd_) return false;
+      buffer_.erase(0, start_);
+      start_ = 0;
+      const std::int64_t left = bytes_.Size() - offset_;
+      const auto n = static_cast<std::size_t>(std::min<std::int64_t>(left, kBlock));
+      const std::size_t kept = buffer_.size();
+      buffer_.resize(kept + n);
+      if (!bytes_.ReadAt(offset_, {reinterpret_cast<std::uint8_t*>(buffer_.data() + kept), n})) {
+        failed_ = true;
+        atEnd_ = true;
+        buffer_.clear();
+        return false;
+      }
+      offset_ += static_cast<std::int64_t>(n);
+      atEnd_ = offset_ >= bytes_.Size();
+    }
   }
-  return lines;
-}
+  bool failed() const { return failed_; }
+
+ private:
+  static constexpr std::int64_t kBlock = 1 << 20;
+  ByteSource& bytes_;
+  std::string buffer_;
+  std::size_t start_ = 0;
+  std::int64_t offset_ = 0;
+  bool atEnd_ = false;
+  bool failed_ = false;
+};
 
 // The fields of a line into `fields`: `count` fields of 12 columns when it is exactly that long
 // (fields may touch), else the texts between blanks.
@@ -79,20 +111,27 @@ struct DsaaGrid {
   std::vector<float> values;  // rows south to north, each west to east
 };
 
-// Reads one file of the pair whole; an empty result is success.
+// Reads one file of the pair, every value checked; an empty result is success.
 std::string ReadDsaa(ByteSource& bytes, const std::string& name, DsaaGrid& grid) {
   const std::string label = "'" + name + "'";
-  std::string text(static_cast<std::size_t>(std::max<std::int64_t>(bytes.Size(), 0)), '\0');
-  if (!bytes.ReadAt(0, {reinterpret_cast<std::uint8_t*>(text.data()), text.size()})) {
-    return label + " cannot be read";
+  LineReader lines(bytes);
+  const auto unread = [&](const std::string& otherwise) {
+    return lines.failed() ? label + " cannot be read" : otherwise;
+  };
+  std::string_view line;
+  if (!lines.Next(line) || Trimmed(line) != "DSAA") {
+    return unread(label + " does not begin with DSAA");
   }
-  const std::vector<std::string_view> lines = LinesOf(text);
-  if (lines.empty() || Trimmed(lines[0]) != "DSAA") return label + " does not begin with DSAA";
-  if (lines.size() < 5) return "the header of " + label + " is truncated: it has 5 lines";
-  std::vector<std::string_view> counts;  // and then the fields of each line, in one buffer
-  FieldsOf(lines[1], 2, counts);
-  if (counts.size() != 2 || !ParseIntegerField(counts[0], grid.columns) ||
-      !ParseIntegerField(counts[1], grid.rows)) {
+  std::string header[4];  // lines 2 to 5
+  for (std::string& h : header) {
+    if (!lines.Next(line))
+      return unread("the header of " + label + " is truncated: it has 5 lines");
+    h = line;
+  }
+  std::vector<std::string_view> fields;  // of each line in turn
+  FieldsOf(header[0], 2, fields);
+  if (fields.size() != 2 || !ParseIntegerField(fields[0], grid.columns) ||
+      !ParseIntegerField(fields[1], grid.rows)) {
     return "line 2 of " + label + " is not the numbers of columns and rows";
   }
   for (const auto& [what, n] : {std::pair{"columns", grid.columns}, std::pair{"rows", grid.rows}}) {
@@ -108,43 +147,56 @@ std::string ReadDsaa(ByteSource& bytes, const std::string& name, DsaaGrid& grid)
   } edges[] = {{2, &grid.west, &grid.east, "the west and east edges"},
                {3, &grid.south, &grid.north, "the south and north edges"}};
   for (const auto& e : edges) {
-    std::vector<std::string_view>& f = counts;
-    FieldsOf(lines[static_cast<std::size_t>(e.line)], 2, f);
-    if (f.size() != 2 || !ParseRealField(f[0], 0, *e.low) || !ParseRealField(f[1], 0, *e.high)) {
+    FieldsOf(header[e.line - 1], 2, fields);
+    if (fields.size() != 2 || !ParseRealField(fields[0], 0, *e.low) ||
+        !ParseRealField(fields[1], 0, *e.high)) {
       return "line " + std::to_string(e.line + 1) + " of " + label + " is not " + e.what;
     }
   }
   // Every value takes at least two characters: counts beyond that are refused before memory of
   // their size is taken.
   const std::int64_t nodes = std::int64_t{grid.columns} * grid.rows;
-  if (nodes > static_cast<std::int64_t>(text.size()) / 2) {
+  if (nodes > bytes.Size() / 2) {
     return "the header of " + label + " gives " + std::to_string(grid.columns) + " columns x " +
            std::to_string(grid.rows) + " rows, more values than its " +
-           std::to_string(text.size()) + " bytes hold";
-  }
-  std::size_t last = lines.size();
-  while (last > 5 && Trimmed(lines[last - 1]).empty()) --last;
-  const std::size_t rowLines = last - 5;
-  if (rowLines != static_cast<std::size_t>(grid.rows)) {
-    return label + " holds " + std::to_string(rowLines) + " rows of values, its header says " +
-           std::to_string(grid.rows);
+           std::to_string(bytes.Size()) + " bytes hold";
   }
   grid.values.resize(static_cast<std::size_t>(nodes));
   const auto columns = static_cast<std::size_t>(grid.columns);
-  for (std::size_t r = 0; r < rowLines; ++r) {
-    std::vector<std::string_view>& f = counts;
-    FieldsOf(lines[5 + r], columns, f);
-    const auto where = [&] { return "line " + std::to_string(r + 6) + " of " + label; };
-    if (f.size() != columns) {
-      return where() + ": " + std::to_string(columns) + " values expected, " +
-             std::to_string(f.size()) + " found";
+  const auto rows = static_cast<std::size_t>(grid.rows);
+  std::size_t r = 0;           // rows read
+  std::size_t lineNumber = 5;  // of the line read last
+  std::size_t blank = 0;       // the first blank line since the last row; 0 when none
+  while (lines.Next(line)) {
+    ++lineNumber;
+    if (Trimmed(line).empty()) {
+      if (blank == 0) blank = lineNumber;
+      continue;
+    }
+    // Blank lines may end the file; between rows they would be rows without values.
+    const auto where = [&](std::size_t n) { return "line " + std::to_string(n) + " of " + label; };
+    if (blank > 0) return where(blank) + " is empty, and rows follow it";
+    if (r == rows) {
+      return label + " holds more than the " + std::to_string(rows) +
+             " rows of values its header says";
+    }
+    FieldsOf(line, columns, fields);
+    if (fields.size() != columns) {
+      return where(lineNumber) + ": " + std::to_string(columns) + " values expected, " +
+             std::to_string(fields.size()) + " found";
     }
     for (std::size_t c = 0; c < columns; ++c) {
-      if (!ReadValue(f[c], grid.values[r * columns + c])) {
-        return where() + ": value " + std::to_string(c + 1) + ", " + QuotedBytes(Trimmed(f[c])) +
-               ", is not a number";
+      if (!ReadValue(fields[c], grid.values[r * columns + c])) {
+        return where(lineNumber) + ": value " + std::to_string(c + 1) + ", " +
+               QuotedBytes(Trimmed(fields[c])) + ", is not a number";
       }
     }
+    ++r;
+  }
+  if (lines.failed()) return label + " cannot be read";
+  if (r != rows) {
+    return label + " holds " + std::to_string(r) + " rows of values, its header says " +
+           std::to_string(rows);
   }
   return {};
 }

@@ -6,8 +6,9 @@
 // east edges; the south and north edges (degrees, longitudes east-positive, the outer nodes);
 // the smallest and largest value; then one line per row from south to north, each from west to
 // east, in 12-column fields (as KESTOV writes them, fields that may touch) or separated by
-// blanks. Both files are read whole at opening and checked value by value, before any row is
-// given; the values are only as exact as their printed digits, as ValuesNote says.
+// blanks; blank lines may end a file. Both files are read once at opening, in blocks, and
+// checked value by value before any row is given; their values are then held as 32-bit reals
+// (8 bytes a node). They are only as exact as their printed digits, as ValuesNote says.
 #pragma once
 
 #include <memory>

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -213,6 +214,29 @@ TEST(OlderGridReaders, GraphicsPairsTakeTheirPartnerAndCheckEveryValue) {
     EXPECT_TRUE(std::isnan(lo[1]));
     EXPECT_EQ(lo[2], -std::numeric_limits<float>::infinity());
   }
+  // Files longer than the blocks they are read in: lines across the blocks' ends come whole.
+  {
+    std::string big = "DSAA\n300 400\n1 2\n50 51\n0 0\n";
+    char field[16];
+    for (int r = 0; r < 400; ++r) {
+      for (int c = 0; c < 300; ++c) {
+        std::snprintf(field, sizeof field, "%12.6f", r + c / 1000.0);
+        big += field;
+      }
+      big += "\n";
+    }
+    ASSERT_GT(big.size(), std::size_t{1} << 20);
+    std::map<std::string, std::string> saved = files;
+    files = {{"g.lag", big}, {"g.log", big}};
+    OpenedGridFile opened = open("g.log");
+    ASSERT_TRUE(opened.file) << opened.error;
+    std::vector<float> la(300), lo(300);
+    for (int r = 0; r < 400; ++r) {
+      ASSERT_TRUE(opened.file->ReadRow(0, r, {la, lo, {}, {}}));
+      for (int c = 0; c < 300; ++c) ASSERT_EQ(la[c], static_cast<float>(r + c / 1000.0)) << r;
+    }
+    files = saved;
+  }
   struct Case {
     const char* what;
     std::string lonFile;
@@ -230,6 +254,13 @@ TEST(OlderGridReaders, GraphicsPairsTakeTheirPartnerAndCheckEveryValue) {
       {"counts beyond the file", "DSAA\n3000 2000\n1 2\n50 51\n0 0\n",
        "the header of 'g.log' gives 3000 columns x 2000 rows, more values than its 29 bytes hold"},
       {"no header", "DSAA\n3 2\n", "the header of 'g.log' is truncated: it has 5 lines"},
+      {"a row more", lon + "1 2 3\n",
+       "'g.log' holds more than the 2 rows of values its header says"},
+      {"a blank line between rows",
+       lat.substr(0, lat.rfind("    4.0")) + "\r\n" + lat.substr(lat.rfind("    4.0")),
+       "line 7 of 'g.log' is empty, and rows follow it"},
+      {"blank lines at the end, LF line ends", lon.substr(0, lon.rfind("-1000")) + "\n\n",
+       "'g.log' holds 1 rows of values, its header says 2"},
   };
   for (const Case& c : cases) {
     files["g.log"] = c.lonFile;
