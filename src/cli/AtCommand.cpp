@@ -306,6 +306,7 @@ int RunAt(const AtOptions& options, std::istream& in, std::ostream& out, std::os
   }
   Channel lat, lon;
   const GridSet set = OpenGridSet(lat, lon, options.grid, options.from, options.subGrid, "GRID");
+  SayNote(set, err);
   const std::vector<std::size_t> chosen = SelectSubGrids(set, options.subGrid, "at", true);
   std::vector<std::string> names;
   for (const SubGrid& g : set.subGrids()) {

@@ -131,7 +131,8 @@ void CheckGridFile(FileReport& report, const CheckOptions& options) {
   }
   report.form = std::string(GridFileFormWord(detected.form));
   if (detected.form == GridFileForm::kNtv2) Add(report, CheckNtv2Records(*bytes));
-  OpenedGridFile opened = OpenShiftGridFile(OpenFileBytes(report.file));
+  OpenedGridFile opened =
+      OpenShiftGridFile(OpenFileBytes(report.file), {report.file, &OpenFileBytes});
   if (opened.file == nullptr) {
     bool errorSaid = false;
     for (const CheckFinding& f : report.findings) {

@@ -187,7 +187,7 @@ nlohmann::json SubGridJson(const SubGridFacts& grid, const ExtractionWindow* win
 }
 
 void WriteSubGridText(std::ostream& text, const SubGridFacts& grid, const ExtractionWindow* window,
-                      const ShiftStatistics& statistics) {
+                      const ShiftStatistics& statistics, const std::string& valuesNote) {
   const bool seconds = grid.unit == AngleUnit::kArcSeconds;
   const char* unit = seconds ? " seconds of arc" : " degrees";
   const LatticeExtent& e = grid.extent;
@@ -199,6 +199,7 @@ void WriteSubGridText(std::ostream& text, const SubGridFacts& grid, const Extrac
        << unit << " (north-positive), spacing " << Shortest(e.latStep) << "\n"
        << "Longitudes:      " << Shortest(Edge(e.west)) << " .. " << Shortest(Edge(e.east)) << unit
        << " (east-positive), spacing " << Shortest(e.lonStep) << "\n";
+  if (!valuesNote.empty()) text << "Values:          " << valuesNote << "\n";
   WriteStatisticsText(text, window, statistics);
 }
 
@@ -212,6 +213,7 @@ int Info(const Common& common, const std::string& reportName, bool json, std::os
   Channels channels(units);
   const GridSet set = OpenGridSet(channels[units.inLat], channels[units.inLon], common.pair,
                                   common.from, common.subgrid);
+  SayNote(set, err);
   // A window or a report is of one sub-grid; otherwise every sub-grid (or the one asked for).
   const std::vector<std::size_t> chosen = SelectSubGrids(set, common.subgrid,
                                                          limits   ? "--window"
@@ -265,7 +267,8 @@ int Info(const Common& common, const std::string& reportName, bool json, std::os
     } else {
       const SubGridFacts& grid = set.file->facts().subGrids[l.index];
       array.push_back(SubGridJson(grid, limits ? &w : nullptr, statistics));
-      WriteSubGridText(text, grid, limits ? &w : nullptr, statistics);
+      WriteSubGridText(text, grid, limits ? &w : nullptr, statistics,
+                       set.file->file().ValuesNote());
     }
   }
   bar.Erase();
@@ -278,6 +281,10 @@ int Info(const Common& common, const std::string& reportName, bool json, std::os
     j["file"] = AsUtf8(set.name);
     j["longitudePositive"] = "west";
     j["subGrids"] = std::move(array);
+    // What the form says of its values once they are read (the older forms, text grids).
+    if (const std::string note = set.file->file().ValuesNote(); !note.empty()) {
+      j["valuesNote"] = note;
+    }
     out << j.dump(2) << "\n";
   } else {
     out << text.str();
@@ -361,6 +368,7 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   Channels channels(units);
   const GridSet set = OpenGridSet(channels[units.inLat], channels[units.inLon], common.pair,
                                   common.from, common.subgrid);
+  SayNote(set, err);
   const OutputFileNames names = OutputNamesOf(kind, shiftUnits, basename, set);
   const bool tiffText = (kind.options & kTiffTextOption) != 0;
   if (tiffText && !set.IsPair()) CompleteGridFileExportOptions(exports, set.name);
@@ -392,7 +400,7 @@ int Convert(const Common& common, const std::string& to, const std::string& base
     CloseAll(channels);
     if (!common.quiet) {
       err << set.name << " (" << FormText(set) << ") -> " << names.lat << " (" << kind.title
-          << "), every sub-grid whole\n";
+          << "), every sub-grid whole" << ValuesClause(set) << "\n";
     }
     return 0;
   }
@@ -429,7 +437,7 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   if (!common.quiet) {
     err << ConvertSummary(InputText(set, index), PairText(names.lat, names.lon), kind, shiftUnits,
                           window)
-        << note << "\n";
+        << note << ValuesClause(set) << "\n";
   }
   return 0;
 }
@@ -456,6 +464,7 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
   Channels channels(units);
   const GridSet set = OpenGridSet(channels[units.inLat], channels[units.inLon], common.pair,
                                   common.from, common.subgrid);
+  SayNote(set, err);
   const std::size_t index = SelectSubGrid(set, common.subgrid, "plot");
   const InputPair pair = PairView(set, index);
   const GridGeometry& g = pair.geometry;

@@ -229,6 +229,8 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
   DiffInput a, b;
   OpenInput(a, options.a, "A", options.subGrid);
   OpenInput(b, options.b, "B", options.subGrid);
+  SayNote(a.set, err);
+  SayNote(b.set, err);
   if (!options.subGrid.empty() && a.set.IsPair() && b.set.IsPair()) {
     throw UsageError("--subgrid: neither A nor B is a grid file with sub-grids");
   }

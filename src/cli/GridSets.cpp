@@ -111,8 +111,9 @@ GridSet OpenGridSet(Channel& lat, Channel& lon, const std::string& name, const s
     if (!from.empty()) throw UsageError("--from: '" + name + "' is a file, not a pair");
     std::unique_ptr<ByteSource> bytes = OpenFileBytes(name);
     if (!bytes) FatalIoError("open", FileLabel(name), "it cannot be opened for reading");
-    OpenedGridFile opened = OpenShiftGridFile(std::move(bytes));
+    OpenedGridFile opened = OpenShiftGridFile(std::move(bytes), {name, &OpenFileBytes});
     if (!opened.file) FatalIoError("read", FileLabel(name), opened.error);
+    set.note = std::move(opened.note);
     set.file = std::make_shared<GridFileSet>(std::move(opened.file), name);
     set.grids = set.file;
     return set;
@@ -124,6 +125,17 @@ GridSet OpenGridSet(Channel& lat, Channel& lon, const std::string& name, const s
                                                 : OpenArgumentPair(lat, lon, name, which);
   set.grids = set.named.pair.input;
   return set;
+}
+
+void SayNote(const GridSet& set, std::ostream& err) {
+  if (!set.note.empty())
+    err << "KESTOV: note on " << FileLabel(set.name) << ": " << set.note << "\n";
+}
+
+std::string ValuesClause(const GridSet& set) {
+  if (set.IsPair()) return "";
+  const std::string note = set.file->file().ValuesNote();
+  return note.empty() ? note : "; " + note;
 }
 
 std::vector<std::size_t> SelectSubGrids(const GridSet& set, const std::string& subgrid,

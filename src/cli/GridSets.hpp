@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ struct GridSet {
   NamedPair named;                    // a pair: its form, files and header texts; else empty
   std::shared_ptr<GridFileSet> file;  // a grid file's set; null for a pair
   std::shared_ptr<GridInput> grids;   // the set, whatever its form
+  // Said on stderr by the command (whatever --quiet): a name whose extension is that of
+  // another form than the file's first bytes.
+  std::string note;
   bool IsPair() const { return file == nullptr; }
   std::span<const SubGrid> subGrids() const { return grids->subGrids(); }
 };
@@ -42,6 +46,13 @@ bool NamesGridFile(const std::string& name);
 // or read, or whose headers are refused, ends the run (exit status 1) naming the file.
 GridSet OpenGridSet(Channel& lat, Channel& lon, const std::string& name, const std::string& from,
                     const std::string& subgrid, const char* which = "PAIR");
+
+// Writes the set's note, if it has one, as one line on `err`.
+void SayNote(const GridSet& set, std::ostream& err);
+
+// "; <what the values are>" for a summary line, when the form says anything of its values
+// (the older forms' rounding, a text grid's digits); empty otherwise.
+std::string ValuesClause(const GridSet& set);
 
 // The sub-grids a command works on. `subgrid` is --subgrid (empty when not given): the
 // sub-grid of exactly that name, else the one whose name matches without regard to case when

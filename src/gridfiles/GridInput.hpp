@@ -19,7 +19,10 @@
 // opens it as a GridInput with its row source, and one row in input/InputForms.cpp. Adding a
 // single-file form: one reader file under src/gridfiles/ with a class derived from ShiftGridFile
 // (listed with the other readers in CMakeLists.txt), its GridFileForm value and one row in the
-// table of gridfiles/ShiftGridFile.cpp; GridFileSet serves its sub-grids through this interface.
+// table of gridfiles/ShiftGridFile.cpp (its words, its usual extensions, its test of the first
+// bytes and its opener, which is given the file's name and a way to open a file beside it, as a
+// form of two files needs); GridFileSet serves its sub-grids through this interface. The checks
+// of one lattice that several readers share are in gridfiles/LatticeChecks.hpp.
 // Either way, plus its tests.
 #pragma once
 

@@ -5,13 +5,17 @@
 #include <unistd.h>
 
 #include <bit>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
+#include "gridfiles/CTable2Reader.hpp"
 #include "gridfiles/GeoTiffReader.hpp"
+#include "gridfiles/GraphicsPairReader.hpp"
+#include "gridfiles/Ntv1Reader.hpp"
 #include "gridfiles/Ntv2Reader.hpp"
 #include "textrec/Utf8Text.hpp"
 
@@ -60,19 +64,52 @@ bool IsTiff(std::string_view first) {
          first.starts_with("II+\0"sv) || first.starts_with("MM\0+"sv);
 }
 
+bool IsNtv1(std::string_view first) { return first.starts_with("HEADER"); }
+// The label NUL-padded to 16 bytes, as the form has it; or blank-padded.
+bool IsCTable2(std::string_view first) { return first.starts_with("CTABLE V2"); }
+bool IsDsaa(std::string_view first) { return first.starts_with("DSAA"); }
+
+OpenedGridFile OpenNtv2(std::unique_ptr<ByteSource> bytes, const GridFileNaming&) {
+  return OpenNtv2File(std::move(bytes));
+}
+OpenedGridFile OpenGeoTiff(std::unique_ptr<ByteSource> bytes, const GridFileNaming&) {
+  return OpenGeoTiffFile(std::move(bytes));
+}
+OpenedGridFile OpenNtv1(std::unique_ptr<ByteSource> bytes, const GridFileNaming&) {
+  return OpenNtv1File(std::move(bytes));
+}
+OpenedGridFile OpenCTable2(std::unique_ptr<ByteSource> bytes, const GridFileNaming&) {
+  return OpenCTable2File(std::move(bytes));
+}
+
+constexpr std::string_view kNtv2Extensions[] = {".gsb"};
+constexpr std::string_view kTiffExtensions[] = {".tif", ".tiff"};
+constexpr std::string_view kNtv1Extensions[] = {".dat"};
+constexpr std::string_view kCTable2Extensions[] = {".ct2"};
+constexpr std::string_view kDsaaExtensions[] = {".lag", ".log", ".lam", ".lom"};
+
 // One row per grid-file form: every fact a decision about the form needs, and its reader.
 struct GridFileFormRow {
   GridFileForm form;
   std::string_view title;  // in messages
   std::string_view word;   // in info --json
   std::string_view told;   // what its first bytes are, in the message of a file of no form
+  std::span<const std::string_view> extensions;  // the names such files usually have
   bool (*detect)(std::string_view firstBytes);
-  OpenedGridFile (*open)(std::unique_ptr<ByteSource> bytes);
+  OpenedGridFile (*open)(std::unique_ptr<ByteSource> bytes, const GridFileNaming& naming);
 };
 
 constexpr GridFileFormRow kGridFileForms[] = {
-    {GridFileForm::kNtv2, "NTv2", "ntv2", "an NTv2 file (NUM_OREC)", &IsNtv2, &OpenNtv2File},
-    {GridFileForm::kGeoTiff, "GeoTIFF", "geotiff", "a TIFF file", &IsTiff, &OpenGeoTiffFile},
+    {GridFileForm::kNtv2, "NTv2", "ntv2", "an NTv2 file (NUM_OREC)", kNtv2Extensions, &IsNtv2,
+     &OpenNtv2},
+    {GridFileForm::kGeoTiff, "GeoTIFF", "geotiff", "a TIFF file", kTiffExtensions, &IsTiff,
+     &OpenGeoTiff},
+    {GridFileForm::kNtv1, "NTv1", "ntv1", "an NTv1 file (HEADER)", kNtv1Extensions, &IsNtv1,
+     &OpenNtv1},
+    {GridFileForm::kCTable2, "CTable2", "ctable2", "a CTable2 file (CTABLE V2)", kCTable2Extensions,
+     &IsCTable2, &OpenCTable2},
+    {GridFileForm::kGraphics, "DSAA graphics pair", "graphics", "a DSAA grid", kDsaaExtensions,
+     &IsDsaa, &OpenGraphicsPair},
 };
 
 const GridFileFormRow& RowOf(GridFileForm form) {
@@ -162,7 +199,22 @@ DetectedForm DetectGridFileForm(std::span<const std::uint8_t> first) {
   return detected;
 }
 
-OpenedGridFile OpenShiftGridFile(std::unique_ptr<ByteSource> bytes) {
+std::optional<GridFileForm> FormOfExtension(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || name.find('/', dot) != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::string extension(name.substr(dot));
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const GridFileFormRow& row : kGridFileForms) {
+    for (std::string_view e : row.extensions) {
+      if (e == extension) return row.form;
+    }
+  }
+  return std::nullopt;
+}
+
+OpenedGridFile OpenShiftGridFile(std::unique_ptr<ByteSource> bytes, const GridFileNaming& naming) {
   std::uint8_t first[kDetectionBytes] = {};
   const std::size_t n =
       static_cast<std::size_t>(std::min<std::int64_t>(bytes->Size(), kDetectionBytes));
@@ -174,13 +226,21 @@ OpenedGridFile OpenShiftGridFile(std::unique_ptr<ByteSource> bytes) {
   const DetectedForm detected = DetectGridFileForm(std::span<const std::uint8_t>(first, n));
   if (!detected.known) {
     std::string forms;
-    for (const GridFileFormRow& row : kGridFileForms) {
-      forms += std::string(forms.empty() ? "neither " : " nor ") + std::string(row.told);
+    for (std::size_t k = 0; k < std::size(kGridFileForms); ++k) {
+      forms += std::string(k == 0 ? "neither " : " nor ") + std::string(kGridFileForms[k].told);
     }
     opened.error = forms + ": " + detected.found;
     return opened;
   }
-  return RowOf(detected.form).open(std::move(bytes));
+  opened = RowOf(detected.form).open(std::move(bytes), naming);
+  // The bytes decide; a name that says otherwise is worth a word.
+  if (const std::optional<GridFileForm> named = FormOfExtension(naming.name);
+      named && *named != detected.form) {
+    opened.note = "its name is that of " + std::string(RowOf(*named).told) +
+                  ", its first bytes those of " + std::string(RowOf(detected.form).told) +
+                  ": read as " + std::string(RowOf(detected.form).title);
+  }
+  return opened;
 }
 
 }  // namespace kestov

@@ -1,12 +1,15 @@
-// The grid files that PROJ applies, read behind one interface: an NTv2 file (.gsb) or a PROJ
-// GeoTIFF, detected from its first bytes, yields the facts of its sub-grids (checked as a whole
+// The grid files that PROJ applies, read behind one interface: an NTv2 file (.gsb), a PROJ
+// GeoTIFF, an NTv1 or a CTable2 file, or a DSAA graphics pair that KESTOV writes, detected from
+// its first bytes, yields the facts of its sub-grids (checked as a whole
 // before any row is read) and their rows in one convention: rows south to north, columns west to
 // east, shifts as 32-bit reals in seconds of arc, longitude shifts positive WEST (as in a TERVAL
 // pair). Each format keeps its own precision: positions and spacings are 64-bit, in the unit the
-// file holds them in (NTv2 seconds of arc, GeoTIFF degrees).
+// file holds them in (NTv2 seconds of arc, GeoTIFF degrees; NTv1 degrees; CTable2 radians,
+// converted once to degrees).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -16,11 +19,11 @@
 
 namespace kestov {
 
-enum class GridFileForm { kNtv2, kGeoTiff };
+enum class GridFileForm { kNtv2, kGeoTiff, kNtv1, kCTable2, kGraphics };
 
-// "NTv2" or "GeoTIFF", as messages name the form.
+// "NTv2", "GeoTIFF", "NTv1", "CTable2", "DSAA graphics pair", as messages name the form.
 std::string_view GridFileFormTitle(GridFileForm form);
-// "ntv2" or "geotiff", as info --json names the form.
+// "ntv2", "geotiff", "ntv1", "ctable2", "graphics", as info --json names the form.
 std::string_view GridFileFormWord(GridFileForm form);
 
 // The unit of a file's positions and spacings.
@@ -135,6 +138,10 @@ class ShiftGridFile {
   // False when the file does not give it; error() then says why.
   virtual bool ReadRow(std::size_t subGrid, std::int64_t row, const ShiftRow& out) = 0;
   const std::string& error() const { return error_; }
+  // What a user should know of the values the rows give beside their 32-bit reals (NTv1's
+  // 64-bit shifts rounded, a text grid's printed digits), as one clause; empty when nothing.
+  // It may depend on the rows read so far.
+  virtual std::string ValuesNote() const { return {}; }
 
  protected:
   GridFileFacts facts_;
@@ -149,15 +156,31 @@ struct DetectedForm {
   std::string found;
 };
 // NTv2: the overview label "NUM_OREC"; TIFF (and BigTIFF): the byte-order mark "II" or "MM"
-// followed by its version number.
+// followed by its version number; NTv1: the label "HEADER"; CTable2: "CTABLE V2"; a DSAA text
+// grid: "DSAA".
 DetectedForm DetectGridFileForm(std::span<const std::uint8_t> firstBytes);
-inline constexpr std::size_t kDetectionBytes = 8;
+inline constexpr std::size_t kDetectionBytes = 16;
 
-// Opening a grid file: the file, or one message naming the field at fault and why.
+// The name of a grid file and how to open a file beside it: what the forms of two files (a
+// DSAA graphics pair) need to find the other one, and the extension of the name is told by.
+// Both may be empty (bytes in memory: a form of two files is then refused).
+struct GridFileNaming {
+  std::string name;
+  std::function<std::unique_ptr<ByteSource>(const std::string& name)> openOther;
+};
+
+// Opening a grid file: the file, or one message naming the field at fault and why. `note` says
+// when the name's extension is that of another form than its first bytes.
 struct OpenedGridFile {
   std::unique_ptr<ShiftGridFile> file;
   std::string error;
+  std::string note;
 };
-OpenedGridFile OpenShiftGridFile(std::unique_ptr<ByteSource> bytes);
+OpenedGridFile OpenShiftGridFile(std::unique_ptr<ByteSource> bytes,
+                                 const GridFileNaming& naming = {});
+
+// The form whose extension `name` ends in (".gsb" NTv2, ".tif"/".tiff" GeoTIFF, ".dat" NTv1,
+// ".ct2" CTable2, ".lag"/".log"/".lam"/".lom" DSAA), if any; letter case is ignored.
+std::optional<GridFileForm> FormOfExtension(std::string_view name);
 
 }  // namespace kestov

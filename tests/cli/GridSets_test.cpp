@@ -494,8 +494,9 @@ TEST(GridSets, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
        "-o: 'le.png' cannot take the picture"},
       {{"info", "text.gsb"},
        1,
-       "read failed on file 'text.gsb': neither an NTv2 file (NUM_OREC) nor a TIFF file: the "
-       "bytes 'DSAA\\x0D\\x0A1 '"},
+       "read failed on file 'text.gsb': neither an NTv2 file (NUM_OREC) nor a TIFF file nor an "
+       "NTv1 file (HEADER) nor a CTable2 file (CTABLE V2) nor a DSAA grid: the bytes "
+       "'TEXT\\x0D\\x0A1 2\\x0D\\x0A'"},
       {{"convert", "count.gsb", "--to", "geotiff", "-o", "x"},
        1,
        "read failed on file 'count.gsb': GS_COUNT of sub-grid 'CHILD1' is 7, not 5 rows x 5 "
@@ -537,7 +538,7 @@ TEST(GridSets, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
       {"nan.gsb", withNan},
       {"le.gsb", test::MakeNtv2(test::ParentAndChild(), false)},
       {"le.png", test::MakeNtv2(test::ParentAndChild(), false)},
-      {"text.gsb", "DSAA\r\n1 2\r\n"},
+      {"text.gsb", "TEXT\r\n1 2\r\n"},
       {"count.gsb", badCount},
       {"flat.tif", test::MakeGeoTiff({flat})},
       {"tiny.tif", test::MakeGeoTiff({tiny})},

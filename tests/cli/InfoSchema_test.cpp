@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "stats/GridPairFixture.hpp"
+#include "support/GridFileMakers.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kestov::test {
@@ -72,18 +73,28 @@ TEST(InfoSchema, EveryKindOfOutputIsValid) {
       {"info", "holes"},
       {"info", "k.gsb"},
       {"info", "k.tif", "--window", "30N,35N,100W,95W"},
+      {"info", "x.dat"},
+      {"info", "x.ct2"},
+      {"info", "g.lam"},
   };
+  WriteFileBytes(run / "x.dat", MakeNtv1());
+  WriteFileBytes(run / "x.ct2", MakeCTable2());
   for (const char* to : {"ntv2", "geotiff"}) {
     ASSERT_EQ(
         RunKestovArguments(run.path(), {"convert", "kerno", "--to", to, "-o", "k"}).exitStatus, 0);
   }
+  ASSERT_EQ(RunKestovArguments(run.path(), {"convert", "x.dat", "--to", "graphics", "--units",
+                                            "metres", "-o", "g"})
+                .exitStatus,
+            0);
   std::vector<std::string> names;
   for (std::size_t n = 0; n < requests.size(); ++n) {
     std::vector<std::string> arguments = requests[n];
     arguments.insert(arguments.end(), {"--json", "--quiet"});
     const ProcessResult info = RunKestovArguments(run.path(), arguments);
     ASSERT_EQ(info.exitStatus, 0) << info.standardError;
-    names.push_back("output" + std::to_string(n) + ".json");
+    names.push_back("output" + std::string(n < 10 ? "0" : "") + std::to_string(n) +
+                    ".json");  // sorted
     WriteFileBytes(run / names.back(), info.standardOutput);
   }
   const ProcessResult checked = Validate(run.path());

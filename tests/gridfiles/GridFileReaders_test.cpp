@@ -71,6 +71,10 @@ TEST(GridFileDetection, FirstBytesDecideTheForm) {
       {"II*\0\x08\0\0\0"s, true, GridFileForm::kGeoTiff, ""},
       {"MM\0*\0\0\0\x08"s, true, GridFileForm::kGeoTiff, ""},
       {"II+\0\x08\0\0\0"s, true, GridFileForm::kGeoTiff, ""},  // BigTIFF
+      {"HEADER  \0\0\0\x0c"s, true, GridFileForm::kNtv1, ""},
+      {"CTABLE V2\0\0\0\0\0\0\0"s, true, GridFileForm::kCTable2, ""},
+      {"DSAA\r\n"s, true, GridFileForm::kGraphics, ""},
+      {"CTABLE V1\0"s, false, GridFileForm::kNtv2, "the bytes 'CTABLE V1\\x00'"},
       {"", false, GridFileForm::kNtv2, "an empty file"},
       {"TERVAL  "s, false, GridFileForm::kNtv2, "the bytes 'TERVAL  '"},
       {"II\x2a\x01"s, false, GridFileForm::kNtv2, "the bytes 'II*\\x01'"},
@@ -86,9 +90,10 @@ TEST(GridFileDetection, FirstBytesDecideTheForm) {
     }
     EXPECT_EQ(d.found, c.found);
   }
-  const auto opened = Open("DSAA\r\n6 5\r\n");
+  const auto opened = Open("GRID\r\n6 5\r\n");
   EXPECT_EQ(opened->grid.error,
-            "neither an NTv2 file (NUM_OREC) nor a TIFF file: the bytes 'DSAA\\x0D\\x0A6 '");
+            "neither an NTv2 file (NUM_OREC) nor a TIFF file nor an NTv1 file (HEADER) nor a "
+            "CTable2 file (CTABLE V2) nor a DSAA grid: the bytes 'GRID\\x0D\\x0A6 5\\x0D\\x0A'");
 }
 
 // Each form's names: in messages, and the word info --json gives as "form".

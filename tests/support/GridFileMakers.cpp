@@ -135,6 +135,69 @@ void PatchNtv2Text(std::string& file, std::size_t record, const std::string& tex
   file.replace(16 * record + 8, 8, field);
 }
 
+double OldFormShift(std::int64_t row, std::int64_t column, int which) {
+  const auto r = static_cast<double>(row), c = static_cast<double>(column);
+  const double ripple = 0.001 * static_cast<double>((row * 7 + column * 3 + which) % 11) +
+                        (r + 2 * c + 1) / 3e7;  // thirds: no 32-bit real
+  return which == 0 ? 1.5 + 0.25 * r - 0.125 * c + ripple : -2.25 + 0.0625 * r + 0.375 * c + ripple;
+}
+
+std::string MakeNtv1(const OldLattice& l) {
+  Ntv2Bytes b(true);
+  const double north = l.south + (l.rows - 1) * l.latStep;
+  const double east = l.west + (l.columns - 1) * l.lonStep;
+  b.Integer("HEADER", 12);
+  b.Real("S LAT", l.south);
+  b.Real("N LAT", north);
+  b.Real("E LONG", -east);  // positive west
+  b.Real("W LONG", -l.west);
+  b.Real("N GRID", l.latStep);
+  b.Real("W GRID", l.lonStep);
+  b.Text("TYPE", "SECONDS");
+  b.Text("VERSION", "NTV1.0");
+  b.Text("TO", "NAD83");
+  b.Text("FROM", "NAD27");
+  b.Text("", "");
+  for (std::int32_t r = 0; r < l.rows; ++r) {
+    for (std::int32_t c = l.columns - 1; c >= 0; --c) {  // east to west
+      for (int which = 0; which < 2; ++which) {
+        const std::size_t at = b.bytes_.size();
+        b.bytes_.append(8, '\0');
+        PutBytes(b.bytes_, at, std::bit_cast<std::uint64_t>(OldFormShift(r, c, which)), 8, true);
+      }
+    }
+  }
+  return b.bytes_;
+}
+
+float CTable2NodeRadians(std::int64_t row, std::int64_t column, int which) {
+  return static_cast<float>(OldFormShift(row, column, which) / (648000 / std::numbers::pi));
+}
+
+std::string MakeCTable2(const OldLattice& l) {
+  std::string bytes(160, '\0');
+  bytes.replace(0, 9, "CTABLE V2");
+  bytes.replace(16, 20, "KESTOV test lattice.");
+  const double radian = std::numbers::pi / 180;
+  const double reals[] = {l.west * radian, l.south * radian, l.lonStep * radian,
+                          l.latStep * radian};
+  for (int k = 0; k < 4; ++k)
+    PutBytes(bytes, 96 + 8 * k, std::bit_cast<std::uint64_t>(reals[k]), 8, false);
+  PutBytes(bytes, 128, static_cast<std::uint32_t>(l.columns), 4, false);
+  PutBytes(bytes, 132, static_cast<std::uint32_t>(l.rows), 4, false);
+  for (std::int32_t r = 0; r < l.rows; ++r) {
+    for (std::int32_t c = 0; c < l.columns; ++c) {
+      for (int which : {1, 0}) {  // longitude first
+        const std::size_t at = bytes.size();
+        bytes.append(4, '\0');
+        PutBytes(bytes, at, std::bit_cast<std::uint32_t>(CTable2NodeRadians(r, c, which)), 4,
+                 false);
+      }
+    }
+  }
+  return bytes;
+}
+
 TiffImage ChildImage(std::string name, std::string parentName) {
   TiffImage child;
   child.gridName = std::move(name);

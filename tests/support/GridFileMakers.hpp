@@ -70,4 +70,26 @@ TiffImage ChildImage(std::string name, std::string parentName);
 std::string MakeGeoTiff(const std::vector<TiffImage>& images, bool bigEndian = false,
                         bool bigTiff = false);
 
+// The lattice of the one-grid older forms (NTv1, CTable2): 5 rows x 7 columns, 0.25 degrees
+// apart in latitude and 0.5 in longitude, from 45 N and 80 W (degrees, east-positive).
+struct OldLattice {
+  double south = 45, west = -80, latStep = 0.25, lonStep = 0.5;
+  std::int32_t rows = 5, columns = 7;
+};
+
+// The shift at a node of the older forms' fixtures, 64-bit seconds of arc with longitudes
+// positive WEST, a few seconds in size (which 0 latitude, 1 longitude; rows from the south,
+// columns from the west, 0-based); none of them is a 32-bit real.
+double OldFormShift(std::int64_t row, std::int64_t column, int which);
+
+// An NTv1 file of the lattice: big-endian, edges and increments in degrees (longitudes positive
+// west), the labels PROJ looks for, rows south to north, each east to west, OldFormShift's
+// 64-bit values.
+std::string MakeNtv1(const OldLattice& lattice = {});
+// A CTable2 file of the lattice: little-endian, edges and spacings in radians, rows south to
+// north, each west to east, each node the longitude shift (positive west) then the latitude
+// shift, OldFormShift in radians rounded to 32-bit reals (CTable2NodeRadians).
+std::string MakeCTable2(const OldLattice& lattice = {});
+float CTable2NodeRadians(std::int64_t row, std::int64_t column, int which);
+
 }  // namespace kestov::test
