@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "gridfiles/GeoTiffReader.hpp"
+#include "gridfiles/GgxfReader.hpp"
 #include "gridfiles/Ntv2Reader.hpp"
 #include "textrec/Utf8Text.hpp"
 
@@ -25,6 +26,7 @@ class FileBytes final : public ByteSource {
   FileBytes(const FileBytes&) = delete;
   FileBytes& operator=(const FileBytes&) = delete;
   std::int64_t Size() const override { return size_; }
+  int Descriptor() const override { return descriptor_; }
   // The readers check every offset against Size() first; a read beyond the end gets no bytes
   // from pread and fails.
   bool ReadAt(std::int64_t offset, std::span<std::uint8_t> bytes) override {
@@ -60,6 +62,9 @@ bool IsTiff(std::string_view first) {
          first.starts_with("II+\0"sv) || first.starts_with("MM\0+"sv);
 }
 
+// HDF5's signature, which a NetCDF4 file opens with.
+bool IsHdf5(std::string_view first) { return first.starts_with("\x89HDF\r\n\x1a\n"sv); }
+
 // One row per grid-file form: every fact a decision about the form needs, and its reader.
 struct GridFileFormRow {
   GridFileForm form;
@@ -73,6 +78,7 @@ struct GridFileFormRow {
 constexpr GridFileFormRow kGridFileForms[] = {
     {GridFileForm::kNtv2, "NTv2", "ntv2", "an NTv2 file (NUM_OREC)", &IsNtv2, &OpenNtv2File},
     {GridFileForm::kGeoTiff, "GeoTIFF", "geotiff", "a TIFF file", &IsTiff, &OpenGeoTiffFile},
+    {GridFileForm::kGgxf, "GGXF", "ggxf", "a NetCDF4 file", &IsHdf5, &OpenGgxfFile},
 };
 
 const GridFileFormRow& RowOf(GridFileForm form) {

@@ -1,6 +1,7 @@
 // The module's one exported function: the table of its entry points.
 #include "exports/ExportWriters.hpp"
 #include "gridfiles/GeoTiffReader.hpp"
+#include "gridfiles/GgxfReader.hpp"
 #include "module/LibraryModule.hpp"
 
 extern "C" __attribute__((visibility("default"))) const kestov::LibraryEntryPoints*
@@ -8,8 +9,8 @@ kestov_library_entry_points() {
   static const kestov::LibraryEntryPoints points{
       kestov::kLibraryTableHeader,  &kestov::OpenGeoTiffFile,    &kestov::CreateNtv2Writer,
       &kestov::CreateGeoTiffWriter, &kestov::ExportNtv2GridFile, &kestov::ExportGeoTiffGridFile,
-      &kestov::WholeSubGrid,        &kestov::LookUpEpsgCrs,      &kestov::ComputePlotLayout,
-      &kestov::SmallestPlotWidth,   &kestov::DrawPlot,
+      &kestov::WholeSubGrid,        &kestov::LookUpEpsgCrs,      &kestov::OpenGgxfFile,
+      &kestov::ComputePlotLayout,   &kestov::SmallestPlotWidth,  &kestov::DrawPlot,
   };
   return &points;
 }

@@ -14,6 +14,7 @@
 
 #include "exports/ExportWriters.hpp"
 #include "gridfiles/GeoTiffReader.hpp"
+#include "gridfiles/GgxfReader.hpp"
 #include "io/Fatal.hpp"
 #include "module/LibraryModule.hpp"
 #include "module/ModuleFile.hpp"
@@ -124,6 +125,10 @@ SubGridPart WholeSubGrid(const GridFileFacts& facts, std::size_t index) {
 }
 
 CrsLookUp LookUpEpsgCrs(int code) { return Module().lookUpEpsgCrs(code); }
+
+OpenedGridFile OpenGgxfFile(std::unique_ptr<ByteSource> bytes) {
+  return Module().openGgxfFile(std::move(bytes));
+}
 
 PlotLayout ComputePlotLayout(const PlotContent& content, int width) {
   return Module().computePlotLayout(content, width);

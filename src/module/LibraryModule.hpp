@@ -1,8 +1,8 @@
-// The code that uses libtiff, libgeotiff, libproj, libdeflate and Cairo (the GeoTIFF reader,
-// the exports, the drawing of pictures) is loaded by the program only when a run needs it: the
-// program's start, and every run that reads and writes the TERVAL forms alone, pays nothing for
-// those libraries. The code is a module beside the program (kestov-libraries.so) that hands
-// out its entry points in one table; the program's own functions of the same names pass each
+// The code that uses libtiff, libgeotiff, libproj, libdeflate, libnetcdf and Cairo (the GeoTIFF
+// and GGXF readers, the exports, the drawing of pictures) is loaded by the program only when a run
+// needs it: the program's start, and every run that reads and writes the TERVAL forms alone, pays
+// nothing for those libraries. The code is a module beside the program (kestov-libraries.so) that
+// hands out its entry points in one table; the program's own functions of the same names pass each
 // call on. The table opens with its version and its size, which the program checks before it
 // calls anything in it. Tests, benchmarks and fuzz targets link the code itself.
 #pragma once
@@ -51,6 +51,8 @@ struct LibraryEntryPoints {
                                 RowProgress* progress);
   SubGridPart (*wholeSubGrid)(const GridFileFacts& facts, std::size_t index);
   CrsLookUp (*lookUpEpsgCrs)(int code);
+  // GGXF (libnetcdf).
+  OpenedGridFile (*openGgxfFile)(std::unique_ptr<ByteSource> bytes);
   PlotLayout (*computePlotLayout)(const PlotContent& content, int width);
   int (*smallestPlotWidth)(const PlotContent& content);
   void (*drawPlot)(Channel& output, const PlotLayout& layout, const PanelPixels (&panels)[2],

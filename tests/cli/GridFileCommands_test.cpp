@@ -406,8 +406,8 @@ TEST(GridFileCommands, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
        "-o: 'le.png' cannot take the picture"},
       {{"info", "text.gsb"},
        1,
-       "read failed on file 'text.gsb': neither an NTv2 file (NUM_OREC) nor a TIFF file: the "
-       "bytes 'DSAA\\x0D\\x0A1 '"},
+       "read failed on file 'text.gsb': neither an NTv2 file (NUM_OREC) nor a TIFF file nor a "
+       "NetCDF4 file: the bytes 'DSAA\\x0D\\x0A1 '"},
       {{"convert", "count.gsb", "--to", "geotiff", "-o", "x"},
        1,
        "read failed on file 'count.gsb': GS_COUNT of sub-grid 'CHILD1' is 7, not 5 rows x 5 "

@@ -70,6 +70,8 @@ TEST(GridFileDetection, FirstBytesDecideTheForm) {
       {"II*\0\x08\0\0\0"s, true, GridFileForm::kGeoTiff, ""},
       {"MM\0*\0\0\0\x08"s, true, GridFileForm::kGeoTiff, ""},
       {"II+\0\x08\0\0\0"s, true, GridFileForm::kGeoTiff, ""},  // BigTIFF
+      {"\x89HDF\r\n\x1a\n"s, true, GridFileForm::kGgxf, ""},   // NetCDF4
+      {"\x89HDF\r\n\x1a"s, false, GridFileForm::kNtv2, "the bytes '\\x89HDF\\x0D\\x0A\\x1A'"},
       {"", false, GridFileForm::kNtv2, "an empty file"},
       {"TERVAL  "s, false, GridFileForm::kNtv2, "the bytes 'TERVAL  '"},
       {"II\x2a\x01"s, false, GridFileForm::kNtv2, "the bytes 'II*\\x01'"},
@@ -86,7 +88,8 @@ TEST(GridFileDetection, FirstBytesDecideTheForm) {
   }
   const auto opened = Open("DSAA\r\n6 5\r\n");
   EXPECT_EQ(opened->grid.error,
-            "neither an NTv2 file (NUM_OREC) nor a TIFF file: the bytes 'DSAA\\x0D\\x0A6 '");
+            "neither an NTv2 file (NUM_OREC) nor a TIFF file nor a NetCDF4 file: the bytes "
+            "'DSAA\\x0D\\x0A6 '");
 }
 
 // Each form's names: in messages, and the word info --json gives as "form".
@@ -95,6 +98,8 @@ TEST(GridFileDetection, EachFormIsNamedByItsOwnRow) {
   EXPECT_EQ(GridFileFormWord(GridFileForm::kNtv2), "ntv2");
   EXPECT_EQ(GridFileFormTitle(GridFileForm::kGeoTiff), "GeoTIFF");
   EXPECT_EQ(GridFileFormWord(GridFileForm::kGeoTiff), "geotiff");
+  EXPECT_EQ(GridFileFormTitle(GridFileForm::kGgxf), "GGXF");
+  EXPECT_EQ(GridFileFormWord(GridFileForm::kGgxf), "ggxf");
 }
 
 TEST(Ntv2Reader, EverySubGridInBothByteOrders) {
