@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "exports/ExportWriters.hpp"
+#include "exports/GgxfWriter.hpp"
 #include "exports/GridFileExports.hpp"
 #include "input/InputForms.hpp"
 #include "output/OutputKinds.hpp"
@@ -24,6 +25,11 @@ constexpr OutputKindRow kExports[] = {
      false, false, true, false, 1, 2, kUnlimitedCount,
      false, kWindowOption | kCrsOption | kTiffTextOption, ValuesHeld::kEvery, &CreateGeoTiffWriter,
      &ExportGeoTiffGridFile},
+    {OutputKind::kGgxf, 0, "ggxf", "GGXF", "",
+     {".ggxf", ""}, {".ggxf", ""}, std::nullopt,
+     false, false, true, false, 1, 2, kUnlimitedCount,
+     false, kWindowOption | kCrsOption | kTiffTextOption, ValuesHeld::kEvery, &CreateGgxfWriter,
+     &ExportGgxfGridFile},
 };
 // clang-format on
 

@@ -1,5 +1,6 @@
 // The module's one exported function: the table of its entry points.
 #include "exports/ExportWriters.hpp"
+#include "exports/GgxfWriter.hpp"
 #include "gridfiles/GeoTiffReader.hpp"
 #include "gridfiles/GgxfReader.hpp"
 #include "module/LibraryModule.hpp"
@@ -10,7 +11,8 @@ kestov_library_entry_points() {
       kestov::kLibraryTableHeader,  &kestov::OpenGeoTiffFile,    &kestov::CreateNtv2Writer,
       &kestov::CreateGeoTiffWriter, &kestov::ExportNtv2GridFile, &kestov::ExportGeoTiffGridFile,
       &kestov::WholeSubGrid,        &kestov::LookUpEpsgCrs,      &kestov::OpenGgxfFile,
-      &kestov::ComputePlotLayout,   &kestov::SmallestPlotWidth,  &kestov::DrawPlot,
+      &kestov::CreateGgxfWriter,    &kestov::ExportGgxfGridFile, &kestov::ComputePlotLayout,
+      &kestov::SmallestPlotWidth,   &kestov::DrawPlot,
   };
   return &points;
 }

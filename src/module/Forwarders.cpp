@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "exports/ExportWriters.hpp"
+#include "exports/GgxfWriter.hpp"
 #include "gridfiles/GeoTiffReader.hpp"
 #include "gridfiles/GgxfReader.hpp"
 #include "io/Fatal.hpp"
@@ -128,6 +129,17 @@ CrsLookUp LookUpEpsgCrs(int code) { return Module().lookUpEpsgCrs(code); }
 
 OpenedGridFile OpenGgxfFile(std::unique_ptr<ByteSource> bytes) {
   return Module().openGgxfFile(std::move(bytes));
+}
+
+std::unique_ptr<WindowWriter> CreateGgxfWriter(Channels& channels, const WindowOutput& output) {
+  return Module().createGgxfWriter(channels, output);
+}
+
+void ExportGgxfGridFile(ShiftGridFile& file, std::string_view inputName,
+                        std::span<const SubGridPart> parts, Channels& channels,
+                        std::string_view outName, const ExportOptions& options,
+                        RowProgress* progress) {
+  Module().exportGgxfGridFile(file, inputName, parts, channels, outName, options, progress);
 }
 
 PlotLayout ComputePlotLayout(const PlotContent& content, int width) {

@@ -53,6 +53,11 @@ struct LibraryEntryPoints {
   CrsLookUp (*lookUpEpsgCrs)(int code);
   // GGXF (libnetcdf).
   OpenedGridFile (*openGgxfFile)(std::unique_ptr<ByteSource> bytes);
+  std::unique_ptr<WindowWriter> (*createGgxfWriter)(Channels& channels, const WindowOutput& output);
+  void (*exportGgxfGridFile)(ShiftGridFile& file, std::string_view inputName,
+                             std::span<const SubGridPart> parts, Channels& channels,
+                             std::string_view outName, const ExportOptions& options,
+                             RowProgress* progress);
   PlotLayout (*computePlotLayout)(const PlotContent& content, int width);
   int (*smallestPlotWidth)(const PlotContent& content);
   void (*drawPlot)(Channel& output, const PlotLayout& layout, const PanelPixels (&panels)[2],
