@@ -160,7 +160,16 @@ class GgxfFile final : public ShiftGridFile {
   bool open_ = false;
   ParameterPlace places_[4];
   std::vector<GridLayout> layouts_;
-  std::vector<double> values_;  // one line of one variable
+  // Bands of lines along the row axis, one for each variable read: a line of a grid whose i runs
+  // along longitude is strided in its file, and is read with its neighbours.
+  struct Band {
+    std::size_t grid = std::numeric_limits<std::size_t>::max();
+    int variable = -1;
+    std::int64_t first = 0, lines = 0;
+    std::vector<double> values;  // [line][along][component] or, i along longitude, [along][line]..
+  };
+  Band bands_[4];
+  bool LoadBand(Band& band, std::size_t subGrid, int k, std::int64_t line);
 };
 
 std::string GgxfFile::Open() {
@@ -483,40 +492,32 @@ bool GgxfFile::ReadRow(std::size_t subGrid, std::int64_t row, const ShiftRow& ou
   const std::int64_t line = layout.rowsReversed ? grid.rows - 1 - row : row;
   const bool accuracies = !out.latAccuracy.empty() && !out.lonAccuracy.empty();
   std::span<float> spans[4] = {out.lat, out.lon, out.latAccuracy, out.lonAccuracy};
-  int loaded = -1;  // the variable whose line values_ holds
   for (int k = 0; k < 4; ++k) {
     if (k >= 2 && !accuracies) break;
     if (k >= 2 && layout.variables[k] < 0) {
       std::fill(spans[k].begin(), spans[k].end(), -1.0f);
       continue;
     }
-    const std::size_t components = layout.components[k];
-    if (loaded != layout.variables[k]) {
-      std::size_t start[3] = {0, 0, 0}, count[3] = {1, 1, components};
-      if (layout.iAlongLatitude) {
-        start[0] = static_cast<std::size_t>(line);
-        count[1] = width;
-      } else {
-        start[1] = static_cast<std::size_t>(line);
-        count[0] = width;
-      }
-      values_.resize(width * components);
-      const int status =
-          nc_get_vara_double(layout.group, layout.variables[k], start, count, values_.data());
-      if (status != NC_NOERR) {
-        error_ = "the values of grid " + QuotedBytes(grid.name) +
-                 " cannot be read: " + nc_strerror(status);
-        return false;
-      }
-      loaded = layout.variables[k];
+    // The band of this variable, wherever it was loaded for another parameter.
+    Band* band = &bands_[k];
+    for (int b = 0; b < 4; ++b) {
+      if (bands_[b].grid == subGrid && bands_[b].variable == layout.variables[k]) band = &bands_[b];
     }
+    if (band->grid != subGrid || band->variable != layout.variables[k] || line < band->first ||
+        line >= band->first + band->lines) {
+      if (!LoadBand(*band, subGrid, k, line)) return false;
+    }
+    const std::size_t components = layout.components[k];
+    const auto t = static_cast<std::size_t>(line - band->first);
+    const auto lines = static_cast<std::size_t>(band->lines);
     const GridLayout::Coding& coding = layout.coding[k];
     const double factor = layout.factor[k];
     const bool east = k == 1;
     for (std::size_t c = 0; c < width; ++c) {
       const std::size_t along = layout.columnsReversed ? width - 1 - c : c;
+      const std::size_t node = layout.iAlongLatitude ? t * width + along : along * lines + t;
       const double raw =
-          values_[along * components + static_cast<std::size_t>(layout.component[k])];
+          band->values[node * components + static_cast<std::size_t>(layout.component[k])];
       float value = std::numeric_limits<float>::quiet_NaN();
       if (std::find(coding.missing.begin(), coding.missing.end(), raw) == coding.missing.end()) {
         // Reals read as they are (a zero keeps its sign); packed values and other units are
@@ -527,6 +528,37 @@ bool GgxfFile::ReadRow(std::size_t subGrid, std::int64_t row, const ShiftRow& ou
       spans[k][c] = east ? -value : value;  // positive west; negation is exact
     }
   }
+  return true;
+}
+
+// Reads the band of lines holding `line` of parameter k's variable: as many lines as 32 MiB of
+// values hold (1 to 256), from a multiple of that count.
+bool GgxfFile::LoadBand(Band& band, std::size_t subGrid, int k, std::int64_t line) {
+  const GridLayout& layout = layouts_[subGrid];
+  const SubGridFacts& grid = facts_.subGrids[subGrid];
+  const auto width = static_cast<std::size_t>(grid.columns);
+  const std::size_t components = layout.components[k];
+  const std::size_t lineBytes = width * components * sizeof(double);
+  const auto most = static_cast<std::int64_t>(
+      std::clamp<std::size_t>((std::size_t{32} << 20) / lineBytes, 1, 256));
+  band.grid = std::numeric_limits<std::size_t>::max();
+  band.first = line / most * most;
+  band.lines = std::min(most, grid.rows - band.first);
+  std::size_t start[3] = {0, 0, 0}, count[3] = {1, 1, components};
+  const int rowAxis = layout.iAlongLatitude ? 0 : 1;
+  start[rowAxis] = static_cast<std::size_t>(band.first);
+  count[rowAxis] = static_cast<std::size_t>(band.lines);
+  count[1 - rowAxis] = width;
+  band.values.resize(static_cast<std::size_t>(band.lines) * width * components);
+  const int status =
+      nc_get_vara_double(layout.group, layout.variables[k], start, count, band.values.data());
+  if (status != NC_NOERR) {
+    error_ =
+        "the values of grid " + QuotedBytes(grid.name) + " cannot be read: " + nc_strerror(status);
+    return false;
+  }
+  band.grid = subGrid;
+  band.variable = layout.variables[k];
   return true;
 }
 

@@ -42,8 +42,9 @@ struct Lattice {
   int rows, columns;
   double south, west, latStep, lonStep;
 };
+// The parent's rows are more than the reader takes from the file at once.
 constexpr Lattice kLattices[] = {
-    {"PARENT", nullptr, 4, 3, 40, 10, 0.5, 0.25},
+    {"PARENT", nullptr, 600, 3, 40, 10, 0.05, 0.25},
     {"CHILD", "PARENT", 3, 3, 40.5, 10.25, 0.25, 0.125},
 };
 
@@ -52,9 +53,9 @@ constexpr Lattice kLattices[] = {
 float Value(int g, int r, int c, int which) {
   switch (which) {
     case 0:
-      return static_cast<float>(g * 1000 + r * 10 + c) + 0.25f;
+      return static_cast<float>(g * 10000 + r * 10 + c) + 0.25f;
     case 1:
-      return -static_cast<float>(g * 1000 + r * 7 + c * 3) - 0.5f;
+      return -static_cast<float>(g * 10000 + r * 7 + c * 3) - 0.5f;
     default:
       return static_cast<float>(r + c + which) * 0.5f + 0.125f;
   }
@@ -242,8 +243,8 @@ TEST(GgxfReader, EveryOrientationPackingAndLayoutOfTheValues) {
 TEST(GgxfReader, RefusalsNameWhatIsWrong) {
   const test::TempDir dir;
   const Fixture plain{"plain"};
-  const double rotated[6] = {41.5, -0.5, 0.01, 10, 0.001, 0.25};
-  const double flat[6] = {41.5, 0, 0, 10, 0, 0.25};
+  const double rotated[6] = {69.95, -0.05, 0.01, 10, 0.001, 0.25};
+  const double flat[6] = {69.95, 0, 0, 10, 0, 0.25};
   struct Case {
     const char* what;
     std::string content;
@@ -291,7 +292,7 @@ TEST(GgxfReader, TheProgramReadsAndRefusesThroughItsModule) {
       test::RunKestovArguments(dir.path(), {"info", "g.ggxf", "--json"});
   EXPECT_EQ(info.exitStatus, 0) << info.standardError;
   EXPECT_NE(info.standardOutput.find("\"form\": \"ggxf\""), std::string::npos);
-  const double rotated[6] = {41.5, -0.5, 0.01, 10, 0.001, 0.25};
+  const double rotated[6] = {69.95, -0.05, 0.01, 10, 0.001, 0.25};
   ASSERT_NO_FATAL_FAILURE(
       WriteFixture(dir / "r.ggxf", Fixture{"program"}, "geographic2dOffsets", rotated));
   const test::ProcessResult refused =
