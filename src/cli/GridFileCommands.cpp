@@ -154,6 +154,17 @@ std::string FormText(const OpenedInput& input) {
   return text + ", " + std::to_string(n) + " sub-grid" + (n == 1 ? "" : "s");
 }
 
+// The facts of a GGXF file's header that say what the file is, as the file holds them.
+void WriteGgxfHeaderText(std::ostream& text, const GgxfHeader& header) {
+  const std::pair<const char*, const std::string*> lines[] = {
+      {"Title:           ", &header.title},
+      {"Product version: ", &header.productVersion},
+      {"Uncertainties:   ", &header.uncertaintyUnit}};
+  for (const auto& [label, value] : lines) {
+    if (!value->empty()) text << label << QuotedBytes(*value, 200) << "\n";
+  }
+}
+
 std::string InputText(const OpenedInput& input, std::size_t index, const GridGeometry& g) {
   return input.name + " (" + std::string(GridFileFormTitle(input.facts().form)) + " sub-grid " +
          QuotedBytes(input.facts().subGrids[index].name) + ", " + std::to_string(g.nc) + " x " +
@@ -236,6 +247,7 @@ int GridFileInfo(const GridFileRequest& request, const std::string& reportName, 
   nlohmann::json array = nlohmann::json::array();
   std::ostringstream text;
   text << "File:            " << input.name << " (" << FormText(input) << ")\n";
+  if (facts.ggxf) WriteGgxfHeaderText(text, *facts.ggxf);
   double rounding = 0;
   for (const Listed& l : listed) {
     const SubGridFacts& grid = facts.subGrids[l.index];

@@ -284,7 +284,8 @@ TEST(GgxfReader, RefusalsNameWhatIsWrong) {
   EXPECT_TRUE(OpenShiftGridFile(std::make_unique<MemoryBytes>(whole)).file);
 }
 
-// Through the program: info names the form, a refusal is one line with exit status 1.
+// Through the program: info names the form and shows the header, a refusal is one line with
+// exit status 1.
 TEST(GgxfReader, TheProgramReadsAndRefusesThroughItsModule) {
   const test::TempDir dir;
   ASSERT_NO_FATAL_FAILURE(WriteFixture(dir / "g.ggxf", Fixture{"program"}, "geographic2dOffsets"));
@@ -292,6 +293,14 @@ TEST(GgxfReader, TheProgramReadsAndRefusesThroughItsModule) {
       test::RunKestovArguments(dir.path(), {"info", "g.ggxf", "--json"});
   EXPECT_EQ(info.exitStatus, 0) << info.standardError;
   EXPECT_NE(info.standardOutput.find("\"form\": \"ggxf\""), std::string::npos);
+  const test::ProcessResult text = test::RunKestovArguments(dir.path(), {"info", "g.ggxf"});
+  EXPECT_EQ(text.exitStatus, 0) << text.standardError;
+  EXPECT_NE(text.standardOutput.find("File:            g.ggxf (GGXF, 2 sub-grids)\n"
+                                     "Title:           'fixture program'\n"
+                                     "\nSub-grid:        PARENT (parent: none)\n"),
+            std::string::npos)
+      << text.standardOutput;
+  EXPECT_NE(text.standardOutput.find("Sub-grid:        CHILD (parent: PARENT)"), std::string::npos);
   const double rotated[6] = {69.95, -0.05, 0.01, 10, 0.001, 0.25};
   ASSERT_NO_FATAL_FAILURE(
       WriteFixture(dir / "r.ggxf", Fixture{"program"}, "geographic2dOffsets", rotated));
