@@ -231,7 +231,7 @@ bool ReadPoint(std::string_view line, double& lat, double& lon, std::string_view
 CLI::App* AddAtCommand(CLI::App& app, AtOptions& options) {
   CLI::App* at = app.add_subcommand("at", "apply the grid to points, forward or inverse");
   at->add_option("GRID", options.grid,
-                 "basename of a pair, a path with its extension, or an NTv2 or GeoTIFF file")
+                 "basename of a pair, a path with its extension, or an NTv2, GeoTIFF or GGXF file")
       ->required();
   at->add_option("POINTS", options.points,
                  "LAT LON pairs in decimal degrees (none or -: lines of the standard input)");

@@ -57,7 +57,7 @@ std::optional<WindowLimits> LimitsOf(const Common& common) {
 std::optional<GridFileRequest> GridFileRequestOf(const Common& common) {
   if (!NamesGridFile(common.pair)) {
     if (!common.subgrid.empty()) {
-      throw UsageError("--subgrid: only an NTv2 or GeoTIFF file has sub-grids");
+      throw UsageError("--subgrid: only an NTv2, GeoTIFF or GGXF file has sub-grids");
     }
     return std::nullopt;
   }
@@ -338,8 +338,9 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
 
 void AddCommon(CLI::App& command, Common& common) {
   command
-      .add_option("PAIR", common.pair,
-                  "basename of the pair, a path with its extension, or an NTv2 or GeoTIFF file")
+      .add_option(
+          "PAIR", common.pair,
+          "basename of the pair, a path with its extension, or an NTv2, GeoTIFF or GGXF file")
       ->required();
   std::vector<std::string> forms;
   for (const InputFormRow& form : CommandLineForms()) forms.emplace_back(form.word);
@@ -350,7 +351,7 @@ void AddCommon(CLI::App& command, Common& common) {
                   "S,N,W,E in decimal degrees, east-positive or with N/S/E/W letters")
       ->check(EmptyWindowProblem);
   command.add_option("--subgrid", common.subgrid,
-                     "the sub-grid of an NTv2 or GeoTIFF file (by its name)");
+                     "the sub-grid of an NTv2, GeoTIFF or GGXF file (by its name)");
   command.add_flag("--quiet", common.quiet, "no messages on stderr but errors");
 }
 
