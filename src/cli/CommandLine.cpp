@@ -254,7 +254,8 @@ void CheckConvertOptions(const OutputKindRow& kind, const Common& common,
       {kDatumsOption, !options.sourceDatum.empty() || !options.targetDatum.empty(),
        options.sourceDatum.empty() ? "--target-datum: only an NTv2 output names its datums"
                                    : "--source-datum: only an NTv2 output names its datums"},
-      {kCrsOption, options.sourceCrs != 0, "--source-crs: only a GeoTIFF output names its CRS"},
+      {kCrsOption, options.sourceCrs != 0,
+       "--source-crs: only a GeoTIFF or GGXF output names its CRS"},
   };
   for (const OptionRule& rule : rules) {
     if (rule.given && (kind.options & rule.option) == 0) throw UsageError(rule.refusal);
@@ -478,26 +479,28 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::istream& in, 
           },
           "a whole number of threads from 1 to 1024"));
   convert
-      ->add_option("--source-crs", sourceCrs,
-                   "GeoTIFF geographic 2D CRS, EPSG:N (default: a user-defined one on GRS 80)")
+      ->add_option(
+          "--source-crs", sourceCrs,
+          "GeoTIFF or GGXF geographic 2D CRS, EPSG:N (default: a user-defined one on GRS 80)")
       ->check([](const std::string& value) -> std::string {
         return EpsgCode(value) ? std::string() : "expected EPSG:N, N from 1 to 32766";
       });
   std::string targetCrs;
   convert
       ->add_option("--target-crs", targetCrs,
-                   "GeoTIFF target CRS, EPSG:N (a geographic 2D CRS, as --source-crs)")
+                   "GeoTIFF or GGXF target CRS, EPSG:N (a geographic 2D CRS, as --source-crs)")
       ->check([](const std::string& value) -> std::string {
         return EpsgCode(value) ? std::string() : "expected EPSG:N, N from 1 to 32766";
       });
   convert->add_option("--description", options.description,
-                      "GeoTIFF ImageDescription (default: the pair's identification or the grid "
-                      "file's name, and what the grid does)");
+                      "GeoTIFF ImageDescription, GGXF summary (default: the pair's identification "
+                      "or the grid file's name, and what the grid does)");
   convert->add_option("--copyright", options.copyright,
-                      "GeoTIFF Copyright tag (none by default: give the grid's owner and "
-                      "licence, which grid collections ask for)");
+                      "GeoTIFF Copyright tag, GGXF license (none by default: give the grid's owner "
+                      "and licence, which grid collections ask for)");
   convert->add_option("--area-of-use", options.areaOfUse,
-                      "GeoTIFF area_of_use (none by default), e.g. \"Australia - onshore\"");
+                      "GeoTIFF area_of_use, GGXF extent_description (none by default), e.g. "
+                      "\"Australia - onshore\"");
 
   Common plotCommon;
   std::string plotName;

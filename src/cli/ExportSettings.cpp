@@ -111,7 +111,7 @@ void CheckExportOptions(const OutputKindRow& output, ExportOptions& options,
   for (const auto& [option, text] : texts) {
     if (text->empty()) continue;
     if (!takesTexts) {
-      throw UsageError(std::string(option) + ": only a GeoTIFF output holds this text");
+      throw UsageError(std::string(option) + ": only a GeoTIFF or GGXF output holds this text");
     }
     if (!IsPrintableUtf8(*text)) {
       throw UsageError(std::string(option) +
@@ -119,7 +119,7 @@ void CheckExportOptions(const OutputKindRow& output, ExportOptions& options,
     }
   }
   if (options.targetCrs != 0 && !takesTexts) {
-    throw UsageError("--target-crs: only a GeoTIFF output names its target CRS");
+    throw UsageError("--target-crs: only a GeoTIFF or GGXF output names its target CRS");
   }
   if (!takesTexts) return;
   if (options.sourceCrs != 0) options.sourceCrsName = CrsName("--source-crs", options.sourceCrs);

@@ -72,8 +72,9 @@ TEST(InfoSchema, EveryKindOfOutputIsValid) {
       {"info", "holes"},
       {"info", "k.gsb"},
       {"info", "k.tif", "--window", "30N,35N,100W,95W"},
+      {"info", "k.ggxf"},
   };
-  for (const char* to : {"ntv2", "geotiff"}) {
+  for (const char* to : {"ntv2", "geotiff", "ggxf"}) {
     ASSERT_EQ(
         RunKestovArguments(run.path(), {"convert", "kerno", "--to", to, "-o", "k"}).exitStatus, 0);
   }
