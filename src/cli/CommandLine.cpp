@@ -501,6 +501,10 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::istream& in, 
   convert->add_option("--area-of-use", options.areaOfUse,
                       "GeoTIFF area_of_use, GGXF extent_description (none by default), e.g. "
                       "\"Australia - onshore\"");
+  convert->add_option("--title", options.title,
+                      "GGXF title (default: a GGXF input's, else one naming the input)");
+  convert->add_option("--product-version", options.productVersion,
+                      "GGXF product_version (default: a GGXF input's, else 1.0)");
 
   Common plotCommon;
   std::string plotName;

@@ -28,7 +28,8 @@ constexpr OutputKindRow kExports[] = {
     {OutputKind::kGgxf, 0, "ggxf", "GGXF", "",
      {".ggxf", ""}, {".ggxf", ""}, std::nullopt,
      false, false, true, false, 1, 2, kUnlimitedCount,
-     false, kWindowOption | kCrsOption | kTiffTextOption, ValuesHeld::kEvery, &CreateGgxfWriter,
+     false, kWindowOption | kCrsOption | kTiffTextOption | kGgxfTextOption, ValuesHeld::kEvery,
+     &CreateGgxfWriter,
      &ExportGgxfGridFile},
 };
 // clang-format on

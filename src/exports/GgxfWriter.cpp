@@ -208,14 +208,16 @@ HeaderPlan PlanHeader(const ExportOptions& options, const GgxfHeader* kept, int 
                       std::string_view inputName) {
   HeaderPlan h;
   const std::string source = std::filesystem::path(inputName).filename().string();
-  h.title = kept != nullptr && !kept->title.empty() ? kept->title
-            : source.empty()                        ? std::string("Horizontal offsets")
-                                                    : "Horizontal offsets from " + source;
+  h.title = !options.title.empty()                    ? options.title
+            : kept != nullptr && !kept->title.empty() ? kept->title
+            : source.empty()                          ? std::string("Horizontal offsets")
+                                                      : "Horizontal offsets from " + source;
   h.summary = !options.description.empty() ? options.description
               : kept != nullptr            ? kept->summary
                                            : "";
-  h.productVersion =
-      kept != nullptr && !kept->productVersion.empty() ? kept->productVersion : "1.0";
+  h.productVersion = !options.productVersion.empty()                    ? options.productVersion
+                     : kept != nullptr && !kept->productVersion.empty() ? kept->productVersion
+                                                                        : "1.0";
   h.sourceFile = source;
   h.license = options.copyright;
   h.extentDescription = options.areaOfUse;

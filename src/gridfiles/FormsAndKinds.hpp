@@ -116,6 +116,7 @@ enum OutputOption : std::uint32_t {
   kDatumsOption = 4,     // --source-datum, --target-datum
   kCrsOption = 8,        // --source-crs
   kTiffTextOption = 16,  // --target-crs, --description, --copyright, --area-of-use
+  kGgxfTextOption = 32,  // --title, --product-version
 };
 
 struct OutputKindRow {

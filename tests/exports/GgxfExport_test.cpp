@@ -116,10 +116,10 @@ TEST(GgxfExport, PythonReadsTheHeaderTheTreeAndEveryValue) {
     GTEST_SKIP() << "python3-netcdf4 is not installed";
   }
   test::WriteFileBytes(run / "nested.gsb", test::MakeNtv2(NestedSet(), false));
-  ASSERT_NO_FATAL_FAILURE(
-      Kestov(run.path(), {"convert", "nested.gsb", "--to", "ggxf", "-o", "g", "--source-crs",
-                          "EPSG:4326", "--target-crs", "EPSG:4258", "--description", "A nested set",
-                          "--area-of-use", "Nowhere", "--quiet"}));
+  ASSERT_NO_FATAL_FAILURE(Kestov(
+      run.path(), {"convert", "nested.gsb", "--to", "ggxf", "-o", "g", "--source-crs", "EPSG:4326",
+                   "--target-crs", "EPSG:4258", "--description", "A nested set", "--area-of-use",
+                   "Nowhere", "--title", "Nested", "--product-version", "2.1", "--quiet"}));
   test::WriteFileBytes(run / "read.py", kReadGgxf);
   const ProcessResult read = test::RunCommand(run.path(), std::string(kPython) + " read.py g.ggxf");
   ASSERT_EQ(read.exitStatus, 0) << read.standardError;
@@ -128,6 +128,8 @@ TEST(GgxfExport, PythonReadsTheHeaderTheTreeAndEveryValue) {
   EXPECT_EQ(root["Conventions"], "GGXF-1.0, ACDD-1.3");
   EXPECT_EQ(root["content"], "geographic2dOffsets");
   EXPECT_EQ(root["summary"], "A nested set");
+  EXPECT_EQ(root["title"], "Nested");
+  EXPECT_EQ(root["product_version"], "2.1");
   EXPECT_EQ(root["extent_description"], "Nowhere");
   EXPECT_EQ(root["source_file"], "nested.gsb");
   EXPECT_NE(root["sourceCrsWkt"].get<std::string>().find("ID[\"EPSG\",4326]"), std::string::npos);
