@@ -186,7 +186,7 @@ bool ReadPoint(std::string_view line, double& lat, double& lon, std::string_view
 void DeclareAtOptions(CLI::App& command, AtOptions& options) {
   CLI::App* at = &command;
   at->add_option("GRID", options.grid,
-                 "basename of a pair, a path with its extension, or an NTv2 or GeoTIFF file")
+                 "basename of a pair, a path with its extension, or an NTv2, GeoTIFF or GGXF file")
       ->required();
   at->add_option("POINTS", options.points,
                  "LAT LON pairs in decimal degrees (none or -: lines of the standard input)");

@@ -203,6 +203,17 @@ void WriteSubGridText(std::ostream& text, const SubGridFacts& grid, const Extrac
   WriteStatisticsText(text, window, statistics);
 }
 
+// The facts of a GGXF file's header that say what the file is, as the file holds them.
+void WriteGgxfHeaderText(std::ostream& text, const GgxfHeader& header) {
+  const std::pair<const char*, const std::string*> lines[] = {
+      {"Title:           ", &header.title},
+      {"Product version: ", &header.productVersion},
+      {"Uncertainties:   ", &header.uncertaintyUnit}};
+  for (const auto& [label, value] : lines) {
+    if (!value->empty()) text << label << QuotedBytes(*value, 200) << "\n";
+  }
+}
+
 int Info(const Common& common, const std::string& reportName, bool json, std::ostream& out,
          std::ostream& err) {
   // Every option is checked before a file is opened.
@@ -244,7 +255,10 @@ int Info(const Common& common, const std::string& reportName, bool json, std::os
   ProgressBar bar(rows, ShowsProgress(common.quiet));
   nlohmann::json array = nlohmann::json::array();
   std::ostringstream text;
-  if (!set.IsPair()) text << "File:            " << set.name << " (" << FormText(set) << ")\n";
+  if (!set.IsPair()) {
+    text << "File:            " << set.name << " (" << FormText(set) << ")\n";
+    if (set.file->facts().ggxf) WriteGgxfHeaderText(text, *set.file->facts().ggxf);
+  }
   double rounding = 0;
   for (const Listed& l : listed) {
     RowSource& source = set.grids->Rows(l.index);
@@ -326,7 +340,8 @@ void CheckConvertOptions(const OutputKindRow& kind, const Common& common,
       {kDatumsOption, !options.sourceDatum.empty() || !options.targetDatum.empty(),
        options.sourceDatum.empty() ? "--target-datum: only an NTv2 output names its datums"
                                    : "--source-datum: only an NTv2 output names its datums"},
-      {kCrsOption, options.sourceCrs != 0, "--source-crs: only a GeoTIFF output names its CRS"},
+      {kCrsOption, options.sourceCrs != 0,
+       "--source-crs: only a GeoTIFF or GGXF output names its CRS"},
   };
   for (const OptionRule& rule : rules) {
     if (rule.given && (kind.options & rule.option) == 0) throw UsageError(rule.refusal);
@@ -373,9 +388,11 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   const bool tiffText = (kind.options & kTiffTextOption) != 0;
   if (tiffText && !set.IsPair()) CompleteGridFileExportOptions(exports, set.name);
   ExportImages images;
+  images.inputName = set.name;
   if (!set.IsPair()) {
     images.overview = set.file->facts().ntv2;
     images.crsCode = set.file->facts().crsCode;
+    images.ggxf = set.file->facts().ggxf;
   }
   const GridGeometry noGeometry;
   const ExtractionWindow noWindow;
@@ -483,8 +500,9 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
 
 void AddCommon(CLI::App& command, Common& common) {
   command
-      .add_option("PAIR", common.pair,
-                  "basename of the pair, a path with its extension, or an NTv2 or GeoTIFF file")
+      .add_option(
+          "PAIR", common.pair,
+          "basename of the pair, a path with its extension, or an NTv2, GeoTIFF or GGXF file")
       ->required();
   std::vector<std::string> forms;
   for (const InputFormRow& form : CommandLineForms()) forms.emplace_back(form.word);
@@ -495,7 +513,7 @@ void AddCommon(CLI::App& command, Common& common) {
                   "S,N,W,E in decimal degrees, east-positive or with N/S/E/W letters")
       ->check(EmptyWindowProblem);
   command.add_option("--subgrid", common.subgrid,
-                     "the sub-grid of an NTv2 or GeoTIFF file (by its name)");
+                     "the sub-grid of an NTv2, GeoTIFF or GGXF file (by its name)");
   command.add_flag("--quiet", common.quiet, "no messages on stderr but errors");
 }
 
@@ -608,21 +626,27 @@ void DeclareConvert(CLI::App& convert, CommandOptions& options) {
           },
           "a whole number of threads from 1 to 1024"));
   convert
-      .add_option("--source-crs", o.sourceCrs,
-                  "GeoTIFF geographic 2D CRS, EPSG:N (default: a user-defined one on GRS 80)")
+      .add_option(
+          "--source-crs", o.sourceCrs,
+          "GeoTIFF or GGXF geographic 2D CRS, EPSG:N (default: a user-defined one on GRS 80)")
       ->check(CheckEpsgCode);
   convert
       .add_option("--target-crs", o.targetCrs,
-                  "GeoTIFF target CRS, EPSG:N (a geographic 2D CRS, as --source-crs)")
+                  "GeoTIFF or GGXF target CRS, EPSG:N (a geographic 2D CRS, as --source-crs)")
       ->check(CheckEpsgCode);
   convert.add_option("--description", o.exports.description,
-                     "GeoTIFF ImageDescription (default: the pair's identification or the grid "
-                     "file's name, and what the grid does)");
+                     "GeoTIFF ImageDescription, GGXF summary (default: the pair's identification "
+                     "or the grid file's name, and what the grid does)");
   convert.add_option("--copyright", o.exports.copyright,
-                     "GeoTIFF Copyright tag (none by default: give the grid's owner and "
-                     "licence, which grid collections ask for)");
+                     "GeoTIFF Copyright tag, GGXF license (none by default: give the grid's owner "
+                     "and licence, which grid collections ask for)");
   convert.add_option("--area-of-use", o.exports.areaOfUse,
-                     "GeoTIFF area_of_use (none by default), e.g. \"Australia - onshore\"");
+                     "GeoTIFF area_of_use, GGXF extent_description (none by default), e.g. "
+                     "\"Australia - onshore\"");
+  convert.add_option("--title", o.exports.title,
+                     "GGXF title (default: a GGXF input's, else one naming the input)");
+  convert.add_option("--product-version", o.exports.productVersion,
+                     "GGXF product_version (default: a GGXF input's, else 1.0)");
 }
 
 int RunConvert(const CommandOptions& options, std::istream&, std::ostream&, std::ostream& err) {

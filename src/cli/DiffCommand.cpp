@@ -199,7 +199,7 @@ void DeclareDiffOptions(CLI::App& command, DiffOptions& options) {
                    "N/S/E/W letters")
       ->check(EmptyWindowProblem);
   diff->add_option("--subgrid", options.subGrid,
-                   "the sub-grid of an NTv2 or GeoTIFF input (needed where it has several)");
+                   "the sub-grid of an NTv2, GeoTIFF or GGXF input (needed where it has several)");
   diff->add_option("--tolerance", options.tolerance,
                    "seconds of arc a difference may reach (default 0: any difference counts)");
   diff->add_option("--plot", options.plot,

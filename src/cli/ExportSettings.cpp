@@ -104,22 +104,28 @@ std::string TiffDateTime(std::int64_t seconds) {
 void CheckExportOptions(const OutputKindRow& output, ExportOptions& options,
                         const char* sourceDateEpoch, std::int64_t now) {
   const bool takesTexts = (output.options & kTiffTextOption) != 0;
-  const std::pair<const char*, const std::string*> texts[] = {
-      {"--description", &options.description},
-      {"--copyright", &options.copyright},
-      {"--area-of-use", &options.areaOfUse}};
-  for (const auto& [option, text] : texts) {
-    if (text->empty()) continue;
-    if (!takesTexts) {
-      throw UsageError(std::string(option) + ": only a GeoTIFF output holds this text");
+  const struct {
+    const char* option;
+    const std::string* text;
+    OutputOption takenBy;  // the outputs that hold it
+    const char* holders;
+  } texts[] = {{"--description", &options.description, kTiffTextOption, "a GeoTIFF or GGXF"},
+               {"--copyright", &options.copyright, kTiffTextOption, "a GeoTIFF or GGXF"},
+               {"--area-of-use", &options.areaOfUse, kTiffTextOption, "a GeoTIFF or GGXF"},
+               {"--title", &options.title, kGgxfTextOption, "a GGXF"},
+               {"--product-version", &options.productVersion, kGgxfTextOption, "a GGXF"}};
+  for (const auto& t : texts) {
+    if (t.text->empty()) continue;
+    if ((output.options & t.takenBy) == 0) {
+      throw UsageError(std::string(t.option) + ": only " + t.holders + " output holds this text");
     }
-    if (!IsPrintableUtf8(*text)) {
-      throw UsageError(std::string(option) +
+    if (!IsPrintableUtf8(*t.text)) {
+      throw UsageError(std::string(t.option) +
                        ": the text must be printable UTF-8 (no control characters)");
     }
   }
   if (options.targetCrs != 0 && !takesTexts) {
-    throw UsageError("--target-crs: only a GeoTIFF output names its target CRS");
+    throw UsageError("--target-crs: only a GeoTIFF or GGXF output names its target CRS");
   }
   if (!takesTexts) return;
   if (options.sourceCrs != 0) options.sourceCrsName = CrsName("--source-crs", options.sourceCrs);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "exports/ExportWriters.hpp"
+#include "exports/GgxfWriter.hpp"
 #include "input/InputForms.hpp"
 #include "output/OutputKinds.hpp"
 
@@ -22,6 +23,12 @@ constexpr OutputKindRow kExports[] = {
      {".tif", ""}, {".tif", ""}, std::nullopt,
      false, false, true, false, 1, 2, kUnlimitedCount,
      false, kWindowOption | kCrsOption | kTiffTextOption, ValuesHeld::kEvery, &CreateGeoTiffWriter,
+     true},
+    {OutputKind::kGgxf, 0, "ggxf", "GGXF", "",
+     {".ggxf", ""}, {".ggxf", ""}, std::nullopt,
+     false, false, true, false, 1, 2, kUnlimitedCount,
+     false, kWindowOption | kCrsOption | kTiffTextOption | kGgxfTextOption, ValuesHeld::kEvery,
+     &CreateGgxfWriter,
      true},
 };
 // clang-format on

@@ -32,14 +32,15 @@ struct InputFiles;
 enum class InputForm : std::int32_t { kBinary = 1, kAscii = -1 };
 
 // The output kind: 1 binary pair, -1 ASCII transfer pair, -2 graphics pair, 0 information
-// report; the command line adds the single-file exports NTv2 (2) and GeoTIFF (3).
+// report; the command line adds the single-file exports NTv2 (2), GeoTIFF (3) and GGXF (4).
 enum class OutputKind : std::int32_t {
   kBinary = 1,
   kAscii = -1,
   kGraphics = -2,
   kReport = 0,
   kNtv2 = 2,
-  kGeoTiff = 3
+  kGeoTiff = 3,
+  kGgxf = 4
 };
 
 // The units of a graphics pair: 1 seconds of arc, -1 metres.
@@ -103,6 +104,7 @@ enum OutputOption : std::uint32_t {
   kDatumsOption = 4,     // --source-datum, --target-datum
   kCrsOption = 8,        // --source-crs
   kTiffTextOption = 16,  // --target-crs, --description, --copyright, --area-of-use
+  kGgxfTextOption = 32,  // --title, --product-version
 };
 
 struct OutputKindRow {

@@ -14,6 +14,7 @@
 
 #include "gridfiles/CTable2Reader.hpp"
 #include "gridfiles/GeoTiffReader.hpp"
+#include "gridfiles/GgxfReader.hpp"
 #include "gridfiles/GraphicsPairReader.hpp"
 #include "gridfiles/Ntv1Reader.hpp"
 #include "gridfiles/Ntv2Reader.hpp"
@@ -29,6 +30,7 @@ class FileBytes final : public ByteSource {
   FileBytes(const FileBytes&) = delete;
   FileBytes& operator=(const FileBytes&) = delete;
   std::int64_t Size() const override { return size_; }
+  int Descriptor() const override { return descriptor_; }
   // The readers check every offset against Size() first; a read beyond the end gets no bytes
   // from pread and fails.
   bool ReadAt(std::int64_t offset, std::span<std::uint8_t> bytes) override {
@@ -87,6 +89,12 @@ constexpr std::string_view kTiffExtensions[] = {".tif", ".tiff"};
 constexpr std::string_view kNtv1Extensions[] = {".dat"};
 constexpr std::string_view kCTable2Extensions[] = {".ct2"};
 constexpr std::string_view kDsaaExtensions[] = {".lag", ".log", ".lam", ".lom"};
+// HDF5's signature, which a NetCDF4 file opens with.
+bool IsHdf5(std::string_view first) { return first.starts_with("\x89HDF\r\n\x1a\n"sv); }
+OpenedGridFile OpenGgxf(std::unique_ptr<ByteSource> bytes, const GridFileNaming&) {
+  return OpenGgxfFile(std::move(bytes));
+}
+constexpr std::string_view kGgxfExtensions[] = {".ggxf", ".nc"};
 
 // One row per grid-file form: every fact a decision about the form needs, and its reader.
 struct GridFileFormRow {
@@ -110,6 +118,7 @@ constexpr GridFileFormRow kGridFileForms[] = {
      &IsCTable2, &OpenCTable2},
     {GridFileForm::kGraphics, "DSAA graphics pair", "graphics", "a DSAA grid", kDsaaExtensions,
      &IsDsaa, &OpenGraphicsPair},
+    {GridFileForm::kGgxf, "GGXF", "ggxf", "a NetCDF4 file", kGgxfExtensions, &IsHdf5, &OpenGgxf},
 };
 
 const GridFileFormRow& RowOf(GridFileForm form) {

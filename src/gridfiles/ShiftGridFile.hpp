@@ -19,11 +19,11 @@
 
 namespace kestov {
 
-enum class GridFileForm { kNtv2, kGeoTiff, kNtv1, kCTable2, kGraphics };
+enum class GridFileForm { kNtv2, kGeoTiff, kNtv1, kCTable2, kGraphics, kGgxf };
 
-// "NTv2", "GeoTIFF", "NTv1", "CTable2", "DSAA graphics pair", as messages name the form.
+// "NTv2", "GeoTIFF", "NTv1", "CTable2", "DSAA graphics pair", "GGXF", as messages name the form.
 std::string_view GridFileFormTitle(GridFileForm form);
-// "ntv2", "geotiff", "ntv1", "ctable2", "graphics", as info --json names the form.
+// "ntv2", "geotiff", "ntv1", "ctable2", "graphics", "ggxf", as info --json names the form.
 std::string_view GridFileFormWord(GridFileForm form);
 
 // The unit of a file's positions and spacings.
@@ -36,6 +36,9 @@ class ByteSource {
   virtual ~ByteSource() = default;
   virtual std::int64_t Size() const = 0;
   virtual bool ReadAt(std::int64_t offset, std::span<std::uint8_t> bytes) = 0;
+  // The open file's descriptor, for a library that opens files by name alone; -1 for bytes that
+  // are not an open file.
+  virtual int Descriptor() const { return -1; }
 };
 
 // Bytes held in memory (a test's or a fuzz target's file); the view must outlive the source.
@@ -114,10 +117,22 @@ struct Ntv2Overview {
   bool bigEndian = false;  // the byte order of the file
 };
 
+// The header of a GGXF file, kept to show it and to write it again (empty where it is absent).
+struct GgxfHeader {
+  std::string title;
+  std::string summary;
+  std::string productVersion;
+  std::string sourceCrsWkt;
+  std::string targetCrsWkt;
+  std::string interpolationCrsWkt;
+  std::string uncertaintyUnit;  // unitName of the uncertainties; empty when they are absent
+};
+
 struct GridFileFacts {
   GridFileForm form = GridFileForm::kNtv2;
   std::vector<SubGridFacts> subGrids;  // in file order, at least one
   std::optional<Ntv2Overview> ntv2;    // what an NTv2 file's overview holds; none in other forms
+  std::optional<GgxfHeader> ggxf;      // what a GGXF file's header holds; none in other forms
   int crsCode = 0;                     // GeoTIFF geodetic CRS key (EPSG), 0 when absent
 };
 
@@ -157,7 +172,8 @@ struct DetectedForm {
 };
 // NTv2: the overview label "NUM_OREC"; TIFF (and BigTIFF): the byte-order mark "II" or "MM"
 // followed by its version number; NTv1: the label "HEADER"; CTable2: "CTABLE V2"; a DSAA text
-// grid: "DSAA".
+// grid: "DSAA"; GGXF: the signature of the HDF5 file that holds NetCDF4 (what it holds is
+// checked at opening).
 DetectedForm DetectGridFileForm(std::span<const std::uint8_t> firstBytes);
 inline constexpr std::size_t kDetectionBytes = 16;
 

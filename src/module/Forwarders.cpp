@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "exports/ExportWriters.hpp"
+#include "exports/GgxfWriter.hpp"
 #include "gridfiles/GeoTiffReader.hpp"
+#include "gridfiles/GgxfReader.hpp"
 #include "io/Fatal.hpp"
 #include "module/LibraryModule.hpp"
 #include "module/ModuleFile.hpp"
@@ -102,6 +104,14 @@ std::unique_ptr<WindowWriter> CreateGeoTiffWriter(Channels& channels, const Wind
 }
 
 CrsLookUp LookUpEpsgCrs(int code) { return Module().lookUpEpsgCrs(code); }
+
+OpenedGridFile OpenGgxfFile(std::unique_ptr<ByteSource> bytes) {
+  return Module().openGgxfFile(std::move(bytes));
+}
+
+std::unique_ptr<WindowWriter> CreateGgxfWriter(Channels& channels, const WindowOutput& output) {
+  return Module().createGgxfWriter(channels, output);
+}
 
 PlotLayout ComputePlotLayout(const PlotContent& content, int width) {
   return Module().computePlotLayout(content, width);

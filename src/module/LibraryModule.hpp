@@ -1,11 +1,11 @@
-// The code that uses libtiff, libgeotiff, libproj, libdeflate and Cairo (the GeoTIFF reader,
-// the GeoTIFF export and the CRS look-up, the drawing of pictures), and nothing else, is loaded by
-// the program only when a run needs it: the program's start, and every run that reads and writes
-// the TERVAL forms alone, pays nothing for those libraries. The code is a module beside the program
-// (kestov-libraries.so) that hands out its entry points in one table; the program's own functions
-// of the same names pass each call on. The table opens with its version and its size, which the
-// program checks before it calls anything in it. Tests, benchmarks and fuzz targets link the code
-// itself.
+// The code that uses libtiff, libgeotiff, libproj, libdeflate, libnetcdf and Cairo (the GeoTIFF
+// and GGXF readers, the GeoTIFF and GGXF exports and the CRS look-up, the drawing of pictures),
+// and nothing else, is loaded by the program only when a run needs it: the program's start, and
+// every run that reads and writes the TERVAL forms alone, pays nothing for those libraries. The
+// code is a module beside the program (kestov-libraries.so) that hands out its entry points in one
+// table; the program's own functions of the same names pass each call on. The table opens with its
+// version and its size, which the program checks before it calls anything in it. Tests, benchmarks
+// and fuzz targets link the code itself.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +41,9 @@ struct LibraryEntryPoints {
   std::unique_ptr<WindowWriter> (*createGeoTiffWriter)(Channels& channels,
                                                        const WindowOutput& output);
   CrsLookUp (*lookUpEpsgCrs)(int code);
+  // GGXF (libnetcdf).
+  OpenedGridFile (*openGgxfFile)(std::unique_ptr<ByteSource> bytes);
+  std::unique_ptr<WindowWriter> (*createGgxfWriter)(Channels& channels, const WindowOutput& output);
   PlotLayout (*computePlotLayout)(const PlotContent& content, int width);
   int (*smallestPlotWidth)(const PlotContent& content);
   void (*drawPlot)(Channel& output, const PlotLayout& layout, const PanelPixels (&panels)[2],

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,7 +37,9 @@ struct ExportImage {
 struct ExportImages {
   std::vector<ExportImage> images;       // a parent before its children
   std::optional<Ntv2Overview> overview;  // an NTv2 input's, which its NTv2 export keeps
-  int crsCode = 0;  // a GeoTIFF input's geodetic CRS, where the options name none
+  int crsCode = 0;                 // a GeoTIFF input's geodetic CRS, where the options name none
+  std::optional<GgxfHeader> ggxf;  // a GGXF input's header, which its GGXF export keeps
+  std::string inputName;           // the input as the command line names it
 };
 
 // The extent of an image's part in the unit of `whole` (the sub-grid's extent in that unit):

@@ -469,7 +469,8 @@ TEST(CommandLineUse, MessagesSayWhatIsWrong) {
        "kestov: --window: a value is needed\n"},
       {"a choice without its value",
        {"convert", "kerno", "-o", "a", "--to"},
-       "kestov: --to: a value is needed (one of ascii, binary, graphics, report, ntv2, geotiff)"},
+       "kestov: --to: a value is needed (one of ascii, binary, graphics, report, ntv2, geotiff, "
+       "ggxf)"},
       {"an output given twice",
        {"convert", "kerno", "--to", "ascii", "-o", "a", "-o", "b"},
        "kestov: -o: given 2 times; it takes one value"},

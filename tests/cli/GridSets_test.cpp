@@ -495,7 +495,8 @@ TEST(GridSets, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
       {{"info", "text.gsb"},
        1,
        "read failed on file 'text.gsb': neither an NTv2 file (NUM_OREC) nor a TIFF file nor an "
-       "NTv1 file (HEADER) nor a CTable2 file (CTABLE V2) nor a DSAA grid: the bytes "
+       "NTv1 file (HEADER) nor a CTable2 file (CTABLE V2) nor a DSAA grid nor a NetCDF4 file: the "
+       "bytes "
        "'TEXT\\x0D\\x0A1 2\\x0D\\x0A'"},
       {{"convert", "count.gsb", "--to", "geotiff", "-o", "x"},
        1,

@@ -76,10 +76,11 @@ TEST(InfoSchema, EveryKindOfOutputIsValid) {
       {"info", "x.dat"},
       {"info", "x.ct2"},
       {"info", "g.lam"},
+      {"info", "k.ggxf"},
   };
   WriteFileBytes(run / "x.dat", MakeNtv1());
   WriteFileBytes(run / "x.ct2", MakeCTable2());
-  for (const char* to : {"ntv2", "geotiff"}) {
+  for (const char* to : {"ntv2", "geotiff", "ggxf"}) {
     ASSERT_EQ(
         RunKestovArguments(run.path(), {"convert", "kerno", "--to", to, "-o", "k"}).exitStatus, 0);
   }

@@ -75,6 +75,8 @@ TEST(GridFileDetection, FirstBytesDecideTheForm) {
       {"CTABLE V2\0\0\0\0\0\0\0"s, true, GridFileForm::kCTable2, ""},
       {"DSAA\r\n"s, true, GridFileForm::kGraphics, ""},
       {"CTABLE V1\0"s, false, GridFileForm::kNtv2, "the bytes 'CTABLE V1\\x00'"},
+      {"\x89HDF\r\n\x1a\n"s, true, GridFileForm::kGgxf, ""},  // NetCDF4
+      {"\x89HDF\r\n\x1a"s, false, GridFileForm::kNtv2, "the bytes '\\x89HDF\\x0D\\x0A\\x1A'"},
       {"", false, GridFileForm::kNtv2, "an empty file"},
       {"TERVAL  "s, false, GridFileForm::kNtv2, "the bytes 'TERVAL  '"},
       {"II\x2a\x01"s, false, GridFileForm::kNtv2, "the bytes 'II*\\x01'"},
@@ -93,7 +95,8 @@ TEST(GridFileDetection, FirstBytesDecideTheForm) {
   const auto opened = Open("GRID\r\n6 5\r\n");
   EXPECT_EQ(opened->grid.error,
             "neither an NTv2 file (NUM_OREC) nor a TIFF file nor an NTv1 file (HEADER) nor a "
-            "CTable2 file (CTABLE V2) nor a DSAA grid: the bytes 'GRID\\x0D\\x0A6 5\\x0D\\x0A'");
+            "CTable2 file (CTABLE V2) nor a DSAA grid nor a NetCDF4 file: the bytes "
+            "'GRID\\x0D\\x0A6 5\\x0D\\x0A'");
 }
 
 // Each form's names: in messages, and the word info --json gives as "form".
@@ -102,6 +105,8 @@ TEST(GridFileDetection, EachFormIsNamedByItsOwnRow) {
   EXPECT_EQ(GridFileFormWord(GridFileForm::kNtv2), "ntv2");
   EXPECT_EQ(GridFileFormTitle(GridFileForm::kGeoTiff), "GeoTIFF");
   EXPECT_EQ(GridFileFormWord(GridFileForm::kGeoTiff), "geotiff");
+  EXPECT_EQ(GridFileFormTitle(GridFileForm::kGgxf), "GGXF");
+  EXPECT_EQ(GridFileFormWord(GridFileForm::kGgxf), "ggxf");
 }
 
 TEST(Ntv2Reader, EverySubGridInBothByteOrders) {

@@ -1,6 +1,6 @@
-// The program loads the code that uses libtiff, libgeotiff, libproj, libdeflate and Cairo as a
-// module, only for a run that needs it: the loader's own account of what it loads (LD_DEBUG)
-// shows which runs load it, and a program without its module still reads and writes the
+// The program loads the code that uses libtiff, libgeotiff, libproj, libdeflate, libnetcdf and
+// Cairo as a module, only for a run that needs it: the loader's own account of what it loads
+// (LD_DEBUG) shows which runs load it, and a program without its module still reads and writes the
 // TERVAL forms and NTv2, and ends every other run with one message, as it does with a module that
 // is cut short or comes from another build.
 #include <elf.h>
@@ -49,7 +49,8 @@ TEST(LibraryModule, OnlyRunsThatNeedTheLibrariesLoadThem) {
     SCOPED_TRACE(c.what);
     const std::string loaded = LoadedBy(run.path(), c.arguments);
     ASSERT_NE(loaded.find("libc.so"), std::string::npos) << "no account of the loader";
-    for (const char* library : {"libtiff", "libgeotiff", "libproj", "libcairo", "libdeflate"}) {
+    for (const char* library :
+         {"libtiff", "libgeotiff", "libproj", "libcairo", "libdeflate", "libnetcdf"}) {
       EXPECT_EQ(loaded.find(std::string("file=") + library) != std::string::npos, c.loads)
           << library;
     }
