@@ -78,7 +78,7 @@ std::vector<CheckFinding> GeoTiffRemarks(const GridFileFacts& facts) {
   for (std::size_t i = 0; i < facts.subGrids.size(); ++i) {
     const SubGridFacts& g = facts.subGrids[i];
     if (!g.geotiff) continue;
-    const SubGridFacts::GeoTiffImage& image = *g.geotiff;
+    const GeoTiffImageFacts& image = *g.geotiff;
     const auto layout = [&](std::string text) {
       findings.push_back(Remark(Severity::kWarning, "geotiff-layout", i, std::move(text)));
     };

@@ -66,6 +66,19 @@ struct LatticeExtent {
   bool operator==(const LatticeExtent&) const = default;
 };
 
+// GeoTIFF only: what of the image's layout and metadata the grid collections ask for, which
+// the reader does without (kestov check remarks on it).
+struct GeoTiffImageFacts {
+  bool tiled = true;          // tiles, not strips (a cloud-optimized layout)
+  bool pixelIsPoint = true;   // GTRasterTypeGeoKey PixelIsPoint, as the collections write
+  bool crs = true;            // a GeographicTypeGeoKey
+  bool type = true;           // the TYPE item
+  bool descriptions = true;   // DESCRIPTION of the latitude and longitude samples
+  bool units = true;          // UNITTYPE of the latitude and longitude samples
+  bool accuracyUnits = true;  // UNITTYPE of the accuracy samples, where there are some
+  int nestedGrids = -1;       // the number_of_nested_grids item; -1 when absent
+};
+
 // One lattice of a grid file. A sub-grid at the top has no parent; a child lies inside its
 // parent, which comes before it in the file.
 struct SubGridFacts {
@@ -81,19 +94,8 @@ struct SubGridFacts {
   // NTv2 only: CREATED and UPDATED as the file holds them (trailing blanks removed).
   std::string created;
   std::string updated;
-  // GeoTIFF only: what of the image's layout and metadata the grid collections ask for, which
-  // the reader does without (kestov check remarks on it).
-  struct GeoTiffImage {
-    bool tiled = true;          // tiles, not strips (a cloud-optimized layout)
-    bool pixelIsPoint = true;   // GTRasterTypeGeoKey PixelIsPoint, as the collections write
-    bool crs = true;            // a GeographicTypeGeoKey
-    bool type = true;           // the TYPE item
-    bool descriptions = true;   // DESCRIPTION of the latitude and longitude samples
-    bool units = true;          // UNITTYPE of the latitude and longitude samples
-    bool accuracyUnits = true;  // UNITTYPE of the accuracy samples, where there are some
-    int nestedGrids = -1;       // the number_of_nested_grids item; -1 when absent
-  };
-  std::optional<GeoTiffImage> geotiff;
+  // GeoTIFF only: what of its image the grid collections ask for (GeoTiffImageFacts).
+  std::optional<GeoTiffImageFacts> geotiff;
 };
 
 // The extent in seconds of arc and in degrees. A value the file holds in the other unit is
