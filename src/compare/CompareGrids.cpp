@@ -305,10 +305,11 @@ class Tally {
         const ShiftMetres metres = ShiftToMetres(factors, differenceLat, differenceLon);
         beyond = lat_.Add(al, b.lat[c], differenceLat, metres.north, i, column);
         beyond = lon_.Add(ao, b.lon[c], differenceLon, metres.alongParallel, i, column) || beyond;
-        const double size = std::hypot(static_cast<double>(metres.north),
-                                       static_cast<double>(metres.alongParallel));
-        AddHorizontal(size, latitude, i, column, result);
-        if (request_.toleranceInMetres) beyond = size > request_.tolerance;
+        // Squares, whose root is taken once for the largest.
+        const double north = metres.north, east = metres.alongParallel;
+        const double square = north * north + east * east;
+        AddHorizontal(square, i, column, result);
+        if (request_.toleranceInMetres) beyond = square > toleranceSquare_;
       } else {
         ++result.notNumber;
         const ShiftMetres metres =
@@ -344,22 +345,23 @@ class Tally {
       result.latitudeAccuracy = latAccuracy_.Result(lattice);
       result.longitudeAccuracy = lonAccuracy_.Result(lattice);
     }
-    if (result.horizontal.largest) {
-      result.horizontal.largest->longitude = lattice.Longitude(result.horizontal.largest->column);
-    }
     if (result.horizontal.nodes > 0) {
+      result.horizontal.largest = {std::sqrt(largestSquare_), lattice.Latitude(largestRow_),
+                                   lattice.Longitude(largestColumn_), largestRow_, largestColumn_};
       result.horizontal.rms =
           std::sqrt(horizontalSquares_ / static_cast<double>(result.horizontal.nodes));
     }
   }
 
  private:
-  void AddHorizontal(double size, double latitude, std::int64_t row, std::int64_t column,
-                     GridComparison& result) {
-    HorizontalDifferences& h = result.horizontal;
-    ++h.nodes;
-    horizontalSquares_ += size * size;
-    if (!h.largest || size > h.largest->metres) h.largest = {size, latitude, 0, row, column};
+  void AddHorizontal(double square, std::int64_t row, std::int64_t column, GridComparison& result) {
+    ++result.horizontal.nodes;
+    horizontalSquares_ += square;
+    if (square > largestSquare_) {
+      largestSquare_ = square;
+      largestRow_ = row;
+      largestColumn_ = column;
+    }
   }
 
   // True when the node's accuracies differ beyond the tolerance.
@@ -382,7 +384,10 @@ class Tally {
   bool accuracies_;
   Component lat_, lon_, latAccuracy_, lonAccuracy_;
   std::vector<float> dLat_, dLon_;
+  double toleranceSquare_ = request_.tolerance * request_.tolerance;
   double horizontalSquares_ = 0;
+  double largestSquare_ = -1;
+  std::int64_t largestRow_ = 0, largestColumn_ = 0;
 };
 
 }  // namespace
