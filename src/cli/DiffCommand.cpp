@@ -173,18 +173,18 @@ void WriteText(std::ostream& out, const DiffInput& a, const DiffInput& b, const 
   }
 }
 
+nlohmann::json LatticeJson(const SubGrid& g) {
+  return {{"columns", g.columns},           {"rows", g.rows},
+          {"west", JsonNumber(g.west)},     {"east", JsonNumber(East(g))},
+          {"south", JsonNumber(g.south)},   {"north", JsonNumber(North(g))},
+          {"dx", JsonNumber(g.lonSpacing)}, {"dy", JsonNumber(g.latSpacing)}};
+}
+
 nlohmann::json GridJson(const DiffInput& grid) {
-  const SubGrid& g = grid.lattice();
+  nlohmann::json j = LatticeJson(grid.lattice());
   // A description names files, whose names are bytes; JSON strings are UTF-8.
-  return {{"grid", AsUtf8(grid.description)},
-          {"columns", g.columns},
-          {"rows", g.rows},
-          {"west", JsonNumber(g.west)},
-          {"east", JsonNumber(East(g))},
-          {"south", JsonNumber(g.south)},
-          {"north", JsonNumber(North(g))},
-          {"dx", JsonNumber(g.lonSpacing)},
-          {"dy", JsonNumber(g.latSpacing)}};
+  j["grid"] = AsUtf8(grid.description);
+  return j;
 }
 
 nlohmann::json AxisJson(const AxisDifferences& axis) {
@@ -212,16 +212,10 @@ nlohmann::json AxisJson(const AxisDifferences& axis) {
 }
 
 nlohmann::json SubGridJson(const SubGrid& g) {
-  return {{"name", AsUtf8(g.name)},
-          {"parent", g.parent.empty() ? nlohmann::json(nullptr) : nlohmann::json(AsUtf8(g.parent))},
-          {"columns", g.columns},
-          {"rows", g.rows},
-          {"west", JsonNumber(g.west)},
-          {"east", JsonNumber(East(g))},
-          {"south", JsonNumber(g.south)},
-          {"north", JsonNumber(North(g))},
-          {"dx", JsonNumber(g.lonSpacing)},
-          {"dy", JsonNumber(g.latSpacing)}};
+  nlohmann::json j = LatticeJson(g);
+  j["name"] = AsUtf8(g.name);
+  j["parent"] = g.parent.empty() ? nlohmann::json(nullptr) : nlohmann::json(AsUtf8(g.parent));
+  return j;
 }
 
 nlohmann::json SetJson(const DiffInput& input) {
