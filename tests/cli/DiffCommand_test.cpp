@@ -648,6 +648,15 @@ TEST(DiffCommand, AGridAgainstASetIsComparedAsProjAppliesTheSet) {
                            "Nodes:      30 compared, 0 outside B\n"}) {
     EXPECT_NE(text.standardOutput.find(said), std::string::npos) << text.standardOutput;
   }
+  // A window of A's nodes and a picture, as for two grids.
+  const ProcessResult window = RunKestovArguments(
+      run.path(),
+      {"diff", "PARENT1.gsb", "two.gsb", "--window", "50.01,50.06,10.01,10.04", "--plot", "d.png"});
+  EXPECT_EQ(window.exitStatus, 3) << window.standardError;
+  EXPECT_NE(window.standardOutput.find("Used:       'PARENT1' 2 nodes, 'CHILD1' 4 nodes\n"),
+            std::string::npos)
+      << window.standardOutput;
+  EXPECT_EQ(ReadFileBytes(run / "d.png").substr(0, 4), "\x89PNG");
   // A set none of whose sub-grids covers A is refused.
   WriteInputPair(InputForm::kBinary, run / "far", kHeaderA, ShiftsA);
   const ProcessResult far = RunKestovArguments(run.path(), {"diff", "far", "two.gsb"});
