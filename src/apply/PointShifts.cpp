@@ -116,9 +116,14 @@ PointShifts::Lp PointShifts::FromOrigin(const Grid& grid, const Lp& point) {
 // The bilinear shift at `t` (radians from the grid's south-west node), false outside the grid.
 // A point within a small part of a spacing beyond the last row or column takes that row or
 // column's value, as PROJ takes it.
-bool PointShifts::Interpolate(const Grid& grid, Lp t, Lp& shift) {
+bool PointShifts::Interpolate(const Grid& grid, Lp t, Lp& shift, bool toNodes) {
   t.lam /= grid.resX;
   t.phi /= grid.resY;
+  if (toNodes) {
+    constexpr double kOnNode = 1e-9;
+    if (std::fabs(t.lam - std::round(t.lam)) <= kOnNode) t.lam = std::round(t.lam);
+    if (std::fabs(t.phi - std::round(t.phi)) <= kOnNode) t.phi = std::round(t.phi);
+  }
   std::int64_t column = std::isnan(t.lam) ? 0 : std::llround(std::floor(t.lam));
   std::int64_t row = std::isnan(t.phi) ? 0 : std::llround(std::floor(t.phi));
   double fx = t.lam - static_cast<double>(column);
@@ -173,6 +178,21 @@ ShiftedPoint PointShifts::Forward(double lat, double lon) const {
   Lp shift{};
   if (grid == nullptr || !Interpolate(*grid, FromOrigin(*grid, in), shift)) return {};
   return Done(*grid, in.phi + shift.phi, in.lam + shift.lam, shift);
+}
+
+ShiftedPoint PointShifts::At(double lat, double lon) const {
+  const Lp in{lon * kDegreesToRadians, lat * kDegreesToRadians};
+  const Grid* grid = GridAt(in);
+  Lp shift{};
+  if (grid == nullptr || !Interpolate(*grid, FromOrigin(*grid, in), shift, true)) return {};
+  ShiftedPoint point = Done(*grid, in.phi, in.lam, shift);
+  point.lat = lat;
+  point.lon = lon;
+  return point;
+}
+
+double PointShifts::AsHeld(float arcSeconds) {
+  return static_cast<float>(arcSeconds * kArcSecondsToRadians) * kRadiansToArcSeconds;
 }
 
 ShiftedPoint PointShifts::Inverse(double lat, double lon) const {

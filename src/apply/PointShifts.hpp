@@ -39,6 +39,17 @@ class PointShifts {
   ShiftedPoint Forward(double lat, double lon) const;
   ShiftedPoint Inverse(double lat, double lon) const;
 
+  // The shift the set applies at a point and the sub-grid that gives it, the point left where
+  // it is (`lat`, `lon` are the point's own): Forward's shift, except that a point within 1e-9
+  // of a spacing of a row or column is taken on it, so that at a node the shift is that node's
+  // value as PROJ holds it (a change from PROJ's arithmetic of at most 1e-9 of the step between
+  // two nodes).
+  ShiftedPoint At(double lat, double lon) const;
+
+  // A shift in seconds of arc as PROJ holds it (a 32-bit real in radians), back in seconds of
+  // arc: a value that a node holds compares equal to what At gives at that node.
+  static double AsHeld(float arcSeconds);
+
  private:
   struct Grid {
     std::size_t index = 0;  // in the input's order
@@ -57,7 +68,7 @@ class PointShifts {
   const Grid* GridAt(const Lp& point) const;
   const Grid* InnermostAt(const Grid& grid, const Lp& point) const;
   static bool Holds(const Grid& grid, Lp point);
-  static bool Interpolate(const Grid& grid, Lp t, Lp& shift);
+  static bool Interpolate(const Grid& grid, Lp t, Lp& shift, bool toNodes = false);
   static Lp FromOrigin(const Grid& grid, const Lp& point);
   ShiftedPoint Done(const Grid& grid, double latRadians, double lonRadians, const Lp& shift) const;
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "apply/PointShifts.hpp"
 #include "cli/CommandLine.hpp"
 #include "cli/CommandOutput.hpp"
 #include "cli/GridSets.hpp"
@@ -41,15 +42,29 @@ struct DiffInput {
   std::string description;
   const SubGrid& lattice() const { return set.subGrids()[index]; }
   RowSource& rows() { return set.grids->Rows(index); }
+  std::size_t SubGrids() const { return set.subGrids().size(); }
+  // The sub-grid compared: `index`, and the description that names it.
+  void Take(std::size_t i) {
+    index = i;
+    description = InputText(set, i);
+  }
+  // The whole set: "n.gsb (NTv2, little-endian, 2 sub-grids)".
+  std::string SetText() const { return set.name + " (" + FormText(set) + ")"; }
 };
 
-// Opens `name` and chooses its sub-grid: the one --subgrid names (a pair has none to name), or
-// the only one.
-void OpenInput(DiffInput& input, const std::string& name, const char* which,
-               const std::string& subGrid) {
-  input.set = OpenGridSet(input.lat, input.lon, name, "", "", which);
-  input.index = SelectSubGrid(input.set, input.set.IsPair() ? "" : subGrid, "diff");
-  input.description = InputText(input.set, input.index);
+// How the two inputs are compared.
+enum class DiffMode {
+  kGrids,    // one sub-grid of each, node by node or B interpolated at A's nodes
+  kApplied,  // A one grid, B a set of several applied as PROJ applies it
+  kSets,     // both sets of several: sub-grid by sub-grid, paired by name
+};
+
+// The rule: --subgrid, or one grid on each side, compares two grids; one grid against a set of
+// several applies the set; two sets of several are paired by name. A set of several against
+// one grid needs --subgrid to say which of A's sub-grids (SelectSubGrid refuses it).
+DiffMode ModeOf(const DiffInput& a, const DiffInput& b, const std::string& subGrid) {
+  if (!subGrid.empty() || b.SubGrids() == 1) return DiffMode::kGrids;
+  return a.SubGrids() == 1 ? DiffMode::kApplied : DiffMode::kSets;
 }
 
 // The shortest text that reads back as the value rounded to a 32-bit real.
@@ -68,7 +83,7 @@ std::string PositionText(double latitude, double longitude) {
 }
 
 void WriteAxis(std::ostream& out, const char* title, const AxisDifferences& axis) {
-  out << title << " shifts, B - A (seconds of arc; metres on GRS 80 at the node):\n";
+  out << title << ", B - A (seconds of arc; metres on GRS 80 at the node):\n";
   if (!axis.largest) {
     out << "  no node where both hold numbers\n";
   } else {
@@ -93,17 +108,39 @@ std::string LatticeText(const SubGrid& g) {
          " and columns " + Short(g.lonSpacing) + " degrees apart";
 }
 
+std::string ToleranceText(const DiffTolerance& tolerance) {
+  return Short(tolerance.value) + (tolerance.metres ? " m horizontally" : " seconds of arc");
+}
+
+// B's sub-grids as PROJ chose them at A's nodes: "'PARENT1' 26 nodes, 'CHILD1' 4 nodes".
+std::string UsedText(const DiffInput& b, const GridComparison& c) {
+  std::string text;
+  for (std::size_t g = 0; g < c.subGridNodes.size(); ++g) {
+    if (c.subGridNodes[g] == 0) continue;
+    if (!text.empty()) text += ", ";
+    text += QuotedBytes(b.set.subGrids()[g].name) + " " + Nodes(c.subGridNodes[g]);
+  }
+  return text.empty() ? "none" : text;
+}
+
 void WriteText(std::ostream& out, const DiffInput& a, const DiffInput& b, const GridComparison& c,
-               double tolerance) {
+               const DiffTolerance& tolerance, DiffMode mode) {
   const SubGrid& la = a.lattice();
   const NodeRange& n = c.nodes;
-  out << "A:          " << a.description << ": " << LatticeText(la) << "\n"
-      << "B:          " << b.description << ": " << LatticeText(b.lattice()) << "\n"
-      << "Lattices:   "
-      << (c.sameLattice ? "the same; compared node by node"
-                        : "different; B interpolated bilinearly at A's nodes")
-      << "\n"
-      << "Window:     "
+  out << "A:          " << a.description << ": " << LatticeText(la) << "\n";
+  if (mode == DiffMode::kApplied) {
+    out << "B:          " << b.SetText() << ", applied as PROJ applies it\n"
+        << "Lattices:   B's sub-grids as PROJ chooses them at A's nodes (the innermost that holds "
+           "the node; among siblings the first in file order)\n"
+        << "Used:       " << UsedText(b, c) << "\n";
+  } else {
+    out << "B:          " << b.description << ": " << LatticeText(b.lattice()) << "\n"
+        << "Lattices:   "
+        << (c.sameLattice ? "the same; compared node by node"
+                          : "different; B interpolated bilinearly at A's nodes")
+        << "\n";
+  }
+  out << "Window:     "
       << EdgesText(la.Latitude(n.firstRow), la.Latitude(n.lastRow), la.Longitude(n.firstColumn),
                    la.Longitude(n.lastColumn))
       << " (rows " << n.firstRow + 1 << "-" << n.lastRow + 1 << ", columns " << n.firstColumn + 1
@@ -111,25 +148,43 @@ void WriteText(std::ostream& out, const DiffInput& a, const DiffInput& b, const 
       << "Nodes:      " << c.compared << " compared, " << c.outside << " outside B";
   if (c.notNumber > 0) out << ", " << c.notNumber << " with a NaN or an infinity";
   out << "\n"
-      << "Tolerance:  " << Short(tolerance) << " seconds of arc; " << Nodes(c.beyond)
+      << "Tolerance:  " << ToleranceText(tolerance) << "; " << Nodes(c.beyond)
       << (c.beyond == 1 ? " differs" : " differ") << " by more\n";
-  WriteAxis(out, "Latitude", c.latitude);
-  WriteAxis(out, "Longitude", c.longitude);
+  WriteAxis(out, "Latitude shifts", c.latitude);
+  WriteAxis(out, "Longitude shifts", c.longitude);
+  out << "Horizontal size of the differences (metres on GRS 80):\n";
+  if (!c.horizontal.largest) {
+    out << "  no node where both hold numbers\n";
+  } else {
+    const HorizontalDifferences::Largest& l = *c.horizontal.largest;
+    out << "  largest  " << Short(l.metres) << " m";
+    if (l.metres != 0) {
+      out << " at " << PositionText(l.latitude, l.longitude) << " (row " << l.row + 1 << ", column "
+          << l.column + 1 << " of A)";
+    }
+    out << "\n  RMS      " << Short(c.horizontal.rms) << " m\n";
+  }
   for (const Finding& f : c.findings) out << f.text << "\n";
+  if (c.accuracies) {
+    out << "Accuracies: " << Nodes(c.accuracyBeyond)
+        << (c.accuracyBeyond == 1 ? " differs" : " differ") << " by more\n";
+    WriteAxis(out, "Latitude accuracies", c.latitudeAccuracy);
+    WriteAxis(out, "Longitude accuracies", c.longitudeAccuracy);
+  }
+}
+
+nlohmann::json LatticeJson(const SubGrid& g) {
+  return {{"columns", g.columns},           {"rows", g.rows},
+          {"west", JsonNumber(g.west)},     {"east", JsonNumber(East(g))},
+          {"south", JsonNumber(g.south)},   {"north", JsonNumber(North(g))},
+          {"dx", JsonNumber(g.lonSpacing)}, {"dy", JsonNumber(g.latSpacing)}};
 }
 
 nlohmann::json GridJson(const DiffInput& grid) {
-  const SubGrid& g = grid.lattice();
+  nlohmann::json j = LatticeJson(grid.lattice());
   // A description names files, whose names are bytes; JSON strings are UTF-8.
-  return {{"grid", AsUtf8(grid.description)},
-          {"columns", g.columns},
-          {"rows", g.rows},
-          {"west", JsonNumber(g.west)},
-          {"east", JsonNumber(East(g))},
-          {"south", JsonNumber(g.south)},
-          {"north", JsonNumber(North(g))},
-          {"dx", JsonNumber(g.lonSpacing)},
-          {"dy", JsonNumber(g.latSpacing)}};
+  j["grid"] = AsUtf8(grid.description);
+  return j;
 }
 
 nlohmann::json AxisJson(const AxisDifferences& axis) {
@@ -156,13 +211,42 @@ nlohmann::json AxisJson(const AxisDifferences& axis) {
   return j;
 }
 
+nlohmann::json SubGridJson(const SubGrid& g) {
+  nlohmann::json j = LatticeJson(g);
+  j["name"] = AsUtf8(g.name);
+  j["parent"] = g.parent.empty() ? nlohmann::json(nullptr) : nlohmann::json(AsUtf8(g.parent));
+  return j;
+}
+
+nlohmann::json SetJson(const DiffInput& input) {
+  nlohmann::json names = nlohmann::json::array();
+  for (const SubGrid& g : input.set.subGrids()) names.push_back(AsUtf8(g.name));
+  return {{"grid", AsUtf8(input.SetText())}, {"subGrids", names}};
+}
+
+void ToleranceJson(nlohmann::json& j, const DiffTolerance& tolerance) {
+  j["tolerance"] = tolerance.value;
+  j["toleranceUnit"] = tolerance.metres ? "metres" : "arcSeconds";
+}
+
 nlohmann::json ComparisonJson(const DiffInput& a, const DiffInput& b, const GridComparison& c,
-                              double tolerance) {
+                              const DiffTolerance& tolerance, DiffMode mode) {
   const SubGrid& la = a.lattice();
   const NodeRange& n = c.nodes;
   nlohmann::json j;
+  j["comparison"] = mode == DiffMode::kApplied ? "applied" : "grids";
   j["a"] = GridJson(a);
-  j["b"] = GridJson(b);
+  if (mode == DiffMode::kApplied) {
+    j["b"] = SetJson(b);
+    j["subGridsUsed"] = nlohmann::json::array();
+    for (std::size_t g = 0; g < c.subGridNodes.size(); ++g) {
+      if (c.subGridNodes[g] == 0) continue;
+      j["subGridsUsed"].push_back(
+          {{"name", AsUtf8(b.set.subGrids()[g].name)}, {"nodes", c.subGridNodes[g]}});
+    }
+  } else {
+    j["b"] = GridJson(b);
+  }
   j["sameLattice"] = c.sameLattice;
   j["window"] = {{"south", JsonNumber(la.Latitude(n.firstRow))},
                  {"north", JsonNumber(la.Latitude(n.lastRow))},
@@ -172,13 +256,30 @@ nlohmann::json ComparisonJson(const DiffInput& a, const DiffInput& b, const Grid
                  {"lastRow", n.lastRow + 1},
                  {"firstColumn", n.firstColumn + 1},
                  {"lastColumn", n.lastColumn + 1}};
-  j["tolerance"] = tolerance;
+  ToleranceJson(j, tolerance);
   j["nodes"] = {{"compared", c.compared},
                 {"outsideB", c.outside},
                 {"notANumber", c.notNumber},
                 {"beyondTolerance", c.beyond}};
   j["latitude"] = AxisJson(c.latitude);
   j["longitude"] = AxisJson(c.longitude);
+  j["horizontal"] = {{"nodes", c.horizontal.nodes}, {"largest", nullptr}, {"rms", nullptr}};
+  if (c.horizontal.largest) {
+    const HorizontalDifferences::Largest& l = *c.horizontal.largest;
+    j["horizontal"]["largest"] = {{"metres", JsonNumber(l.metres)},
+                                  {"latitude", JsonNumber(l.latitude)},
+                                  {"longitude", JsonNumber(l.longitude)},
+                                  {"row", l.row + 1},
+                                  {"column", l.column + 1}};
+    j["horizontal"]["rms"] = JsonNumber(c.horizontal.rms);
+  }
+  if (c.accuracies) {
+    j["accuracies"] = {{"beyondTolerance", c.accuracyBeyond},
+                       {"latitude", AxisJson(c.latitudeAccuracy)},
+                       {"longitude", AxisJson(c.longitudeAccuracy)}};
+  } else {
+    j["accuracies"] = nullptr;
+  }
   j["findings"] = nlohmann::json::array();
   for (const Finding& f : c.findings) {
     j["findings"].push_back({{"component", f.latitude ? "latitude" : "longitude"},
@@ -199,20 +300,166 @@ void DeclareDiffOptions(CLI::App& command, DiffOptions& options) {
                    "N/S/E/W letters")
       ->check(EmptyWindowProblem);
   diff->add_option("--subgrid", options.subGrid,
-                   "the sub-grid of an NTv2, GeoTIFF or GGXF input (needed where it has several)");
+                   "the sub-grid of each NTv2, GeoTIFF or GGXF input compared (without it a set of "
+                   "several is applied as PROJ applies it, or two such sets paired by name)");
   diff->add_option("--tolerance", options.tolerance,
-                   "seconds of arc a difference may reach (default 0: any difference counts)");
+                   "what a difference may reach (default 0: any difference counts): seconds of "
+                   "arc, or with a unit: 0.0003arcsec, 1cm, 5mm, 0.01m (the horizontal size)");
   diff->add_option("--plot", options.plot,
                    "also draw the differences as a picture, FILE.png or FILE.svg");
   diff->add_flag("--json", options.json, "print one JSON object instead of text");
   diff->add_flag("--quiet", options.quiet, "no messages on stderr but errors");
 }
 
-int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
-  if (!(options.tolerance >= 0) || !std::isfinite(options.tolerance)) {
-    throw UsageError("--tolerance: " + Short(options.tolerance) +
-                     " is not a finite number of seconds of arc, at least 0");
+std::optional<DiffTolerance> ParseTolerance(std::string_view text) {
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [rest, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || !std::isfinite(value) || !(value >= 0)) return std::nullopt;
+  std::string_view unit(rest, static_cast<std::size_t>(end - rest));
+  while (!unit.empty() && blank(unit.front())) unit.remove_prefix(1);
+  struct Unit {
+    std::string_view name;
+    double factor;
+    bool metres;
+  };
+  constexpr Unit kUnits[] = {
+      {"", 1, false}, {"arcsec", 1, false}, {"m", 1, true}, {"cm", 0.01, true}, {"mm", 0.001, true},
+  };
+  for (const Unit& u : kUnits) {
+    if (unit == u.name) return DiffTolerance{value * u.factor, u.metres};
   }
+  return std::nullopt;
+}
+
+namespace {
+
+// Two sets of several sub-grids: each of A's sub-grids compared with B's of the same name, the
+// others listed as removed (in A only) or added (in B only).
+int RunSets(DiffInput& a, DiffInput& b, const DiffTolerance& tolerance, const DiffOptions& options,
+            std::ostream& out, std::ostream& err) {
+  std::vector<std::pair<std::size_t, std::size_t>> pairs;
+  std::vector<std::size_t> removed, added;
+  const std::span<const SubGrid> inA = a.set.subGrids(), inB = b.set.subGrids();
+  auto find = [](std::span<const SubGrid> in,
+                 const std::string& name) -> std::optional<std::size_t> {
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      if (in[i].name == name) return i;
+    }
+    return std::nullopt;
+  };
+  std::int64_t rows = 0;
+  for (std::size_t i = 0; i < inA.size(); ++i) {
+    if (const std::optional<std::size_t> j = find(inB, inA[i].name)) {
+      pairs.emplace_back(i, *j);
+      rows += inA[i].rows;
+    } else {
+      removed.push_back(i);
+    }
+  }
+  for (std::size_t j = 0; j < inB.size(); ++j) {
+    if (!find(inA, inB[j].name)) added.push_back(j);
+  }
+
+  CompareRequest request;
+  request.tolerance = tolerance.value;
+  request.toleranceInMetres = tolerance.metres;
+  ProgressBar bar(rows, ShowsProgress(options.quiet));
+  std::vector<GridComparison> comparisons;
+  for (const auto& [i, j] : pairs) {
+    a.Take(i);
+    b.Take(j);
+    request.nodes = AllNodes(a.lattice());
+    comparisons.push_back(
+        CompareGrids({a.lattice(), a.rows()}, {b.lattice(), b.rows()}, request, &bar));
+  }
+  bar.Erase();
+
+  std::vector<std::string> changed, unchanged;
+  for (std::size_t p = 0; p < pairs.size(); ++p) {
+    (comparisons[p].Differs() ? changed : unchanged).push_back(inA[pairs[p].first].name);
+  }
+  const bool differ = !changed.empty() || !added.empty() || !removed.empty();
+  auto names = [](const std::vector<std::string>& list) {
+    std::string text;
+    for (const std::string& name : list) text += (text.empty() ? "" : ", ") + QuotedBytes(name);
+    return text;
+  };
+
+  if (options.json) {
+    nlohmann::json j;
+    j["comparison"] = "sets";
+    j["a"] = SetJson(a);
+    j["b"] = SetJson(b);
+    ToleranceJson(j, tolerance);
+    j["added"] = nlohmann::json::array();
+    for (const std::size_t k : added) j["added"].push_back(SubGridJson(inB[k]));
+    j["removed"] = nlohmann::json::array();
+    for (const std::size_t k : removed) j["removed"].push_back(SubGridJson(inA[k]));
+    j["changed"] = nlohmann::json::array();
+    for (const std::string& name : changed) j["changed"].push_back(AsUtf8(name));
+    j["unchanged"] = nlohmann::json::array();
+    for (const std::string& name : unchanged) j["unchanged"].push_back(AsUtf8(name));
+    j["pairs"] = nlohmann::json::array();
+    for (std::size_t p = 0; p < pairs.size(); ++p) {
+      a.Take(pairs[p].first);
+      b.Take(pairs[p].second);
+      nlohmann::json pair = ComparisonJson(a, b, comparisons[p], tolerance, DiffMode::kGrids);
+      pair["name"] = AsUtf8(inA[pairs[p].first].name);
+      pair["differs"] = comparisons[p].Differs();
+      j["pairs"].push_back(std::move(pair));
+    }
+    j["differs"] = differ;
+    out << j.dump(2) << "\n";
+  } else {
+    auto listed = [&](const char* title, std::span<const SubGrid> in,
+                      const std::vector<std::size_t>& which) {
+      for (const std::size_t k : which) {
+        out << title << QuotedBytes(in[k].name);
+        if (!in[k].parent.empty()) out << " (in " << QuotedBytes(in[k].parent) << ")";
+        out << ": " << LatticeText(in[k]) << "\n";
+      }
+    };
+    out << "A:          " << a.SetText() << "\n"
+        << "B:          " << b.SetText() << "\n"
+        << "Sub-grids:  " << pairs.size() << " paired by name, " << added.size() << " added, "
+        << removed.size() << " removed\n";
+    listed("Added:      ", inB, added);
+    listed("Removed:    ", inA, removed);
+    out << "Tolerance:  " << ToleranceText(tolerance) << "; " << changed.size() << " of "
+        << pairs.size() << " paired sub-grids differ by more"
+        << (changed.empty() ? "" : " (" + names(changed) + ")") << "\n";
+    for (std::size_t p = 0; p < pairs.size(); ++p) {
+      a.Take(pairs[p].first);
+      b.Take(pairs[p].second);
+      out << "\nSub-grid " << QuotedBytes(inA[pairs[p].first].name) << ":\n";
+      WriteText(out, a, b, comparisons[p], tolerance, DiffMode::kGrids);
+    }
+  }
+  FlushStandardOutput(out);
+  if (!options.quiet) {
+    err << a.SetText() << " vs " << b.SetText() << ": " << pairs.size()
+        << " sub-grids paired by name, " << added.size() << " added, " << removed.size()
+        << " removed; " << (changed.empty() ? std::string("none") : std::to_string(changed.size()))
+        << " beyond the tolerance of " << ToleranceText(tolerance) << "\n";
+  }
+  return differ ? kExitDifferent : 0;
+}
+
+}  // namespace
+
+int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
+  const std::optional<DiffTolerance> given =
+      options.tolerance.empty() ? DiffTolerance{} : ParseTolerance(options.tolerance);
+  if (!given) {
+    throw UsageError("--tolerance: " + QuotedBytes(options.tolerance) +
+                     " is not a tolerance: a finite number at least 0, of seconds of arc, or "
+                     "followed by a unit (0.0003arcsec, 1cm, 5mm, 0.01m)");
+  }
+  const DiffTolerance tolerance = *given;
   const bool windowed = !options.window.empty();
   WindowLimits limits = windowed ? ParseWindow(options.window) : WindowLimits{};
   // A west limit east of the east limit may cross 180 degrees: that is known once A is open.
@@ -227,16 +474,31 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
   }
 
   DiffInput a, b;
-  OpenInput(a, options.a, "A", options.subGrid);
-  OpenInput(b, options.b, "B", options.subGrid);
+  a.set = OpenGridSet(a.lat, a.lon, options.a, "", "", "A");
+  b.set = OpenGridSet(b.lat, b.lon, options.b, "", "", "B");
   SayNote(a.set, err);
   SayNote(b.set, err);
+  const DiffMode mode = ModeOf(a, b, options.subGrid);
+  if (mode == DiffMode::kSets) {
+    if (windowed || picture) {
+      throw UsageError(std::string(windowed ? "--window" : "--plot") +
+                       ": two sets of several sub-grids are compared sub-grid by sub-grid; name "
+                       "one with --subgrid");
+    }
+    return RunSets(a, b, tolerance, options, out, err);
+  }
+  // A pair has no sub-grid to name.
+  a.Take(SelectSubGrid(a.set, a.set.IsPair() ? "" : options.subGrid, "diff"));
+  if (mode == DiffMode::kGrids) {
+    b.Take(SelectSubGrid(b.set, b.set.IsPair() ? "" : options.subGrid, "diff"));
+  }
   if (!options.subGrid.empty() && a.set.IsPair() && b.set.IsPair()) {
     throw UsageError("--subgrid: neither A nor B is a grid file with sub-grids");
   }
 
   CompareRequest request;
-  request.tolerance = options.tolerance;
+  request.tolerance = tolerance.value;
+  request.toleranceInMetres = tolerance.metres;
   request.nodes = AllNodes(a.lattice());
   if (windowed) {
     // Longitudes as A numbers them, across 180 degrees where A runs beyond it (175, -175 on a
@@ -259,12 +521,22 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
     request.nodes = *inside;
   }
 
-  if (NodesInsideB(a.lattice(), request.nodes, b.lattice()) == 0) {
+  std::int64_t covered = 0;
+  if (mode == DiffMode::kApplied) {
+    for (const SubGrid& gb : b.set.subGrids())
+      covered += NodesInsideB(a.lattice(), request.nodes, gb);
+  } else {
+    covered = NodesInsideB(a.lattice(), request.nodes, b.lattice());
+  }
+  if (covered == 0) {
     const SubGrid& ga = a.lattice();
     const SubGrid& gb = b.lattice();
-    throw UsageError(std::string(windowed ? "--window" : "B") + ": B, " +
-                     EdgesText(gb.south, North(gb), gb.west, East(gb)) +
-                     ", covers none of A's nodes" + (windowed ? " in the window" : "") +
+    const std::string where = mode == DiffMode::kApplied
+                                  ? "no sub-grid of B covers any of A's nodes"
+                                  : "B, " + EdgesText(gb.south, North(gb), gb.west, East(gb)) +
+                                        ", covers none of A's nodes";
+    throw UsageError(std::string(windowed ? "--window" : "B") + ": " + where +
+                     (windowed ? " in the window" : "") +
                      " (A: " + EdgesText(ga.south, North(ga), ga.west, East(ga)) + ")");
   }
 
@@ -285,16 +557,23 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
   if (picture) {
     const SubGrid& g = a.lattice();
     const NodeRange& n = request.nodes;
+    // The picture's colour bars are in seconds of arc: a tolerance in metres is not marked.
     plot.emplace(DifferencePlotRequest{
-        a.description, b.description, g.Longitude(n.firstColumn), g.Longitude(n.lastColumn),
-        g.Latitude(n.firstRow), g.Latitude(n.lastRow), g.lonSpacing, g.latSpacing, n.Rows(),
-        n.Columns(), options.tolerance, 1400, picture->format, picture->name});
+        a.description, mode == DiffMode::kApplied ? b.SetText() : b.description,
+        g.Longitude(n.firstColumn), g.Longitude(n.lastColumn), g.Latitude(n.firstRow),
+        g.Latitude(n.lastRow), g.lonSpacing, g.latSpacing, n.Rows(), n.Columns(),
+        tolerance.metres ? 0 : tolerance.value, 1400, picture->format, picture->name});
     sink = [&plot, lastRow = n.lastRow](const DifferenceRow& row) {
       plot->AddRow(lastRow - row.row, row.lat, row.lon);
     };
   }
+  std::optional<PointShifts> applied;
+  // The whole of B is read before A's rows go by.
+  if (mode == DiffMode::kApplied) applied.emplace(*b.set.grids);
   const GridComparison comparison =
-      CompareGrids({a.lattice(), a.rows()}, {b.lattice(), b.rows()}, request, &bar, sink);
+      mode == DiffMode::kApplied
+          ? CompareWithSet({a.lattice(), a.rows()}, *applied, b.SubGrids(), request, &bar, sink)
+          : CompareGrids({a.lattice(), a.rows()}, {b.lattice(), b.rows()}, request, &bar, sink);
   if (plot) {
     Channel channel;
     plot->Write(channel);
@@ -302,20 +581,24 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
   }
   bar.Erase();
   if (options.json) {
-    out << ComparisonJson(a, b, comparison, options.tolerance).dump(2) << "\n";
+    out << ComparisonJson(a, b, comparison, tolerance, mode).dump(2) << "\n";
   } else {
-    WriteText(out, a, b, comparison, options.tolerance);
+    WriteText(out, a, b, comparison, tolerance, mode);
   }
   FlushStandardOutput(out);
   if (!options.quiet) {
-    err << a.description << " vs " << b.description << ": " << comparison.compared
-        << " nodes compared, " << comparison.outside << " outside B; "
+    err << a.description << " vs " << (mode == DiffMode::kApplied ? b.SetText() : b.description)
+        << ": " << comparison.compared << " nodes compared, " << comparison.outside
+        << " outside B; "
         << (comparison.beyond == 0 ? std::string("none") : std::to_string(comparison.beyond))
-        << " beyond the tolerance of " << Short(options.tolerance) << " seconds of arc";
+        << " beyond the tolerance of " << ToleranceText(tolerance);
+    if (comparison.accuracyBeyond > 0) {
+      err << "; accuracies of " << Nodes(comparison.accuracyBeyond) << " beyond it";
+    }
     if (picture) err << "; picture " << picture->name;
     err << "\n";
   }
-  return comparison.beyond == 0 ? 0 : kExitDifferent;
+  return comparison.Differs() ? kExitDifferent : 0;
 }
 
 }  // namespace kestov::cli

@@ -1,10 +1,14 @@
 // kestov diff: two grids (TERVAL pairs, NTv2 or PROJ GeoTIFF files, mixed freely) compared at
-// the nodes of the first. Exit status 0 when no node differs
-// by more than the tolerance, 3 when some do; 1 and 2 as for every command.
+// the nodes of the first; a grid against a set of several sub-grids as PROJ applies the set;
+// two sets of several sub-grids sub-grid by sub-grid, paired by name. Exit status 0 when no
+// node differs by more than the tolerance (and two sets hold the same sub-grids), 3 when some
+// do; 1 and 2 as for every command.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace CLI {
 class App;
@@ -19,12 +23,23 @@ struct DiffOptions {
   std::string a;  // the grid whose nodes are compared
   std::string b;  // the grid compared with it
   std::string window;
-  std::string subGrid;   // NTv2 SUB_NAME or GeoTIFF grid_name of the sub-grid compared
-  double tolerance = 0;  // seconds of arc
-  std::string plot;      // FILE.png or FILE.svg: the picture of the differences
+  std::string subGrid;    // NTv2 SUB_NAME or GeoTIFF grid_name of the sub-grid compared
+  std::string tolerance;  // a number of seconds of arc, or with a unit: arcsec, m, cm, mm
+  std::string plot;       // FILE.png or FILE.svg: the picture of the differences
   bool json = false;
   bool quiet = false;
 };
+
+// A tolerance: seconds of arc a component may differ by, or metres the horizontal size of a
+// difference may reach.
+struct DiffTolerance {
+  double value = 0;  // seconds of arc, or metres
+  bool metres = false;
+};
+
+// The tolerance `text` gives: a finite number at least 0, alone (seconds of arc) or followed by
+// a unit, `arcsec`, `m`, `cm` or `mm` (a blank between them allowed); empty when it is none.
+std::optional<DiffTolerance> ParseTolerance(std::string_view text);
 
 // Declares the command's options on `command`; CLI11 fills `options`.
 void DeclareDiffOptions(CLI::App& command, DiffOptions& options);

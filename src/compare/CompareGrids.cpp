@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "apply/PointShifts.hpp"
 #include "geodesy/ShiftToMetres.hpp"
 
 namespace kestov {
@@ -80,11 +81,21 @@ struct Candidate {
   bool holds = true;
 };
 
+// Metres on GRS 80 of one second of arc along a meridian, about: what a tolerance in metres is
+// taken as where a reading of B's unit is checked.
+constexpr double kMetresPerArcSecond = 30.87;
+
 class Component {
  public:
-  Component(bool latitude, double tolerance) : tolerance_(tolerance) {
+  // `findings`: whether readings of B's unit and sign are looked for (not for accuracies).
+  Component(bool latitude, double tolerance, bool inMetres, bool findings = true)
+      : tolerance_(tolerance),
+        inMetres_(inMetres),
+        checkTolerance_(inMetres ? tolerance / kMetresPerArcSecond : tolerance) {
     for (const Reading& reading : kReadings) {
-      if (!latitude || !reading.longitudeOnly) candidates_.push_back({reading.factor});
+      if (findings && (!latitude || !reading.longitudeOnly)) {
+        candidates_.push_back({reading.factor});
+      }
     }
     candidatesHolding_ = candidates_.size();
   }
@@ -103,7 +114,7 @@ class Component {
       largest_ = {difference, metres, 0, 0, row, column, a, b};
     }
     if (candidatesHolding_ > 0) Check(a, b);
-    if (size > tolerance_) {
+    if ((inMetres_ ? std::fabs(metres) : size) > tolerance_) {
       ++beyond_;
       ++numbersBeyond_;
       return true;
@@ -151,7 +162,7 @@ class Component {
   void Check(double a, double b) {
     for (Candidate& c : candidates_) {
       if (c.holds && !(std::fabs(c.factor * b - a) <=
-                       tolerance_ + 1e-6 * std::fabs(a) + 5e-7 * std::fabs(c.factor))) {
+                       checkTolerance_ + 1e-6 * std::fabs(a) + 5e-7 * std::fabs(c.factor))) {
         c.holds = false;
         --candidatesHolding_;
       }
@@ -159,6 +170,8 @@ class Component {
   }
 
   double tolerance_;
+  bool inMetres_;
+  double checkTolerance_;
   std::int64_t nodes_ = 0;
   std::int64_t beyond_ = 0;
   std::int64_t numbersBeyond_ = 0;
@@ -169,10 +182,12 @@ class Component {
   std::size_t candidatesHolding_ = 0;
 };
 
-// B's rows around the current latitude: the two last needed, in the slot of their row's parity.
+// B's rows around the current latitude: the two last needed, in the slot of their row's parity;
+// with their accuracies when asked.
 class HeldRows {
  public:
-  HeldRows(const ComparedGrid& grid, std::int64_t first) : rows_(grid.rows), next_(first) {
+  HeldRows(const ComparedGrid& grid, std::int64_t first, bool accuracies)
+      : rows_(grid.rows), next_(first), accuracies_(accuracies) {
     rows_.Begin(first + 1);
     // Taken after the source has found its first row (a binary pair claiming huge rows in a
     // small file fails there, before any allocation).
@@ -180,6 +195,10 @@ class HeldRows {
     for (int s = 0; s < 3; ++s) {
       lat_[s].resize(width);
       lon_[s].resize(width);
+      if (accuracies_) {
+        latAccuracy_[s].resize(width);
+        lonAccuracy_[s].resize(width);
+      }
     }
   }
 
@@ -190,19 +209,185 @@ class HeldRows {
       const std::int64_t read = next_++;
       // A row passed on the way is read into the third slot, which nothing holds.
       const int slot = read < j - 1 ? 2 : static_cast<int>(read & 1);
-      rows_.ReadNext(lat_[slot], lon_[slot]);
+      if (accuracies_) {
+        rows_.ReadNextWithAccuracies(lat_[slot], lon_[slot], latAccuracy_[slot],
+                                     lonAccuracy_[slot]);
+      } else {
+        rows_.ReadNext(lat_[slot], lon_[slot]);
+      }
       if (slot != 2) held_[slot] = read;
     }
   }
   const float* Lat(std::int64_t j) const { return lat_[j & 1].data(); }
   const float* Lon(std::int64_t j) const { return lon_[j & 1].data(); }
+  const float* LatAccuracy(std::int64_t j) const { return latAccuracy_[j & 1].data(); }
+  const float* LonAccuracy(std::int64_t j) const { return lonAccuracy_[j & 1].data(); }
 
  private:
   RowSource& rows_;
   std::int64_t next_;  // the row the next ReadNext reads, 0-based
+  bool accuracies_;
   std::int64_t held_[2] = {-1, -1};
   std::vector<float> lat_[3];
   std::vector<float> lon_[3];
+  std::vector<float> latAccuracy_[3];
+  std::vector<float> lonAccuracy_[3];
+};
+
+// B's value at a position between rows r0 and r1 (r1 read only where fy is not 0) and columns
+// k and k + 1: the weights of the four nodes in the order of PROJ's interpolation; a node of
+// weight 0 is not read (it may lie beyond B's edge, or hold a NaN).
+double Bilinear(const float* r0, const float* r1, std::size_t k, double fx, double fy) {
+  if (fx == 0 && fy == 0) return r0[k];
+  double m10 = fx, m11 = fx, m01 = 1 - fx, m00 = 1 - fx;
+  m11 *= fy;
+  m01 *= fy;
+  const double gy = 1 - fy;
+  m00 *= gy;
+  m10 *= gy;
+  double v = m00 * r0[k];
+  if (fx != 0) v += m10 * r0[k + 1];
+  if (fy != 0) {
+    v += m01 * r1[k];
+    if (fx != 0) v += m11 * r1[k + 1];
+  }
+  return v;
+}
+
+// The values of one row at the nodes taken, column by column: shifts, and accuracies where
+// they are compared.
+struct RowValues {
+  std::vector<double> lat, lon, latAccuracy, lonAccuracy;
+  RowValues(std::size_t width, bool accuracies)
+      : lat(width),
+        lon(width),
+        latAccuracy(accuracies ? width : 0),
+        lonAccuracy(accuracies ? width : 0) {}
+};
+
+// What is counted at A's nodes, whatever gives B's values there.
+class Tally {
+ public:
+  Tally(const CompareRequest& request, bool accuracies, std::size_t width, bool sink)
+      : request_(request),
+        accuracies_(accuracies),
+        lat_(true, request.tolerance, request.toleranceInMetres),
+        lon_(false, request.tolerance, request.toleranceInMetres),
+        latAccuracy_(true, request.tolerance, request.toleranceInMetres, false),
+        lonAccuracy_(false, request.tolerance, request.toleranceInMetres, false),
+        dLat_(sink ? width : 0),
+        dLon_(sink ? width : 0) {}
+
+  // Row i of A at `latitude`: A's values and B's (at the columns `inside`; B's are made NaN
+  // elsewhere when a sink is given).
+  void Row(std::int64_t i, double latitude, const RowValues& a, RowValues& b,
+           std::span<const std::uint8_t> inside, GridComparison& result,
+           const DifferenceRowSink& sink) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const MetresFactors factors = RowFactors(latitude);
+    const std::size_t width = inside.size();
+    std::int64_t insideColumns = 0;
+    for (std::size_t c = 0; c < width; ++c) {
+      if (!inside[c]) {
+        if (sink) {
+          dLat_[c] = dLon_[c] = kNaN;
+          b.lat[c] = b.lon[c] = kNaN;
+        }
+        continue;
+      }
+      ++insideColumns;
+      const std::int64_t column = request_.nodes.firstColumn + static_cast<std::int64_t>(c);
+      const double al = a.lat[c], ao = a.lon[c];
+      const double differenceLat = b.lat[c] - al;
+      const double differenceLon = b.lon[c] - ao;
+      bool beyond = false;
+      if (std::isfinite(differenceLat) && std::isfinite(differenceLon)) [[likely]] {
+        const ShiftMetres metres = ShiftToMetres(factors, differenceLat, differenceLon);
+        beyond = lat_.Add(al, b.lat[c], differenceLat, metres.north, i, column);
+        beyond = lon_.Add(ao, b.lon[c], differenceLon, metres.alongParallel, i, column) || beyond;
+        // Squares, whose root is taken once for the largest.
+        const double north = metres.north, east = metres.alongParallel;
+        const double square = north * north + east * east;
+        AddHorizontal(square, i, column, result);
+        if (request_.toleranceInMetres) beyond = square > toleranceSquare_;
+      } else {
+        ++result.notNumber;
+        const ShiftMetres metres =
+            ShiftToMetres(factors, std::isfinite(differenceLat) ? differenceLat : 0,
+                          std::isfinite(differenceLon) ? differenceLon : 0);
+        beyond = std::isfinite(differenceLat)
+                     ? lat_.Add(al, b.lat[c], differenceLat, metres.north, i, column)
+                     : lat_.AddNotNumber(al, b.lat[c]);
+        beyond = (std::isfinite(differenceLon)
+                      ? lon_.Add(ao, b.lon[c], differenceLon, metres.alongParallel, i, column)
+                      : lon_.AddNotNumber(ao, b.lon[c])) ||
+                 beyond;
+      }
+      if (beyond) ++result.beyond;
+      if (accuracies_ && CountAccuracies(factors, a, b, c, i, column)) ++result.accuracyBeyond;
+      if (sink) {
+        dLat_[c] = std::isfinite(differenceLat) ? static_cast<float>(differenceLat) : kNaN;
+        dLon_[c] = std::isfinite(differenceLon) ? static_cast<float>(differenceLon) : kNaN;
+      }
+    }
+    result.compared += insideColumns;
+    result.outside += static_cast<std::int64_t>(width) - insideColumns;
+    if (sink) sink({i, inside, b.lat, b.lon, dLat_, dLon_});
+  }
+
+  void Finish(const SubGrid& lattice, GridComparison& result) const {
+    result.latitude = lat_.Result(lattice);
+    result.longitude = lon_.Result(lattice);
+    lat_.Findings(true, result.findings);
+    lon_.Findings(false, result.findings);
+    result.accuracies = accuracies_;
+    if (accuracies_) {
+      result.latitudeAccuracy = latAccuracy_.Result(lattice);
+      result.longitudeAccuracy = lonAccuracy_.Result(lattice);
+    }
+    if (result.horizontal.nodes > 0) {
+      result.horizontal.largest = {std::sqrt(largestSquare_), lattice.Latitude(largestRow_),
+                                   lattice.Longitude(largestColumn_), largestRow_, largestColumn_};
+      result.horizontal.rms =
+          std::sqrt(horizontalSquares_ / static_cast<double>(result.horizontal.nodes));
+    }
+  }
+
+ private:
+  void AddHorizontal(double square, std::int64_t row, std::int64_t column, GridComparison& result) {
+    ++result.horizontal.nodes;
+    horizontalSquares_ += square;
+    if (square > largestSquare_) {
+      largestSquare_ = square;
+      largestRow_ = row;
+      largestColumn_ = column;
+    }
+  }
+
+  // True when the node's accuracies differ beyond the tolerance.
+  bool CountAccuracies(const MetresFactors& factors, const RowValues& a, const RowValues& b,
+                       std::size_t c, std::int64_t row, std::int64_t column) {
+    const double al = a.latAccuracy[c], ao = a.lonAccuracy[c];
+    const double bl = b.latAccuracy[c], bo = b.lonAccuracy[c];
+    const double dl = bl - al, dO = bo - ao;
+    const ShiftMetres metres =
+        ShiftToMetres(factors, std::isfinite(dl) ? dl : 0, std::isfinite(dO) ? dO : 0);
+    bool beyond = std::isfinite(dl) ? latAccuracy_.Add(al, bl, dl, metres.north, row, column)
+                                    : latAccuracy_.AddNotNumber(al, bl);
+    beyond = (std::isfinite(dO) ? lonAccuracy_.Add(ao, bo, dO, metres.alongParallel, row, column)
+                                : lonAccuracy_.AddNotNumber(ao, bo)) ||
+             beyond;
+    return beyond;
+  }
+
+  const CompareRequest& request_;
+  bool accuracies_;
+  Component lat_, lon_, latAccuracy_, lonAccuracy_;
+  std::vector<float> dLat_, dLon_;
+  double toleranceSquare_ = request_.tolerance * request_.tolerance;
+  double horizontalSquares_ = 0;
+  double largestSquare_ = -1;
+  std::int64_t largestRow_ = 0, largestColumn_ = 0;
 };
 
 }  // namespace
@@ -258,6 +443,7 @@ GridComparison CompareGrids(const ComparedGrid& a, const ComparedGrid& b,
   GridComparison result;
   result.sameLattice = SameLattice(la, lb);
   result.nodes = nodes;
+  const bool accuracies = request.accuracies && la.accuracies && lb.accuracies;
 
   // Where each of A's columns falls in B, once.
   std::vector<Located> columnIn(width);
@@ -275,36 +461,40 @@ GridComparison CompareGrids(const ComparedGrid& a, const ComparedGrid& b,
     for (std::int64_t i = nodes.firstRow; i <= nodes.lastRow; ++i) {
       const Located r = Locate(la.Latitude(i), lb.south, lb.latSpacing, lb.rows);
       if (r.inside) {
-        held.emplace(b, r.index);
+        held.emplace(b, r.index, accuracies);
         break;
       }
     }
   }
 
-  Component lat(true, request.tolerance);
-  Component lon(false, request.tolerance);
-  std::vector<double> bLat(width), bLon(width);
-  std::vector<float> dLat(sink ? width : 0), dLon(sink ? width : 0);
+  Tally tally(request, accuracies, width, static_cast<bool>(sink));
+  RowValues aValues(width, accuracies), bValues(width, accuracies);
+  std::vector<float> noLat(sink ? width : 0), noLon(sink ? width : 0);
   const std::vector<std::uint8_t> noneInside(sink ? width : 0, 0);
   constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
   a.rows.Begin(nodes.firstRow + 1);
-  std::vector<float> aRowLat(static_cast<std::size_t>(la.columns));
-  std::vector<float> aRowLon(aRowLat.size());
+  const auto aWidth = static_cast<std::size_t>(la.columns);
+  std::vector<float> aRowLat(aWidth), aRowLon(aWidth);
+  std::vector<float> aRowLatAccuracy(accuracies ? aWidth : 0);
+  std::vector<float> aRowLonAccuracy(accuracies ? aWidth : 0);
+  const auto first = static_cast<std::size_t>(nodes.firstColumn);
   for (std::int64_t i = nodes.firstRow; i <= nodes.lastRow; ++i) {
-    a.rows.ReadNext(aRowLat, aRowLon);
-    const float* aLat = aRowLat.data() + nodes.firstColumn;
-    const float* aLon = aRowLon.data() + nodes.firstColumn;
+    if (accuracies) {
+      a.rows.ReadNextWithAccuracies(aRowLat, aRowLon, aRowLatAccuracy, aRowLonAccuracy);
+    } else {
+      a.rows.ReadNext(aRowLat, aRowLon);
+    }
     const double latitude = la.Latitude(i);
     const Located r = held ? Locate(latitude, lb.south, lb.latSpacing, lb.rows) : Located{};
     if (!r.inside) {
       result.outside += nodes.Columns();
       if (sink) {
-        std::fill(dLat.begin(), dLat.end(), kNaN);
-        std::fill(dLon.begin(), dLon.end(), kNaN);
-        std::fill(bLat.begin(), bLat.end(), kNaN);
-        std::fill(bLon.begin(), bLon.end(), kNaN);
-        sink({i, noneInside, bLat, bLon, dLat, dLon});
+        std::fill(noLat.begin(), noLat.end(), kNaN);
+        std::fill(noLon.begin(), noLon.end(), kNaN);
+        std::fill(bValues.lat.begin(), bValues.lat.end(), kNaN);
+        std::fill(bValues.lon.begin(), bValues.lon.end(), kNaN);
+        sink({i, noneInside, bValues.lat, bValues.lon, noLat, noLon});
       }
       if (progress != nullptr) progress->RowDone();
       continue;
@@ -312,94 +502,69 @@ GridComparison CompareGrids(const ComparedGrid& a, const ComparedGrid& b,
     held->Hold(r.index);
     const double fy = r.fraction;
     if (fy != 0) held->Hold(r.index + 1);
-    const float* lat0 = held->Lat(r.index);
-    const float* lon0 = held->Lon(r.index);
-    const float* lat1 = fy != 0 ? held->Lat(r.index + 1) : nullptr;
-    const float* lon1 = fy != 0 ? held->Lon(r.index + 1) : nullptr;
-
-    // B at A's nodes: the weights of the four nodes around each, in the order of PROJ's
-    // interpolation; a node of weight 0 is not read (it may lie beyond B's edge, or hold a NaN).
+    const std::int64_t north = fy != 0 ? r.index + 1 : r.index;
     for (std::size_t c = 0; c < width; ++c) {
+      aValues.lat[c] = aRowLat[first + c];
+      aValues.lon[c] = aRowLon[first + c];
+      if (accuracies) {
+        aValues.latAccuracy[c] = aRowLatAccuracy[first + c];
+        aValues.lonAccuracy[c] = aRowLonAccuracy[first + c];
+      }
       const Located& x = columnIn[c];
       if (!x.inside) continue;
       const auto k = static_cast<std::size_t>(x.index);
-      const double fx = x.fraction;
-      if (fx == 0 && fy == 0) {
-        bLat[c] = lat0[k];
-        bLon[c] = lon0[k];
-        continue;
-      }
-      double m10 = fx, m11 = fx, m01 = 1 - fx, m00 = 1 - fx;
-      m11 *= fy;
-      m01 *= fy;
-      const double gy = 1 - fy;
-      m00 *= gy;
-      m10 *= gy;
-      double vLat = m00 * lat0[k];
-      double vLon = m00 * lon0[k];
-      if (fx != 0) {
-        vLat += m10 * lat0[k + 1];
-        vLon += m10 * lon0[k + 1];
-      }
-      if (fy != 0) {
-        vLat += m01 * lat1[k];
-        vLon += m01 * lon1[k];
-        if (fx != 0) {
-          vLat += m11 * lat1[k + 1];
-          vLon += m11 * lon1[k + 1];
-        }
-      }
-      bLat[c] = vLat;
-      bLon[c] = vLon;
-    }
-
-    const MetresFactors factors = RowFactors(latitude);
-    for (std::size_t c = 0; c < width; ++c) {
-      if (!inside[c]) {
-        if (sink) {
-          dLat[c] = dLon[c] = kNaN;
-          bLat[c] = bLon[c] = kNaN;
-        }
-        continue;
-      }
-      const std::int64_t column = nodes.firstColumn + static_cast<std::int64_t>(c);
-      const double al = aLat[c], ao = aLon[c];
-      const double differenceLat = bLat[c] - al;
-      const double differenceLon = bLon[c] - ao;
-      bool beyond = false;
-      if (std::isfinite(differenceLat) && std::isfinite(differenceLon)) [[likely]] {
-        const ShiftMetres metres = ShiftToMetres(factors, differenceLat, differenceLon);
-        beyond = lat.Add(al, bLat[c], differenceLat, metres.north, i, column);
-        beyond = lon.Add(ao, bLon[c], differenceLon, metres.alongParallel, i, column) || beyond;
-      } else {
-        ++result.notNumber;
-        const ShiftMetres metres =
-            ShiftToMetres(factors, std::isfinite(differenceLat) ? differenceLat : 0,
-                          std::isfinite(differenceLon) ? differenceLon : 0);
-        beyond = std::isfinite(differenceLat)
-                     ? lat.Add(al, bLat[c], differenceLat, metres.north, i, column)
-                     : lat.AddNotNumber(al, bLat[c]);
-        beyond = (std::isfinite(differenceLon)
-                      ? lon.Add(ao, bLon[c], differenceLon, metres.alongParallel, i, column)
-                      : lon.AddNotNumber(ao, bLon[c])) ||
-                 beyond;
-      }
-      if (beyond) ++result.beyond;
-      if (sink) {
-        dLat[c] = std::isfinite(differenceLat) ? static_cast<float>(differenceLat) : kNaN;
-        dLon[c] = std::isfinite(differenceLon) ? static_cast<float>(differenceLon) : kNaN;
+      bValues.lat[c] = Bilinear(held->Lat(r.index), held->Lat(north), k, x.fraction, fy);
+      bValues.lon[c] = Bilinear(held->Lon(r.index), held->Lon(north), k, x.fraction, fy);
+      if (accuracies) {
+        bValues.latAccuracy[c] =
+            Bilinear(held->LatAccuracy(r.index), held->LatAccuracy(north), k, x.fraction, fy);
+        bValues.lonAccuracy[c] =
+            Bilinear(held->LonAccuracy(r.index), held->LonAccuracy(north), k, x.fraction, fy);
       }
     }
-    result.compared += insideColumns;
-    result.outside += nodes.Columns() - insideColumns;
-    if (sink) sink({i, inside, bLat, bLon, dLat, dLon});
+    tally.Row(i, latitude, aValues, bValues, inside, result, sink);
     if (progress != nullptr) progress->RowDone();
   }
+  tally.Finish(la, result);
+  return result;
+}
 
-  result.latitude = lat.Result(la);
-  result.longitude = lon.Result(la);
-  lat.Findings(true, result.findings);
-  lon.Findings(false, result.findings);
+GridComparison CompareWithSet(const ComparedGrid& a, const PointShifts& b, std::size_t subGrids,
+                              const CompareRequest& request, RowProgress* progress,
+                              const DifferenceRowSink& sink) {
+  const SubGrid& la = a.lattice;
+  const NodeRange& nodes = request.nodes;
+  const auto width = static_cast<std::size_t>(nodes.Columns());
+  GridComparison result;
+  result.nodes = nodes;
+  result.subGridNodes.assign(subGrids, 0);
+
+  Tally tally(request, false, width, static_cast<bool>(sink));
+  RowValues aValues(width, false), bValues(width, false);
+  std::vector<std::uint8_t> inside(width);
+  a.rows.Begin(nodes.firstRow + 1);
+  std::vector<float> aRowLat(static_cast<std::size_t>(la.columns));
+  std::vector<float> aRowLon(aRowLat.size());
+  const auto first = static_cast<std::size_t>(nodes.firstColumn);
+  for (std::int64_t i = nodes.firstRow; i <= nodes.lastRow; ++i) {
+    a.rows.ReadNext(aRowLat, aRowLon);
+    const double latitude = la.Latitude(i);
+    for (std::size_t c = 0; c < width; ++c) {
+      aValues.lat[c] = PointShifts::AsHeld(aRowLat[first + c]);
+      aValues.lon[c] = PointShifts::AsHeld(aRowLon[first + c]);
+      const ShiftedPoint at =
+          b.At(latitude, la.Longitude(nodes.firstColumn + static_cast<std::int64_t>(c)));
+      inside[c] = at.inside ? 1 : 0;
+      if (!at.inside) continue;
+      ++result.subGridNodes[at.grid];
+      bValues.lat[c] = at.dlat;
+      // The set's longitude shifts are positive east, A's positive west.
+      bValues.lon[c] = -at.dlon;
+    }
+    tally.Row(i, latitude, aValues, bValues, inside, result, sink);
+    if (progress != nullptr) progress->RowDone();
+  }
+  tally.Finish(la, result);
   return result;
 }
 

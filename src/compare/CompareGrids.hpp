@@ -15,6 +15,8 @@
 
 namespace kestov {
 
+class PointShifts;
+
 // One grid of the comparison, whatever its form: the sub-grid's lattice (node positions by
 // SubGrid::Latitude and Longitude) and its rows, in the one convention of inputs.
 struct ComparedGrid {
@@ -52,6 +54,11 @@ std::int64_t NodesInsideB(const SubGrid& a, const NodeRange& nodes, const SubGri
 struct CompareRequest {
   NodeRange nodes;       // A's nodes to compare
   double tolerance = 0;  // seconds of arc; a difference larger than this counts
+  // The tolerance is metres instead: a node counts when the horizontal size of its difference
+  // (metres on GRS 80) is larger, a component when its own metres are.
+  bool toleranceInMetres = false;
+  // Compare the accuracies of both shifts too, where both grids hold them.
+  bool accuracies = true;
 };
 
 // The differences B - A of one component.
@@ -86,6 +93,21 @@ struct Finding {
   std::string text;  // as the output says it
 };
 
+// The horizontal size of the differences, metres on GRS 80: the distance of the two shift
+// differences taken as north and east components at the node.
+struct HorizontalDifferences {
+  std::int64_t nodes = 0;  // nodes where both components' differences are numbers
+  struct Largest {
+    double metres = 0;
+    double latitude = 0;   // the node, degrees, north-positive
+    double longitude = 0;  // degrees, east-positive
+    std::int64_t row = 0;  // in A, 0-based from the south
+    std::int64_t column = 0;
+  };
+  std::optional<Largest> largest;  // the first of the largest, when `nodes` > 0
+  double rms = 0;                  // root mean square, metres
+};
+
 struct GridComparison {
   bool sameLattice = false;
   NodeRange nodes;             // A's nodes taken
@@ -95,7 +117,18 @@ struct GridComparison {
   std::int64_t beyond = 0;     // compared nodes where either component counts as beyond
   AxisDifferences latitude;
   AxisDifferences longitude;
+  HorizontalDifferences horizontal;
   std::vector<Finding> findings;
+  // The accuracies of both shifts (seconds of arc), compared where both grids hold them; a
+  // node whose accuracies differ beyond the tolerance is counted in accuracyBeyond.
+  bool accuracies = false;
+  AxisDifferences latitudeAccuracy;
+  AxisDifferences longitudeAccuracy;
+  std::int64_t accuracyBeyond = 0;
+  // B a whole set (CompareWithSet): the compared nodes that each of its sub-grids gave, in the
+  // order of the set.
+  std::vector<std::int64_t> subGridNodes;
+  bool Differs() const { return beyond > 0 || accuracyBeyond > 0; }
 };
 
 // One row of A's nodes as compared, for a picture or a check: column by column of the nodes
@@ -117,5 +150,14 @@ using DifferenceRowSink = std::function<void(const DifferenceRow&)>;
 GridComparison CompareGrids(const ComparedGrid& a, const ComparedGrid& b,
                             const CompareRequest& request, RowProgress* progress = nullptr,
                             const DifferenceRowSink& sink = nullptr);
+
+// Compares B, a whole set of `subGrids` sub-grids applied as PROJ applies it, with A at A's
+// nodes in `request.nodes`: at each node B's shift from the sub-grid that PROJ chooses there
+// (PointShifts::At), A's value taken as PROJ would hold it (PointShifts::AsHeld), so that equal
+// values compare equal. A node that no sub-grid holds is outside B. Accuracies are not
+// compared (PROJ applies none); `subGridNodes` counts the nodes of each sub-grid.
+GridComparison CompareWithSet(const ComparedGrid& a, const PointShifts& b, std::size_t subGrids,
+                              const CompareRequest& request, RowProgress* progress = nullptr,
+                              const DifferenceRowSink& sink = nullptr);
 
 }  // namespace kestov

@@ -169,5 +169,48 @@ TEST(PointShifts, AgreeWithCctForwardAndInverse) {
   }
 }
 
+// The shift at a point without moving it: Forward's shift and sub-grid, the point its own; at
+// a node exactly the node's value as PROJ holds it, the child's on the child's border.
+TEST(PointShifts, TheShiftAtAPointIsForwardsAndAtANodeTheNodesValue) {
+  const std::string bytes = test::MakeNtv2(test::ParentAndChild(), false);
+  WholeFile input(bytes);
+  ASSERT_TRUE(input.opened());
+  const PointShifts shifts(input);
+  for (const Point& p : ParentAndChildPoints()) {
+    SCOPED_TRACE(p.what);
+    const ShiftedPoint forward = shifts.Forward(p.lat, p.lon);
+    const ShiftedPoint at = shifts.At(p.lat, p.lon);
+    ASSERT_EQ(at.inside, forward.inside);
+    if (!at.inside) continue;
+    EXPECT_EQ(at.lat, p.lat);
+    EXPECT_EQ(at.lon, p.lon);
+    EXPECT_EQ(at.grid, forward.grid);
+    EXPECT_NEAR(at.dlat, forward.dlat, 1e-9);
+    EXPECT_NEAR(at.dlon, forward.dlon, 1e-9);
+  }
+  struct Node {
+    const char* what;
+    int subGrid;
+    std::int64_t row, column;  // in that sub-grid
+    double lat, lon;           // degrees
+  };
+  constexpr double m = 1.0 / 60;
+  const Node nodes[] = {
+      {"a node of the parent", 0, 3, 4, 50 + 3 * m, 10 + 4 * m},
+      {"the parent's north-east corner", 0, 4, 5, 50 + 4 * m, 10 + 5 * m},
+      {"a node of the child", 1, 2, 3, 50 + 1.5 * m, 10 + 1.75 * m},
+      {"the child's south-west corner, a node of the parent", 1, 0, 0, 50 + m, 10 + m},
+      {"the child's north-east corner", 1, 4, 4, 50 + 2 * m, 10 + 2 * m},
+  };
+  for (const Node& n : nodes) {
+    SCOPED_TRACE(n.what);
+    const ShiftedPoint at = shifts.At(n.lat, n.lon);
+    ASSERT_TRUE(at.inside);
+    EXPECT_EQ(at.grid, static_cast<std::size_t>(n.subGrid));
+    EXPECT_EQ(at.dlat, PointShifts::AsHeld(test::NodeValue(n.subGrid, n.row, n.column, 0)));
+    EXPECT_EQ(-at.dlon, PointShifts::AsHeld(test::NodeValue(n.subGrid, n.row, n.column, 1)));
+  }
+}
+
 }  // namespace
 }  // namespace kestov

@@ -1,10 +1,14 @@
 // kestov diff on real files: what it says on stdout and stderr and its exit status for grids that
 // agree, differ at a node, differ in sign or unit, or lie on other lattices, and its refusals.
+#include "cli/DiffCommand.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -247,10 +251,13 @@ TEST(DiffCommand, SubGridsAreChosenByName) {
        2,
        "--subgrid: 'two.gsb' has no sub-grid named 'PARENT2'; its sub-grids are 'PARENT1', "
        "'CHILD1'"},
-      {{"two.gsb", "two.gsb"},
+      // A set of several against one grid: which of A's sub-grids is compared must be said.
+      {{"two.gsb", "child.gsb"},
        2,
        "--subgrid: 'two.gsb' holds 2 sub-grids ('PARENT1', 'CHILD1'); diff needs one of them"},
-      {{"child.gsb", "other.gsb"}, 2, "--subgrid: 'other.gsb' holds 2 sub-grids"},
+      // Two sets of several are paired by name; one grid against a set takes PROJ's choice.
+      {{"two.gsb", "two.gsb"}, 0, "Sub-grids:  2 paired by name, 0 added, 0 removed\n"},
+      {{"child.gsb", "other.gsb"}, 3, "Used:       'CHILD2' 25 nodes\n"},
       {{"--subgrid", "CHILD1", "a", "a"}, 2, "--subgrid: neither A nor B"},
       {{"a", "child.gsb"},
        2,
@@ -449,6 +456,302 @@ TEST(DiffCommand, RefusalsAndReadFailures) {
     EXPECT_EQ(Lines(result.standardError), 1u) << result.standardError;
     EXPECT_NE(result.standardError.find(c.named), std::string::npos) << result.standardError;
   }
+}
+
+TEST(DiffCommand, ATolerancesUnit) {
+  struct Case {
+    const char* text;
+    bool taken;
+    double value;
+    bool metres;
+  };
+  const Case cases[] = {
+      {"0.0003", true, 0.0003, false}, {"0.0003arcsec", true, 0.0003, false},
+      {"1cm", true, 0.01, true},       {"5mm", true, 0.005, true},
+      {"2 m", true, 2, true},          {"0", true, 0, false},
+      {"", false, 0, false},           {"cm", false, 0, false},
+      {"-1mm", false, 0, false},       {"1km", false, 0, false},
+      {"inf", false, 0, false},        {"1e999", false, 0, false},
+      {"1 cm x", false, 0, false},     {"0.5 seconds", false, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<cli::DiffTolerance> t = cli::ParseTolerance(c.text);
+    ASSERT_EQ(t.has_value(), c.taken);
+    if (!t) continue;
+    EXPECT_DOUBLE_EQ(t->value, c.value);
+    EXPECT_EQ(t->metres, c.metres);
+  }
+}
+
+// A tolerance in metres holds the horizontal size of a node's difference: the one changed node
+// of 0.5" in latitude at 30.75 N is 15.397942 m.
+TEST(DiffCommand, AToleranceInMetresTakesTheHorizontalSizeOfADifference) {
+  TempDir run;
+  WriteInputPair(InputForm::kBinary, run / "a", kHeaderA, ShiftsA);
+  WriteInputPair(InputForm::kBinary, run / "b", kHeaderA, [](std::int32_t k, std::int32_t i) {
+    auto s = ShiftsA(k, i);
+    if (k == 6 && i == 4) s.first += 0.5f;
+    return s;
+  });
+  const std::pair<const char*, int> cases[] = {{"16m", 0},     {"1540cm", 0},    {"1539cm", 3},
+                                               {"15397mm", 3}, {"0.5arcsec", 0}, {"0.4", 3}};
+  for (const auto& [tolerance, exitStatus] : cases) {
+    SCOPED_TRACE(tolerance);
+    const ProcessResult result = RunKestovArguments(
+        run.path(), {"diff", "a", "b", "--json", "--quiet", "--tolerance", tolerance});
+    ASSERT_EQ(result.exitStatus, exitStatus) << result.standardError;
+    const nlohmann::json j = nlohmann::json::parse(result.standardOutput);
+    EXPECT_EQ(j["toleranceUnit"],
+              std::string(tolerance).find('m') != std::string::npos ? "metres" : "arcSeconds");
+    EXPECT_EQ(j["nodes"]["beyondTolerance"], exitStatus == 0 ? 0 : 1);
+    const nlohmann::json& h = j["horizontal"];
+    EXPECT_EQ(h["nodes"], 525);
+    EXPECT_NEAR(h["largest"]["metres"].get<double>(), 15.397942, 1e-6);
+    EXPECT_EQ(h["largest"]["row"], 4);
+    EXPECT_EQ(h["largest"]["column"], 6);
+    EXPECT_NEAR(h["rms"].get<double>(), 15.397942 / std::sqrt(525.0), 1e-6);
+  }
+  const ProcessResult text =
+      RunKestovArguments(run.path(), {"diff", "a", "b", "--tolerance", "1cm"});
+  EXPECT_EQ(text.exitStatus, 3);
+  for (const char* said :
+       {"Tolerance:  0.01 m horizontally; 1 node differs by more\n",
+        "Horizontal size of the differences (metres on GRS 80):\n  largest  15.397942 m at 30.75 "
+        "N, 103.75 W (row 4, column 6 of A)\n"}) {
+    EXPECT_NE(text.standardOutput.find(said), std::string::npos) << text.standardOutput;
+  }
+  EXPECT_NE(text.standardError.find("beyond the tolerance of 0.01 m horizontally"),
+            std::string::npos)
+      << text.standardError;
+}
+
+// cct's shifts at the nodes of `grid` (degrees from `south`, `west` every `step`, `rows` x
+// `columns`), seconds of arc, latitude north-positive and longitude WEST-positive, row by row
+// from the south-west; NaN where cct moves none.
+std::vector<std::pair<double, double>> CctShifts(const fs::path& folder, const std::string& grid,
+                                                 double south, double west, double step, int rows,
+                                                 int columns) {
+  std::ostringstream points;
+  points.precision(17);
+  for (int i = 0; i < rows; ++i) {
+    for (int k = 0; k < columns; ++k)
+      points << west + k * step << " " << south + i * step << " 0 0\n";
+  }
+  WriteFileBytes(folder / "points.txt", points.str());
+  const ProcessResult r =
+      RunCommand(folder, "PROJ_NETWORK=OFF PROJ_DEBUG=0 cct -d 12 +proj=hgridshift +grids=./" +
+                             grid + " points.txt");
+  EXPECT_EQ(r.exitStatus, 0) << r.standardError;
+  std::vector<std::pair<double, double>> shifts;
+  std::istringstream lines(r.standardOutput);
+  for (std::string line; std::getline(lines, line) && shifts.size() < points.str().size();) {
+    if (line.empty() || line[0] == '#' || line.rfind(" (", 0) == 0) continue;
+    std::istringstream fields(line);
+    double x = NAN, y = NAN;
+    fields >> x >> y;
+    const std::size_t n = shifts.size();
+    const double inLon = west + static_cast<double>(n % static_cast<std::size_t>(columns)) * step;
+    const double inLat = south + static_cast<double>(n / static_cast<std::size_t>(columns)) * step;
+    shifts.emplace_back((y - inLat) * 3600, -(x - inLon) * 3600);
+  }
+  EXPECT_EQ(shifts.size(), static_cast<std::size_t>(rows * columns));
+  return shifts;
+}
+
+// One grid against a file of several sub-grids: at A's nodes, B's shift from the sub-grid that
+// PROJ chooses there, the child on its own border, as cct gives it; the sub-grids used counted.
+TEST(DiffCommand, AGridAgainstASetIsComparedAsProjAppliesTheSet) {
+  KESTOV_REQUIRE_TOOL("cct");
+  TempDir run;
+  WriteFileBytes(run / "two.gsb", MakeNtv2(ParentAndChild(), false));
+  TiffImage child = ChildImage("CHILD1", "PARENT1");
+  TiffImage parent;
+  parent.gridName = "PARENT1";
+  WriteFileBytes(run / "two.tif", MakeGeoTiff({parent, child}));
+  for (const char* name : {"PARENT1", "CHILD1"}) {
+    ASSERT_EQ(RunKestovArguments(run.path(), {"convert", "two.gsb", "--subgrid", name, "--to",
+                                              "ntv2", "-o", name, "--quiet"})
+                  .exitStatus,
+              0);
+  }
+  // A: 15 x 19 nodes every 15" from 10°0'15" E, 50°0'15" N; the child's borders are among
+  // its rows and columns. Its values are those of NodeValue's sub-grid 0.
+  WriteFileBytes(run / "a.gsb",
+                 MakeNtv2({{"A", "NONE", 180015, 180225, -36285, -36015, 15, 15}}, false));
+  struct Case {
+    std::string a, b;
+    int exitStatus;
+    std::int64_t beyond;
+    std::vector<std::pair<std::string, std::int64_t>> used;
+  };
+  const Case cases[] = {
+      {"CHILD1.gsb", "two.gsb", 0, 0, {{"CHILD1", 25}}},
+      {"CHILD1.gsb", "two.tif", 0, 0, {{"CHILD1", 25}}},
+      // The parent's 4 nodes on the child are the child's there.
+      {"PARENT1.gsb", "two.gsb", 3, 4, {{"PARENT1", 26}, {"CHILD1", 4}}},
+      {"a.gsb", "two.gsb", 3, 285, {{"PARENT1", 260}, {"CHILD1", 25}}},
+      {"a.gsb", "two.tif", 3, 285, {{"PARENT1", 260}, {"CHILD1", 25}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a + " " + c.b);
+    const ProcessResult result =
+        RunKestovArguments(run.path(), {"diff", c.a, c.b, "--json", "--quiet"});
+    ASSERT_EQ(result.exitStatus, c.exitStatus) << result.standardError;
+    const nlohmann::json j = nlohmann::json::parse(result.standardOutput);
+    EXPECT_EQ(j["comparison"], "applied");
+    EXPECT_EQ(j["b"]["subGrids"], nlohmann::json::array({"PARENT1", "CHILD1"}));
+    EXPECT_EQ(j["nodes"]["beyondTolerance"], c.beyond);
+    EXPECT_EQ(j["nodes"]["outsideB"], 0);
+    ASSERT_EQ(j["subGridsUsed"].size(), c.used.size());
+    for (std::size_t u = 0; u < c.used.size(); ++u) {
+      EXPECT_EQ(j["subGridsUsed"][u]["name"], c.used[u].first);
+      EXPECT_EQ(j["subGridsUsed"][u]["nodes"], c.used[u].second);
+    }
+    if (c.a != "a.gsb") continue;
+    // B - A at every node from cct's shifts and A's own values: the mean, the RMS and the
+    // largest agree, within A's values as PROJ holds them (32-bit radians); B's value at the
+    // largest is cct's.
+    const auto shifts =
+        CctShifts(run.path(), c.b, 50 + 15.0 / 3600, 10 + 15.0 / 3600, 15.0 / 3600, 15, 19);
+    for (int which = 0; which < 2; ++which) {
+      SCOPED_TRACE(which == 0 ? "latitude" : "longitude");
+      auto b = [&](std::int64_t i, std::int64_t k) {
+        const auto& s = shifts[static_cast<std::size_t>(i * 19 + k)];
+        return which == 0 ? s.first : s.second;
+      };
+      double sum = 0, squares = 0, largest = 0;
+      for (int i = 0; i < 15; ++i) {
+        for (int k = 0; k < 19; ++k) {
+          const double d = b(i, k) - NodeValue(0, i, k, which);
+          sum += d;
+          squares += d * d;
+          largest = std::max(largest, std::fabs(d));
+        }
+      }
+      const nlohmann::json& axis = j[which == 0 ? "latitude" : "longitude"];
+      EXPECT_NEAR(axis["mean"]["arcSeconds"].get<double>(), sum / 285, 3e-5);
+      EXPECT_NEAR(axis["rms"]["arcSeconds"].get<double>(), std::sqrt(squares / 285), 3e-5);
+      const nlohmann::json& l = axis["largest"];
+      EXPECT_NEAR(std::fabs(l["arcSeconds"].get<double>()), largest, 3e-5);
+      const std::int64_t row = l["row"].get<std::int64_t>() - 1;
+      const std::int64_t column = l["column"].get<std::int64_t>() - 1;
+      EXPECT_NEAR(l["b"].get<double>(), b(row, column), 1e-6);
+    }
+  }
+  // The text says the same.
+  const ProcessResult text = RunKestovArguments(run.path(), {"diff", "PARENT1.gsb", "two.gsb"});
+  EXPECT_EQ(text.exitStatus, 3);
+  for (const char* said : {"B:          two.gsb (NTv2, little-endian, 2 sub-grids), applied as "
+                           "PROJ applies it\n",
+                           "Used:       'PARENT1' 26 nodes, 'CHILD1' 4 nodes\n",
+                           "Nodes:      30 compared, 0 outside B\n"}) {
+    EXPECT_NE(text.standardOutput.find(said), std::string::npos) << text.standardOutput;
+  }
+  // A window of A's nodes and a picture, as for two grids.
+  const ProcessResult window = RunKestovArguments(
+      run.path(),
+      {"diff", "PARENT1.gsb", "two.gsb", "--window", "50.01,50.06,10.01,10.04", "--plot", "d.png"});
+  EXPECT_EQ(window.exitStatus, 3) << window.standardError;
+  EXPECT_NE(window.standardOutput.find("Used:       'PARENT1' 2 nodes, 'CHILD1' 4 nodes\n"),
+            std::string::npos)
+      << window.standardOutput;
+  EXPECT_EQ(ReadFileBytes(run / "d.png").substr(0, 4), "\x89PNG");
+  // A set none of whose sub-grids covers A is refused.
+  WriteInputPair(InputForm::kBinary, run / "far", kHeaderA, ShiftsA);
+  const ProcessResult far = RunKestovArguments(run.path(), {"diff", "far", "two.gsb"});
+  EXPECT_EQ(far.exitStatus, 2);
+  EXPECT_NE(far.standardError.find("B: no sub-grid of B covers any of A's nodes (A: 30 N..35 N"),
+            std::string::npos);
+}
+
+// The first node's latitude accuracy in an NTv2 file of ParentAndChild made by MakeNtv2
+// (little-endian), raised by `by` seconds of arc.
+void RaiseFirstAccuracy(std::string& file, float by) {
+  const std::size_t at = 11 * 16 + 11 * 16 + 8;
+  float value = 0;
+  std::memcpy(&value, file.data() + at, 4);
+  value += by;
+  std::memcpy(file.data() + at, &value, 4);
+}
+
+// Two releases of a set: sub-grids paired by name, the added and removed listed, each pair
+// compared with its accuracies; the JSON a change summary.
+TEST(DiffCommand, TwoSetsArePairedByName) {
+  TempDir run;
+  const std::string prev = MakeNtv2(ParentAndChild(), false);
+  WriteFileBytes(run / "prev.gsb", prev);
+  WriteFileBytes(run / "same.gsb", MakeNtv2(ParentAndChild(), true));
+  std::string accuracy = prev;
+  RaiseFirstAccuracy(accuracy, 0.25f);
+  WriteFileBytes(run / "accuracy.gsb", accuracy);
+  // The child renamed and moved east by a minute; a second child added after it.
+  std::vector<Ntv2SubGrid> renamed = ParentAndChild();
+  renamed[1].name = "CITY";
+  renamed[1].eLong -= 60;
+  renamed[1].wLong -= 60;
+  Ntv2SubGrid town = ParentAndChild()[1];
+  town.name = "TOWN";
+  renamed.push_back(town);
+  WriteFileBytes(run / "renamed.gsb", MakeNtv2(renamed, false));
+  struct Case {
+    const char* b;
+    std::vector<std::string> options;
+    int exitStatus;
+    std::vector<std::string> added, removed, changed, unchanged;
+    std::int64_t accuracyBeyond;  // of PARENT1
+  };
+  const Case cases[] = {
+      {"same.gsb", {}, 0, {}, {}, {}, {"PARENT1", "CHILD1"}, 0},
+      {"accuracy.gsb", {}, 3, {}, {}, {"PARENT1"}, {"CHILD1"}, 1},
+      {"accuracy.gsb", {"--tolerance", "0.25"}, 0, {}, {}, {}, {"PARENT1", "CHILD1"}, 0},
+      // 0.25" of latitude is 7.7 m.
+      {"accuracy.gsb", {"--tolerance", "7m"}, 3, {}, {}, {"PARENT1"}, {"CHILD1"}, 1},
+      {"renamed.gsb", {}, 3, {"CITY", "TOWN"}, {"CHILD1"}, {}, {"PARENT1"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.b) + (c.options.empty() ? "" : " " + c.options[1]));
+    std::vector<std::string> arguments = {"diff", "prev.gsb", c.b, "--json", "--quiet"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const ProcessResult result = RunKestovArguments(run.path(), arguments);
+    ASSERT_EQ(result.exitStatus, c.exitStatus) << result.standardError;
+    const nlohmann::json j = nlohmann::json::parse(result.standardOutput);
+    EXPECT_EQ(j["comparison"], "sets");
+    EXPECT_EQ(j["differs"], c.exitStatus == 3);
+    std::vector<std::string> added, removed;
+    for (const nlohmann::json& g : j["added"]) added.push_back(g["name"]);
+    for (const nlohmann::json& g : j["removed"]) removed.push_back(g["name"]);
+    EXPECT_EQ(added, c.added);
+    EXPECT_EQ(removed, c.removed);
+    EXPECT_EQ(j["changed"].get<std::vector<std::string>>(), c.changed);
+    EXPECT_EQ(j["unchanged"].get<std::vector<std::string>>(), c.unchanged);
+    ASSERT_EQ(j["pairs"].size(), c.unchanged.size() + c.changed.size());
+    const nlohmann::json& parent = j["pairs"][0];
+    EXPECT_EQ(parent["name"], "PARENT1");
+    EXPECT_EQ(parent["accuracies"]["beyondTolerance"], c.accuracyBeyond);
+    EXPECT_EQ(parent["nodes"]["beyondTolerance"], 0);
+    if (c.accuracyBeyond > 0) {
+      const nlohmann::json& l = parent["accuracies"]["latitude"]["largest"];
+      EXPECT_EQ(l["arcSeconds"], 0.25);
+      EXPECT_EQ(l["row"], 1);
+      EXPECT_EQ(l["column"], 6);
+    }
+  }
+  const ProcessResult text = RunKestovArguments(run.path(), {"diff", "prev.gsb", "renamed.gsb"});
+  EXPECT_EQ(text.exitStatus, 3);
+  for (const char* said :
+       {"Sub-grids:  1 paired by name, 2 added, 1 removed\n",
+        "Added:      'CITY' (in 'PARENT1'): 50.016666 N..50.033333 N, ",
+        "Removed:    'CHILD1' (in 'PARENT1'): ",
+        "Tolerance:  0 seconds of arc; 0 of 1 paired sub-grids differ by more\n",
+        "\nSub-grid 'PARENT1':\nA:          prev.gsb (NTv2 sub-grid 'PARENT1'"}) {
+    EXPECT_NE(text.standardOutput.find(said), std::string::npos) << said << text.standardOutput;
+  }
+  const ProcessResult window =
+      RunKestovArguments(run.path(), {"diff", "prev.gsb", "same.gsb", "--window", "50,50.1,10,11"});
+  EXPECT_EQ(window.exitStatus, 2);
+  EXPECT_NE(window.standardError.find("--window: two sets of several sub-grids"), std::string::npos)
+      << window.standardError;
 }
 
 }  // namespace

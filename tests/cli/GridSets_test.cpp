@@ -420,6 +420,10 @@ TEST(GridSets, EveryCommandChoosesItsSubGridAlike) {
       EXPECT_EQ(several.exitStatus, 0) << several.standardError;
       EXPECT_NE(several.standardOutput.find("Sub-grid:        PARENT1"), std::string::npos);
       EXPECT_NE(several.standardOutput.find("Sub-grid:        CHILD1"), std::string::npos);
+    } else if (std::string_view(command.name) == "diff") {
+      // diff pairs the sub-grids of two sets of several by name.
+      EXPECT_EQ(several.exitStatus, 0) << several.standardError;
+      EXPECT_NE(several.standardOutput.find("Sub-grids:  2 paired by name"), std::string::npos);
     } else {
       const std::string need =
           std::string_view(command.name) == "convert" ? "--to graphics" : command.name;
