@@ -10,7 +10,9 @@
 #include "check/Ntv2Checks.hpp"
 #include "cli/GridSets.hpp"
 #include "cli/Requests.hpp"
+#include "exports/ExportCrs.hpp"
 #include "gridfiles/GridFileRows.hpp"
+#include "gridfiles/GridFileText.hpp"
 #include "gridfiles/ShiftGridFile.hpp"
 #include "io/Channels.hpp"
 #include "io/Fatal.hpp"
@@ -113,6 +115,28 @@ std::vector<CheckFinding> GeoTiffRemarks(const GridFileFacts& facts) {
   return findings;
 }
 
+// An NTv2 file's ellipsoid axes against the ellipsoids of PROJ's database.
+std::vector<CheckFinding> EllipsoidRemarks(const GridFileFacts& facts) {
+  std::vector<CheckFinding> findings;
+  if (!facts.ntv2) return findings;
+  const Ntv2Overview& o = *facts.ntv2;
+  const struct {
+    const char* which;
+    double major, minor;
+  } axes[] = {{"MAJOR_F and MINOR_F", o.majorFrom, o.minorFrom},
+              {"MAJOR_T and MINOR_T", o.majorTo, o.minorTo}};
+  for (const auto& a : axes) {
+    if (!EllipsoidOfAxes(a.major, a.minor).empty()) continue;
+    CheckFinding f;
+    f.severity = Severity::kWarning;
+    f.code = "header";
+    f.message = std::string(a.which) + ", " + ShortestText(a.major) + " and " +
+                ShortestText(a.minor) + " m, are the axes of no ellipsoid in PROJ's database";
+    findings.push_back(std::move(f));
+  }
+  return findings;
+}
+
 void CheckGridFile(FileReport& report, const CheckOptions& options) {
   std::unique_ptr<ByteSource> bytes = OpenFileBytes(report.file);
   if (bytes == nullptr) {
@@ -147,6 +171,7 @@ void CheckGridFile(FileReport& report, const CheckOptions& options) {
   }
   GridFileSet set(std::move(opened.file), report.file);
   Add(report, GeoTiffRemarks(set.facts()));
+  for (CheckFinding& f : EllipsoidRemarks(set.facts())) report.findings.push_back(std::move(f));
   CheckSet(report, set, options);
 }
 

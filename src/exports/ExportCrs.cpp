@@ -2,7 +2,9 @@
 
 #include <proj.h>
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace kestov {
 namespace {
@@ -56,6 +58,46 @@ CrsLookUp LookUpEpsgCrs(int code) {
   found.geographic2D = type == PJ_TYPE_GEOGRAPHIC_2D_CRS;
   if (!found.geographic2D) found.problem = label + " is " + KindOf(type) + ": " + found.name;
   return found;
+}
+
+std::string EllipsoidOfAxes(double major, double minor) {
+  // Read once for the process: the ellipsoids' names and axes.
+  struct Axes {
+    std::string name;
+    double major, minor;
+  };
+  static const std::vector<Axes> known = [] {
+    std::vector<Axes> all;
+    const std::unique_ptr<PJ_CONTEXT, decltype(&proj_context_destroy)> context(
+        proj_context_create(), proj_context_destroy);
+    if (!context) return all;
+    proj_log_level(context.get(), PJ_LOG_NONE);
+    PROJ_STRING_LIST codes =
+        proj_get_codes_from_database(context.get(), "EPSG", PJ_TYPE_ELLIPSOID, 0);
+    for (PROJ_STRING_LIST code = codes; code != nullptr && *code != nullptr; ++code) {
+      const std::unique_ptr<PJ, decltype(&proj_destroy)> ellipsoid(
+          proj_create_from_database(context.get(), "EPSG", *code, PJ_CATEGORY_ELLIPSOID, 0,
+                                    nullptr),
+          proj_destroy);
+      double a = 0, b = 0, inverseFlattening = 0;
+      int computed = 0;
+      if (!ellipsoid || !proj_ellipsoid_get_parameters(context.get(), ellipsoid.get(), &a, &b,
+                                                       &computed, &inverseFlattening)) {
+        continue;
+      }
+      const char* name = proj_get_name(ellipsoid.get());
+      all.push_back({name != nullptr ? name : *code, a, b});
+    }
+    proj_string_list_destroy(codes);
+    return all;
+  }();
+  constexpr double kWithin = 0.01;  // metres
+  for (const Axes& e : known) {
+    if (std::fabs(e.major - major) <= kWithin && std::fabs(e.minor - minor) <= kWithin) {
+      return e.name;
+    }
+  }
+  return {};
 }
 
 }  // namespace kestov

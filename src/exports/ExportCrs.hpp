@@ -18,4 +18,9 @@ struct CrsLookUp {
 // Looks up EPSG:`code` (1 to 32766) in PROJ's database; PROJ's own messages are silenced.
 CrsLookUp LookUpEpsgCrs(int code);
 
+// The name of the ellipsoid of PROJ's database (EPSG) whose semi-major and semi-minor axes are
+// `major` and `minor` (metres, within a centimetre, as grid headers round them); empty when
+// none is, or when the database cannot be read.
+std::string EllipsoidOfAxes(double major, double minor);
+
 }  // namespace kestov

@@ -8,8 +8,10 @@
 extern "C" __attribute__((visibility("default"))) const kestov::LibraryEntryPoints*
 kestov_library_entry_points() {
   static const kestov::LibraryEntryPoints points{
-      kestov::kLibraryTableHeader, &kestov::OpenGeoTiffFile,   &kestov::CreateGeoTiffWriter,
-      &kestov::LookUpEpsgCrs,      &kestov::OpenGgxfFile,      &kestov::CreateGgxfWriter,
-      &kestov::ComputePlotLayout,  &kestov::SmallestPlotWidth, &kestov::DrawPlot};
+      kestov::kLibraryTableHeader,  &kestov::OpenGeoTiffFile,
+      &kestov::CreateGeoTiffWriter, &kestov::LookUpEpsgCrs,
+      &kestov::EllipsoidOfAxes,     &kestov::OpenGgxfFile,
+      &kestov::CreateGgxfWriter,    &kestov::ComputePlotLayout,
+      &kestov::SmallestPlotWidth,   &kestov::DrawPlot};
   return &points;
 }

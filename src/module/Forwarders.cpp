@@ -105,6 +105,10 @@ std::unique_ptr<WindowWriter> CreateGeoTiffWriter(Channels& channels, const Wind
 
 CrsLookUp LookUpEpsgCrs(int code) { return Module().lookUpEpsgCrs(code); }
 
+std::string EllipsoidOfAxes(double major, double minor) {
+  return Module().ellipsoidOfAxes(major, minor);
+}
+
 OpenedGridFile OpenGgxfFile(std::unique_ptr<ByteSource> bytes) {
   return Module().openGgxfFile(std::move(bytes));
 }

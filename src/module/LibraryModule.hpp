@@ -41,6 +41,7 @@ struct LibraryEntryPoints {
   std::unique_ptr<WindowWriter> (*createGeoTiffWriter)(Channels& channels,
                                                        const WindowOutput& output);
   CrsLookUp (*lookUpEpsgCrs)(int code);
+  std::string (*ellipsoidOfAxes)(double major, double minor);
   // GGXF (libnetcdf).
   OpenedGridFile (*openGgxfFile)(std::unique_ptr<ByteSource> bytes);
   std::unique_ptr<WindowWriter> (*createGgxfWriter)(Channels& channels, const WindowOutput& output);

@@ -112,6 +112,13 @@ TEST(CheckCommand, EachPlantedFaultOfAnNtv2FileIsFoundByItsCode) {
          return f;
        },
        "warning header", 0},
+      {"ellipsoid axes of no known ellipsoid",
+       [] {
+         std::string f = OneGrid();
+         PatchNtv2Real(f, 7, 6378000, false);  // MAJOR_F
+         return f;
+       },
+       "warning header", 0},
       {"a NaN node",
        [] {
          std::string f = OneGrid();
