@@ -181,6 +181,10 @@ nlohmann::json SubGridJson(const SubGridFacts& grid, const ExtractionWindow* win
   j["dx"] = JsonNumber(d.lonStep);
   j["dy"] = JsonNumber(d.latStep);
   j["accuracies"] = grid.hasAccuracy;
+  if (grid.hasAccuracy) {
+    j["accuracyUnit"] = grid.accuracyUnit.empty() ? nlohmann::json(nullptr)
+                                                  : nlohmann::json(AsUtf8(grid.accuracyUnit));
+  }
   if (window != nullptr) j["window"] = WindowJson(*window);
   j["statistics"] = StatisticsJson(statistics);
   return j;
@@ -199,6 +203,12 @@ void WriteSubGridText(std::ostream& text, const SubGridFacts& grid, const Extrac
        << unit << " (north-positive), spacing " << Shortest(e.latStep) << "\n"
        << "Longitudes:      " << Shortest(Edge(e.west)) << " .. " << Shortest(Edge(e.east)) << unit
        << " (east-positive), spacing " << Shortest(e.lonStep) << "\n";
+  if (grid.hasAccuracy) {
+    text << "Accuracies:      "
+         << (grid.accuracyUnit.empty() ? std::string("in a unit the file does not state")
+                                       : "in " + QuotedBytes(grid.accuracyUnit))
+         << "\n";
+  }
   if (!valuesNote.empty()) text << "Values:          " << valuesNote << "\n";
   WriteStatisticsText(text, window, statistics);
 }
@@ -333,9 +343,11 @@ struct OptionRule {
 
 void CheckConvertOptions(const OutputKindRow& kind, const Common& common,
                          const std::string& basename, const std::string& unitsName,
-                         const ExportOptions& options) {
+                         const ExportOptions& options, const std::string& accuracyUnit) {
   const OptionRule rules[] = {
       {kUnitsOption, !unitsName.empty(), "--units: only a graphics output has units"},
+      {kAccuracyUnitOption, !accuracyUnit.empty(),
+       "--accuracy-unit: only a GeoTIFF output states the unit of its accuracies"},
       {kWindowOption, !common.window.empty(), "--window: a report covers the whole grid"},
       {kDatumsOption, !options.sourceDatum.empty() || !options.targetDatum.empty(),
        options.sourceDatum.empty() ? "--target-datum: only an NTv2 output names its datums"
@@ -371,11 +383,33 @@ OutputFileNames OutputNamesOf(const OutputKindRow& kind, ShiftUnits units, const
   return names;
 }
 
+// The unit of the accuracies an export states: the one --accuracy-unit gives ("unknown":
+// none), else the input's own. Returns the note, said once the export is written, of an export
+// that could state the unit but knows none: how to state it.
+std::string SettleAccuracyUnit(const OutputKindRow& kind, const ExportImages& images,
+                               const std::string& given, ExportOptions& exports) {
+  const auto held = std::find_if(images.images.begin(), images.images.end(),
+                                 [](const ExportImage& i) { return i.grid.hasAccuracy; });
+  if (!given.empty()) {
+    exports.accuracyUnit = given == "unknown" ? "" : given;
+  } else if (held != images.images.end()) {
+    exports.accuracyUnit = held->grid.accuracyUnit;
+  }
+  if (held == images.images.end() || !exports.accuracyUnit.empty() || !given.empty() ||
+      (kind.options & kAccuracyUnitOption) == 0) {
+    return "";
+  }
+  return "KESTOV: note: the unit of the accuracies is not known, and the " +
+         std::string(kind.title) +
+         " states none; state it with --accuracy-unit arc-second or metre\n";
+}
+
 int Convert(const Common& common, const std::string& to, const std::string& basename,
-            const std::string& unitsName, const ExportOptions& options, std::ostream& err) {
+            const std::string& unitsName, const ExportOptions& options,
+            const std::string& accuracyUnit, std::ostream& err) {
   const OutputKindRow& kind = *OutputNamed(CommandLineOutputs(), to);
   const ShiftUnits shiftUnits = UnitsNamed(unitsName);
-  CheckConvertOptions(kind, common, basename, unitsName, options);
+  CheckConvertOptions(kind, common, basename, unitsName, options, accuracyUnit);
   ExportOptions exports = options;
   CheckExportOptions(kind, exports, std::getenv("SOURCE_DATE_EPOCH"), std::time(nullptr));
   const std::optional<WindowLimits> limits = LimitsOf(common);
@@ -408,6 +442,7 @@ int Convert(const Common& common, const std::string& to, const std::string& base
       images.images.push_back(
           {&set.grids->Rows(k), grid, 0, grid.rows - 1, 0, grid.columns - 1, true});
     }
+    const std::string unitNote = SettleAccuracyUnit(kind, images, accuracyUnit, exports);
     ProgressBar bar(rows, ShowsProgress(common.quiet));
     WriteImages(kind, channels,
                 {noGeometry, noWindow, noStatistics, shiftUnits, names.lat, "", &exports,
@@ -417,7 +452,8 @@ int Convert(const Common& common, const std::string& to, const std::string& base
     CloseAll(channels);
     if (!common.quiet) {
       err << set.name << " (" << FormText(set) << ") -> " << names.lat << " (" << kind.title
-          << "), every sub-grid whole" << ValuesClause(set) << "\n";
+          << "), every sub-grid whole" << ValuesClause(set) << "\n"
+          << unitNote;
     }
     return 0;
   }
@@ -428,12 +464,14 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   const ExtractionWindow window = ConvertWindow(g, kind, limits);
   if (tiffText && set.IsPair()) CompleteExportOptions(exports, set.named, names.lat);
   std::string note;
+  std::string unitNote;
   if (kind.writesImages) {
     // A window of one sub-grid (or of a pair) in its own positions: nothing narrowed beyond the
     // choice of its rows and columns.
     images.images.push_back({&set.grids->Rows(index), StoredFacts(set, index), window.firstRow - 1,
                              window.lastRow - 1, window.firstColumn - 1, window.lastColumn - 1,
                              false});
+    unitNote = SettleAccuracyUnit(kind, images, accuracyUnit, exports);
     ProgressBar bar(std::int64_t{window.lastRow} - window.firstRow + 1,
                     ShowsProgress(common.quiet));
     WriteImages(kind, channels,
@@ -454,7 +492,8 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   if (!common.quiet) {
     err << ConvertSummary(InputText(set, index), PairText(names.lat, names.lon), kind, shiftUnits,
                           window)
-        << note << ValuesClause(set) << "\n";
+        << note << ValuesClause(set) << "\n"
+        << unitNote;
   }
   return 0;
 }
@@ -643,6 +682,11 @@ void DeclareConvert(CLI::App& convert, CommandOptions& options) {
   convert.add_option("--area-of-use", o.exports.areaOfUse,
                      "GeoTIFF area_of_use, GGXF extent_description (none by default), e.g. "
                      "\"Australia - onshore\"");
+  convert
+      .add_option("--accuracy-unit", o.accuracyUnit,
+                  "GeoTIFF: the unit of the accuracies (default: the input's own, where it states "
+                  "one)")
+      ->check(CLI::IsMember({"arc-second", "metre", "unknown"}));
   convert.add_option("--title", o.exports.title,
                      "GGXF title (default: a GGXF input's, else one naming the input)");
   convert.add_option("--product-version", o.exports.productVersion,
@@ -654,7 +698,7 @@ int RunConvert(const CommandOptions& options, std::istream&, std::ostream&, std:
   ExportOptions exports = o.exports;
   if (!o.sourceCrs.empty()) exports.sourceCrs = *EpsgCode(o.sourceCrs);
   if (!o.targetCrs.empty()) exports.targetCrs = *EpsgCode(o.targetCrs);
-  return Convert(o.common, o.to, o.output, o.units, exports, err);
+  return Convert(o.common, o.to, o.output, o.units, exports, o.accuracyUnit, err);
 }
 
 void DeclarePlot(CLI::App& plot, CommandOptions& options) {

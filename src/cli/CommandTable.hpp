@@ -44,8 +44,9 @@ struct ConvertOptions {
   std::string output;  // -o BASENAME
   std::string units;   // --units seconds|metres, empty when not given
   ExportOptions exports;
-  std::string sourceCrs;  // --source-crs EPSG:N, empty when not given
-  std::string targetCrs;  // --target-crs EPSG:N, empty when not given
+  std::string sourceCrs;     // --source-crs EPSG:N, empty when not given
+  std::string targetCrs;     // --target-crs EPSG:N, empty when not given
+  std::string accuracyUnit;  // --accuracy-unit arc-second|metre|unknown, empty when not given
 };
 
 struct PlotOptions {

@@ -50,7 +50,23 @@ struct DiffInput {
   }
   // The whole set: "n.gsb (NTv2, little-endian, 2 sub-grids)".
   std::string SetText() const { return set.name + " (" + FormText(set) + ")"; }
+  // The unit the file states for the compared sub-grid's accuracies; empty where it states none.
+  std::string AccuracyUnit() const {
+    return set.IsPair() ? std::string() : set.file->facts().subGrids[index].accuracyUnit;
+  }
 };
+
+// Accuracies are compared where both grids hold them in one unit: both state the same, or
+// neither states one (two files of one form). Otherwise they are not, and `why` says so.
+bool AccuraciesComparable(const DiffInput& a, const DiffInput& b, std::string& why) {
+  const std::string ua = a.AccuracyUnit(), ub = b.AccuracyUnit();
+  if (!a.lattice().accuracies || !b.lattice().accuracies || ua == ub) return true;
+  const auto said = [](const std::string& unit) {
+    return unit.empty() ? std::string("in no stated unit") : "in " + QuotedBytes(unit);
+  };
+  why = "accuracies not compared: A's are " + said(ua) + ", B's " + said(ub);
+  return false;
+}
 
 // How the two inputs are compared.
 enum class DiffMode {
@@ -373,6 +389,8 @@ int RunSets(DiffInput& a, DiffInput& b, const DiffTolerance& tolerance, const Di
     a.Take(i);
     b.Take(j);
     request.nodes = AllNodes(a.lattice());
+    std::string why;
+    request.accuracies = AccuraciesComparable(a, b, why);
     comparisons.push_back(
         CompareGrids({a.lattice(), a.rows()}, {b.lattice(), b.rows()}, request, &bar));
   }
@@ -567,6 +585,8 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
       plot->AddRow(lastRow - row.row, row.lat, row.lon);
     };
   }
+  std::string notCompared;
+  if (mode != DiffMode::kApplied) request.accuracies = AccuraciesComparable(a, b, notCompared);
   std::optional<PointShifts> applied;
   // The whole of B is read before A's rows go by.
   if (mode == DiffMode::kApplied) applied.emplace(*b.set.grids);
@@ -595,6 +615,7 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
     if (comparison.accuracyBeyond > 0) {
       err << "; accuracies of " << Nodes(comparison.accuracyBeyond) << " beyond it";
     }
+    if (!notCompared.empty()) err << "; " << notCompared;
     if (picture) err << "; picture " << picture->name;
     err << "\n";
   }

@@ -61,6 +61,12 @@ std::string GdalMetadata(std::string_view gridName, std::string_view parent,
         "role=\"description\">latitude_offset_accuracy</Item>\n"
         "  <Item name=\"DESCRIPTION\" sample=\"3\" "
         "role=\"description\">longitude_offset_accuracy</Item>\n";
+    if (!options.accuracyUnit.empty()) {
+      for (const char* sample : {"2", "3"}) {
+        xml += std::string("  <Item name=\"UNITTYPE\" sample=\"") + sample +
+               "\" role=\"unittype\">" + options.accuracyUnit + "</Item>\n";
+      }
+    }
   }
   return xml + "</GDALMetadata>\n";
 }

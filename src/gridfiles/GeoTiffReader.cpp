@@ -471,6 +471,9 @@ std::string GeoTiffFile::CheckMetadata(ImageLayout& layout, SubGridFacts& grid) 
     layout.lonAccuracy = lonAccuracy;
     grid.hasAccuracy = true;
     grid.geotiff->accuracyUnits = unit.contains(latAccuracy) && unit.contains(lonAccuracy);
+    if (grid.geotiff->accuracyUnits && unit[latAccuracy] == unit[lonAccuracy]) {
+      grid.accuracyUnit = unit[latAccuracy];
+    }
   }
   grid.geotiff->units = unit.contains(layout.lat) && unit.contains(layout.lon);
   for (int sample : {layout.lat, layout.lon}) {

@@ -377,6 +377,7 @@ std::string GgxfFile::CheckGrid(int group, SubGridFacts& grid, GridLayout& layou
   grid.rows = rows;
   grid.columns = columns;
   grid.hasAccuracy = places_[2].present;
+  if (grid.hasAccuracy && facts_.ggxf) grid.accuracyUnit = facts_.ggxf->uncertaintyUnit;
   LatticeExtent& e = grid.extent;
   e.latStep = std::fabs(latStep);
   e.lonStep = std::fabs(lonStep);

@@ -91,6 +91,9 @@ struct SubGridFacts {
   std::int64_t rows = 0;
   std::int64_t columns = 0;
   bool hasAccuracy = false;  // accuracies of both shifts are in the file
+  // The unit the file states for its accuracies (a GeoTIFF's UNITTYPE, a GGXF parameter's
+  // unitName: "arc-second", "metre"); empty where it states none (NTv2 states none).
+  std::string accuracyUnit;
   // NTv2 only: CREATED and UPDATED as the file holds them (trailing blanks removed).
   std::string created;
   std::string updated;

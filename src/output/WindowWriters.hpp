@@ -42,6 +42,9 @@ struct ExportOptions {
   std::string areaOfUse;    // GeoTIFF area_of_use item of the GDAL metadata
   std::string dateTime;     // GeoTIFF DateTime tag, "YYYY:MM:DD HH:MM:SS"
   std::string gridName;     // GeoTIFF grid_name item of the sub-grid
+  // GeoTIFF UNITTYPE of the accuracy samples: "arc-second" or "metre"; empty: unknown, none
+  // written.
+  std::string accuracyUnit;
   // GGXF title and product_version; empty: the input's, else a title naming the input and 1.0.
   std::string title;
   std::string productVersion;
