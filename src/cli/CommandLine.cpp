@@ -211,7 +211,7 @@ int Info(const Common& common, const std::string& reportName, bool json, std::os
   const UnitTable units;
   Channels channels(units);
   const GridSet set = OpenGridSet(channels[units.inLat], channels[units.inLon], common.pair,
-                                  common.from, common.subgrid);
+                                  common.from, common.subgrid, "PAIR", common.text);
   // A window or a report is of one sub-grid; otherwise every sub-grid (or the one asked for).
   const std::vector<std::size_t> chosen = SelectSubGrids(set, common.subgrid,
                                                          limits   ? "--window"
@@ -360,7 +360,7 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   const UnitTable units;
   Channels channels(units);
   const GridSet set = OpenGridSet(channels[units.inLat], channels[units.inLon], common.pair,
-                                  common.from, common.subgrid);
+                                  common.from, common.subgrid, "PAIR", common.text);
   const OutputFileNames names = OutputNamesOf(kind, shiftUnits, basename, set);
   const bool tiffText = (kind.options & kTiffTextOption) != 0;
   if (tiffText && !set.IsPair()) CompleteGridFileExportOptions(exports, set.name);
@@ -455,7 +455,7 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
   const UnitTable units;
   Channels channels(units);
   const GridSet set = OpenGridSet(channels[units.inLat], channels[units.inLon], common.pair,
-                                  common.from, common.subgrid);
+                                  common.from, common.subgrid, "PAIR", common.text);
   const std::size_t index = SelectSubGrid(set, common.subgrid, "plot");
   const InputPair pair = PairView(set, index);
   const GridGeometry& g = pair.geometry;
@@ -477,10 +477,7 @@ void AddCommon(CLI::App& command, Common& common) {
       .add_option("PAIR", common.pair,
                   "basename of the pair, a path with its extension, or an NTv2 or GeoTIFF file")
       ->required();
-  std::vector<std::string> forms;
-  for (const InputFormRow& form : CommandLineForms()) forms.emplace_back(form.word);
-  command.add_option("--from", common.from, "form of the pair when both forms are present")
-      ->check(CLI::IsMember(forms));
+  AddFromOptions(command, common.from, common.text);
   command
       .add_option("--window", common.window,
                   "S,N,W,E in decimal degrees, east-positive or with N/S/E/W letters")

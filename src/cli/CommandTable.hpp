@@ -14,6 +14,7 @@
 #include "cli/AtCommand.hpp"
 #include "cli/CheckCommand.hpp"
 #include "cli/DiffCommand.hpp"
+#include "cli/GridSets.hpp"
 #include "output/WindowWriters.hpp"
 
 namespace CLI {
@@ -26,6 +27,7 @@ namespace kestov::cli {
 struct Common {
   std::string pair;
   std::string from;
+  TextInputOptions text;  // --columns and --longitude-positive of --from text
   std::string window;
   std::string subgrid;
   bool quiet = false;

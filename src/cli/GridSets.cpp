@@ -1,5 +1,6 @@
 #include "cli/GridSets.hpp"
 
+#include <CLI/CLI.hpp>
 #include <cctype>
 #include <filesystem>
 
@@ -7,6 +8,7 @@
 #include "cli/Messages.hpp"
 #include "cli/Tables.hpp"
 #include "gridfiles/GridFileText.hpp"
+#include "gridfiles/NodeText.hpp"
 #include "gridfiles/ShiftGridFile.hpp"
 #include "io/Fatal.hpp"
 #include "io/FileNames.hpp"
@@ -95,7 +97,64 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The layout of a text input from its options, each checked before the file is opened.
+NodeTextLayout TextLayout(const TextInputOptions& text) {
+  NodeTextLayout layout;
+  if (text.columns.empty()) {
+    throw UsageError(
+        "--columns: --from text needs the columns of its lines, e.g. lat,lon,dlat,dlon");
+  }
+  if (const std::string why = ParseNodeColumns(text.columns, layout.columns); !why.empty()) {
+    throw UsageError("--columns: " + why);
+  }
+  if (text.longitudePositive.empty()) {
+    throw UsageError(
+        "--longitude-positive: --from text needs the convention of its longitudes and their "
+        "shifts: east or west");
+  }
+  layout.eastPositive = text.longitudePositive == "east";
+  return layout;
+}
+
+GridSet OpenTextSet(const std::string& name, const std::string& subgrid,
+                    const TextInputOptions& text) {
+  const NodeTextLayout layout = TextLayout(text);
+  if (!subgrid.empty()) {
+    throw UsageError("--subgrid: only an NTv2 or GeoTIFF file has sub-grids");
+  }
+  std::unique_ptr<ByteSource> bytes = OpenFileBytes(name);
+  if (!bytes) FatalIoError("open", FileLabel(name), "it cannot be opened for reading");
+  OpenedGridFile opened = ReadNodeText(*bytes, layout);
+  if (!opened.file) FatalIoError("read", FileLabel(name), opened.error);
+  GridSet set;
+  set.name = name;
+  set.file = std::make_shared<GridFileSet>(std::move(opened.file), name);
+  set.grids = set.file;
+  return set;
+}
+
 }  // namespace
+
+std::vector<std::string> FromWords() {
+  std::vector<std::string> words;
+  for (const InputFormRow& form : CommandLineForms()) words.emplace_back(form.word);
+  words.emplace_back(GridFileFormWord(GridFileForm::kText));
+  return words;
+}
+
+void AddFromOptions(CLI::App& command, std::string& from, TextInputOptions& text) {
+  command
+      .add_option("--from", from,
+                  "form of the pair when both forms are present, or text: node values from text")
+      ->check(CLI::IsMember(FromWords()));
+  command.add_option("--columns", text.columns,
+                     "--from text: its columns, lat,lon,dlat,dlon[,dlat_acc,dlon_acc] in any "
+                     "order, - for one not read");
+  command
+      .add_option("--longitude-positive", text.longitudePositive,
+                  "--from text: east or west, the convention of its longitudes and their shifts")
+      ->check(CLI::IsMember({"east", "west"}));
+}
 
 bool NamesGridFile(const std::string& name) {
   if (HasPairExtension(name)) return false;
@@ -104,7 +163,12 @@ bool NamesGridFile(const std::string& name) {
 }
 
 GridSet OpenGridSet(Channel& lat, Channel& lon, const std::string& name, const std::string& from,
-                    const std::string& subgrid, const char* which) {
+                    const std::string& subgrid, const char* which, const TextInputOptions& text) {
+  if (from == GridFileFormWord(GridFileForm::kText)) return OpenTextSet(name, subgrid, text);
+  for (const auto& [given, option] : {std::pair{&text.columns, "--columns"},
+                                      std::pair{&text.longitudePositive, "--longitude-positive"}}) {
+    if (!given->empty()) throw UsageError(std::string(option) + ": only --from text takes it");
+  }
   GridSet set;
   set.name = name;
   if (NamesGridFile(name)) {

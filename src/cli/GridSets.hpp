@@ -17,7 +17,24 @@
 #include "io/Channels.hpp"
 #include "stats/ShiftStatistics.hpp"
 
+namespace CLI {
+class App;
+}
+
 namespace kestov::cli {
+
+// How a text input of node values is laid out (--from text): --columns and
+// --longitude-positive as given, empty when not.
+struct TextInputOptions {
+  std::string columns;
+  std::string longitudePositive;  // "east" or "west"
+};
+
+// The words --from takes: the pair forms' and "text".
+std::vector<std::string> FromWords();
+
+// Declares --from (its help naming what it chooses), --columns and --longitude-positive.
+void AddFromOptions(CLI::App& command, std::string& from, TextInputOptions& text);
 
 // An opened input. A pair's files stay on the two channels it was opened on; a grid file is
 // held by its set.
@@ -40,8 +57,11 @@ bool NamesGridFile(const std::string& name);
 // `which` ("PAIR", or "A" and "B" of diff, which has no --from); a --from or a `subgrid` that
 // the input cannot take is refused before anything is opened. A grid file that cannot be opened
 // or read, or whose headers are refused, ends the run (exit status 1) naming the file.
+// `from` "text": `name` is a file of node values laid out as `text` says (both of its options
+// needed, refused otherwise); a line that is refused ends the run naming the file and the line.
 GridSet OpenGridSet(Channel& lat, Channel& lon, const std::string& name, const std::string& from,
-                    const std::string& subgrid, const char* which = "PAIR");
+                    const std::string& subgrid, const char* which = "PAIR",
+                    const TextInputOptions& text = {});
 
 // The sub-grids a command works on. `subgrid` is --subgrid (empty when not given): the
 // sub-grid of exactly that name, else the one whose name matches without regard to case when

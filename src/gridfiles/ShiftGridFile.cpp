@@ -73,6 +73,8 @@ struct GridFileFormRow {
 constexpr GridFileFormRow kGridFileForms[] = {
     {GridFileForm::kNtv2, "NTv2", "ntv2", "an NTv2 file (NUM_OREC)", &IsNtv2, &OpenNtv2File},
     {GridFileForm::kGeoTiff, "GeoTIFF", "geotiff", "a TIFF file", &IsTiff, &OpenGeoTiffFile},
+    // Text has no first bytes of its own: it is read where --from names it (NodeText.hpp).
+    {GridFileForm::kText, "text", "text", "", nullptr, nullptr},
 };
 
 const GridFileFormRow& RowOf(GridFileForm form) {
@@ -148,7 +150,7 @@ DetectedForm DetectGridFileForm(std::span<const std::uint8_t> first) {
   DetectedForm detected;
   const std::string_view text(reinterpret_cast<const char*>(first.data()), first.size());
   for (const GridFileFormRow& row : kGridFileForms) {
-    if (row.detect(text)) {
+    if (row.detect != nullptr && row.detect(text)) {
       detected.known = true;
       detected.form = row.form;
       return detected;
@@ -175,6 +177,7 @@ OpenedGridFile OpenShiftGridFile(std::unique_ptr<ByteSource> bytes) {
   if (!detected.known) {
     std::string forms;
     for (const GridFileFormRow& row : kGridFileForms) {
+      if (row.detect == nullptr) continue;
       forms += std::string(forms.empty() ? "neither " : " nor ") + std::string(row.told);
     }
     opened.error = forms + ": " + detected.found;

@@ -16,7 +16,8 @@
 
 namespace kestov {
 
-enum class GridFileForm { kNtv2, kGeoTiff };
+// kText: node values from text (NodeText.hpp), named by --from, never told by its bytes.
+enum class GridFileForm { kNtv2, kGeoTiff, kText };
 
 // "NTv2" or "GeoTIFF", as messages name the form.
 std::string_view GridFileFormTitle(GridFileForm form);
