@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "cli/CommandTable.hpp"
 #include "cli/DiffCommand.hpp"
 #include "cli/ExportSettings.hpp"
+#include "cli/Footprint.hpp"
 #include "cli/GridSets.hpp"
 #include "cli/Messages.hpp"
 #include "cli/ProgressBar.hpp"
@@ -202,12 +204,13 @@ void WriteSubGridText(std::ostream& text, const SubGridFacts& grid, const Extrac
   WriteStatisticsText(text, window, statistics);
 }
 
-int Info(const Common& common, const std::string& reportName, bool json, std::ostream& out,
-         std::ostream& err) {
+int Info(const Common& common, const std::string& reportName, bool json,
+         const std::string& footprint, std::ostream& out, std::ostream& err) {
   // Every option is checked before a file is opened.
   const std::optional<WindowLimits> limits = LimitsOf(common);
   const bool report = !reportName.empty();
   if (report) RefuseFolderName("--report", reportName, "a file");
+  if (!footprint.empty()) RefuseFolderName("--footprint", footprint, "a file");
   const UnitTable units;
   Channels channels(units);
   const GridSet set = OpenGridSet(channels[units.inLat], channels[units.inLon], common.pair,
@@ -237,6 +240,14 @@ int Info(const Common& common, const std::string& reportName, bool json, std::os
                            "pair");
     } else {
       RefuseReplacingInput("--report", reportName, set.name, "", "file");
+    }
+  }
+  if (!footprint.empty()) {
+    if (set.IsPair()) {
+      RefuseReplacingInput("--footprint", footprint, set.named.pair.latName, set.named.pair.lonName,
+                           "pair");
+    } else {
+      RefuseReplacingInput("--footprint", footprint, set.name, "", "file");
     }
   }
   ProgressBar bar(rows, ShowsProgress(common.quiet));
@@ -284,6 +295,11 @@ int Info(const Common& common, const std::string& reportName, bool json, std::os
   }
   FlushStandardOutput(out);
   CloseAll(channels);
+  if (!footprint.empty()) {
+    std::vector<SubGrid> grids;
+    for (const Listed& l : listed) grids.push_back(set.subGrids()[l.index]);
+    WriteFootprint(footprint, grids, std::filesystem::path(set.name).filename().string());
+  }
   if (!common.quiet) {
     const ExtractionWindow& w = listed[0].window;
     if (set.IsPair()) {
@@ -297,6 +313,7 @@ int Info(const Common& common, const std::string& reportName, bool json, std::os
       }
     }
     if (report) err << "; report " << reportName << NarrowingNote(rounding);
+    if (!footprint.empty()) err << "; footprint " << footprint;
     err << "\n";
   }
   return 0;
@@ -556,11 +573,13 @@ void DeclareInfo(CLI::App& info, CommandOptions& options) {
   AddCommon(info, o.common);
   info.add_option("--report", o.report, "also write the information report to FILE");
   info.add_flag("--json", o.json, "print one JSON object instead of text");
+  info.add_option("--footprint", o.footprint,
+                  "also write the sub-grids' footprint to FILE.geojson");
 }
 
 int RunInfo(const CommandOptions& options, std::istream&, std::ostream& out, std::ostream& err) {
   const InfoOptions& o = options.info;
-  return Info(o.common, o.report, o.json, out, err);
+  return Info(o.common, o.report, o.json, o.footprint, out, err);
 }
 
 // A value of --source-crs or --target-crs.
@@ -668,6 +687,15 @@ int RunCheckCommand(const CommandOptions& options, std::istream&, std::ostream& 
   return RunCheck(options.check, out, err);
 }
 
+void DeclareAssemble(CLI::App& assemble, CommandOptions& options) {
+  DeclareAssembleOptions(assemble, options.assemble);
+}
+
+int RunAssembleCommand(const CommandOptions& options, std::istream&, std::ostream& out,
+                       std::ostream& err) {
+  return RunAssemble(options.assemble, out, err);
+}
+
 constexpr CommandRow kCommands[] = {
     {"info", "print a pair's header facts and statistics", &DeclareInfo, &RunInfo},
     {"convert", "write a pair, a window of it or a report", &DeclareConvert, &RunConvert},
@@ -676,6 +704,8 @@ constexpr CommandRow kCommands[] = {
     {"at", "apply the grid to points, forward or inverse", &DeclareAt, &RunAtCommand},
     {"check", "validate grids before they are published or applied", &DeclareCheck,
      &RunCheckCommand},
+    {"assemble", "write one NTv2 or GeoTIFF file of named sub-grids from several inputs",
+     &DeclareAssemble, &RunAssembleCommand},
 };
 
 // "info, convert, plot or diff".

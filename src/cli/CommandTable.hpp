@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/AssembleCommand.hpp"
 #include "cli/AtCommand.hpp"
 #include "cli/CheckCommand.hpp"
 #include "cli/DiffCommand.hpp"
@@ -38,6 +39,7 @@ struct InfoOptions {
   Common common;
   std::string report;  // --report FILE, empty when not given
   bool json = false;
+  std::string footprint;  // --footprint FILE.geojson, empty when not given
 };
 
 struct ConvertOptions {
@@ -65,6 +67,7 @@ struct CommandOptions {
   DiffOptions diff;
   AtOptions at;
   CheckOptions check;
+  AssembleOptions assemble;
 };
 
 struct CommandRow {
