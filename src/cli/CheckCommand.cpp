@@ -7,7 +7,9 @@
 #include <optional>
 
 #include "check/GridChecks.hpp"
+#include "check/MarkChecks.hpp"
 #include "check/Ntv2Checks.hpp"
+#include "cli/AtCommand.hpp"
 #include "cli/GridSets.hpp"
 #include "cli/Requests.hpp"
 #include "gridfiles/GridFileRows.hpp"
@@ -57,13 +59,22 @@ void Add(FileReport& report, std::vector<CheckFinding> findings) {
 }
 
 // The checks of everything the file holds, once it is open.
-void CheckSet(FileReport& report, GridInput& input, const CheckOptions& options) {
+// `marks`: those of --marks, read before any file.
+void CheckSet(FileReport& report, GridInput& input, const CheckOptions& options,
+              std::span<const SurveyMark> marks) {
   for (const SubGrid& g : input.subGrids()) report.subGrids.push_back(g.name);
   Add(report, CheckStructure(input.subGrids()));
   Add(report, CheckNodes(input, CheckSettings{options.seamTolerance}));
+  if (!options.marks.empty()) {
+    // Every mark its own finding: they are not folded as the findings of one code are above.
+    for (CheckFinding& f : CheckMarks(PointShifts(input), marks, options.marksTolerance)) {
+      report.findings.push_back(std::move(f));
+    }
+  }
 }
 
-void CheckGridFile(FileReport& report, const CheckOptions& options) {
+void CheckGridFile(FileReport& report, const CheckOptions& options,
+                   std::span<const SurveyMark> marks) {
   std::unique_ptr<ByteSource> bytes = OpenFileBytes(report.file);
   if (bytes == nullptr) {
     report.findings.push_back(Unreadable("the file cannot be opened"));
@@ -90,16 +101,16 @@ void CheckGridFile(FileReport& report, const CheckOptions& options) {
     return;
   }
   GridFileSet set(std::move(opened.file), report.file);
-  CheckSet(report, set, options);
+  CheckSet(report, set, options, marks);
 }
 
-void CheckPair(FileReport& report, const CheckOptions& options) {
+void CheckPair(FileReport& report, const CheckOptions& options, std::span<const SurveyMark> marks) {
   const UnitTable units;
   Channels channels(units);
   try {
     NamedPair pair = OpenPairNamed(channels, report.file, "");
     report.form = std::string(pair.pair.form->word);
-    CheckSet(report, *pair.pair.input, options);
+    CheckSet(report, *pair.pair.input, options, marks);
   } catch (const HeadersDisagree& e) {
     CheckFinding f;
     f.code = "pair-mismatch";
@@ -110,21 +121,34 @@ void CheckPair(FileReport& report, const CheckOptions& options) {
   }
 }
 
-FileReport CheckFile(const std::string& file, const CheckOptions& options) {
+FileReport CheckFile(const std::string& file, const CheckOptions& options,
+                     std::span<const SurveyMark> marks) {
   FileReport report;
   report.file = file;
   const TerminationHandler previous = SetTerminationHandler(StopChecking);
   try {
     if (NamesGridFile(file)) {
-      CheckGridFile(report, options);
+      CheckGridFile(report, options, marks);
     } else {
-      CheckPair(report, options);
+      CheckPair(report, options, marks);
     }
   } catch (const ReadStopped& stopped) {
     report.findings.push_back(Unreadable(stopped.message));
   }
   SetTerminationHandler(previous);
   return report;
+}
+
+// The bytes of a file, or nothing when it cannot be opened or read.
+std::optional<std::string> ReadWholeFile(const std::string& name) {
+  std::unique_ptr<ByteSource> bytes = OpenFileBytes(name);
+  if (!bytes) return std::nullopt;
+  std::string text(static_cast<std::size_t>(bytes->Size()), '\0');
+  if (!bytes->ReadAt(
+          0, std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(text.data()), text.size()))) {
+    return std::nullopt;
+  }
+  return text;
 }
 
 bool CountsAsError(const CheckFinding& f, bool strict) {
@@ -135,6 +159,34 @@ const char* SeverityWord(Severity s) { return s == Severity::kError ? "error" : 
 
 }  // namespace
 
+std::string ReadSurveyMarks(std::string_view text, std::vector<SurveyMark>& marks) {
+  std::vector<SurveyMark> read;
+  std::int64_t number = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    ++number;
+    line = line.substr(0, line.find('#'));
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
+      line.remove_suffix(1);
+    }
+    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+    SurveyMark m;
+    m.line = number;
+    std::string_view rest, label;
+    if (!ReadPoint(line, m.lat, m.lon, rest) || !ReadPoint(rest, m.latOut, m.lonOut, label)) {
+      return "line " + std::to_string(number) + ": " + QuotedBytes(line) +
+             " is not LAT LON LAT_OUT LON_OUT in decimal degrees";
+    }
+    m.label = std::string(label);
+    read.push_back(std::move(m));
+  }
+  marks = std::move(read);
+  return {};
+}
+
 void DeclareCheckOptions(CLI::App& command, CheckOptions& options) {
   CLI::App* check = &command;
   check->add_option("FILE", options.files, "TERVAL pairs, NTv2 or GeoTIFF files")->required();
@@ -144,12 +196,27 @@ void DeclareCheckOptions(CLI::App& command, CheckOptions& options) {
       ->add_option("--seam-tolerance", options.seamTolerance,
                    "seconds of arc a child's border may differ from its parent (default 0.001)")
       ->check(CLI::PositiveNumber);
+  check->add_option("--marks", options.marks,
+                    "survey marks, lines LAT LON LAT_OUT LON_OUT: each moved through the grid "
+                    "and held against its published coordinates");
+  check
+      ->add_option("--marks-tolerance", options.marksTolerance,
+                   "metres a mark may lie from its published coordinates (default 0.001)")
+      ->check(CLI::PositiveNumber);
   check->add_flag("--quiet", options.quiet, "no summary line on stderr");
 }
 
 int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) {
+  std::vector<SurveyMark> marks;
+  if (!options.marks.empty()) {
+    const std::optional<std::string> text = ReadWholeFile(options.marks);
+    if (!text) throw UsageError("--marks: '" + options.marks + "' cannot be read");
+    if (const std::string why = ReadSurveyMarks(*text, marks); !why.empty()) {
+      throw UsageError("--marks: '" + options.marks + "', " + why);
+    }
+  }
   std::vector<FileReport> reports;
-  for (const std::string& file : options.files) reports.push_back(CheckFile(file, options));
+  for (const std::string& file : options.files) reports.push_back(CheckFile(file, options, marks));
   int filesWithErrors = 0;
   nlohmann::json files = nlohmann::json::array();
   for (const FileReport& report : reports) {
