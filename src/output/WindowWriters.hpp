@@ -42,6 +42,9 @@ struct ExportOptions {
   std::string areaOfUse;    // GeoTIFF area_of_use item of the GDAL metadata
   std::string dateTime;     // GeoTIFF DateTime tag, "YYYY:MM:DD HH:MM:SS"
   std::string gridName;     // GeoTIFF grid_name item of the sub-grid
+  // NTv2 CREATED and UPDATED of a sub-grid whose input holds none: "YYYYMMDD", the date of
+  // SOURCE_DATE_EPOCH when set, else of the run (UTC); empty: blanks.
+  std::string ntv2Date;
 };
 
 // What every writer is told of the window it writes.

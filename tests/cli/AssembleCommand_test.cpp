@@ -162,6 +162,39 @@ TEST(AssembleCommand, AChildOffItsParentsLatticeIsAWarning) {
       << run.standardOutput;
 }
 
+// What a collection asks of the files: NTv2 CREATED and UPDATED from SOURCE_DATE_EPOCH where
+// the inputs hold no dates (the same bytes on every run), and GeoTIFF number_of_nested_grids
+// on each parent.
+TEST(AssembleCommand, Ntv2DatesFromSourceDateEpochAndNestedGridsCountedOnParents) {
+  KESTOV_REQUIRE_TOOL("gdalinfo");
+  test::TempDir folder;
+  test::WriteFileBytes(folder / "nat.txt", Nodes(46.0, 2.0, 0.05, 11, 11));
+  test::WriteFileBytes(folder / "a.txt", Nodes(46.1, 2.1, 0.01, 6, 6));
+  test::WriteFileBytes(folder / "b.txt", Nodes(46.3, 2.3, 0.01, 6, 6));
+  const test::ScopedVariable epoch("SOURCE_DATE_EPOCH", "1767225600");  // 2026-01-01
+  const std::vector<std::string> inputs = {"NAT=nat.txt", "A=a.txt:parent=NAT",
+                                           "B=b.txt:parent=NAT"};
+  for (const char* out : {"one.gsb", "two.gsb", "set.tif"}) {
+    std::vector<std::string> arguments = {"assemble", "-o", out, "--quiet"};
+    arguments.insert(arguments.end(), inputs.begin(), inputs.end());
+    const test::ProcessResult run = test::RunKestovArguments(folder.path(), With(arguments));
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+  }
+  const std::string gsb = test::ReadFileBytes(folder / "one.gsb");
+  EXPECT_EQ(gsb, test::ReadFileBytes(folder / "two.gsb"));
+  // The first sub-grid's records: SUB_NAME, PARENT, CREATED, UPDATED after the 11 of the
+  // overview, 16 bytes each.
+  EXPECT_EQ(gsb.substr(11 * 16 + 2 * 16, 16), "CREATED 20260101");
+  EXPECT_EQ(gsb.substr(11 * 16 + 3 * 16, 16), "UPDATED 20260101");
+  const test::ProcessResult info = test::RunCommand(folder.path(), "gdalinfo set.tif");
+  ASSERT_EQ(info.exitStatus, 0) << info.standardError;
+  EXPECT_NE(info.standardOutput.find("number_of_nested_grids=2"), std::string::npos)
+      << info.standardOutput;
+  const test::ProcessResult child = test::RunCommand(folder.path(), "gdalinfo GTIFF_DIR:2:set.tif");
+  EXPECT_NE(child.standardOutput.find("parent_grid_name=NAT"), std::string::npos);
+  EXPECT_EQ(child.standardOutput.find("number_of_nested_grids"), std::string::npos);
+}
+
 TEST(AssembleCommand, ReadsNameInputAndParent) {
   const struct {
     const char* text;
