@@ -260,8 +260,10 @@ std::string InputText(const GridSet& set, std::size_t index) {
     return PairText(pair.latName, pair.lonName) + " (" + std::string(pair.form->title) + ", " +
            counts + ")";
   }
-  return set.name + " (" + std::string(GridFileFormTitle(set.file->facts().form)) + " sub-grid " +
-         QuotedBytes(grid.name) + ", " + counts + ")";
+  const std::string form(GridFileFormTitle(set.file->facts().form));
+  // A text input's one grid has no name.
+  if (grid.name.empty()) return set.name + " (" + form + ", " + counts + ")";
+  return set.name + " (" + form + " sub-grid " + QuotedBytes(grid.name) + ", " + counts + ")";
 }
 
 std::string FormText(const GridSet& set) {
@@ -293,11 +295,12 @@ InputPair PairView(const GridSet& set, std::size_t index) {
   InputPair pair;
   pair.latName = set.name;
   pair.geometry = TervalGeometry(set, index);
-  // The picture's title names the file and its sub-grid.
+  // The picture's title names the file and its sub-grid (a text input's has no name).
+  const std::string& subName = set.subGrids()[index].name;
   pair.identification =
       MakeFixedText<56>(std::filesystem::path(set.name).filename().string() + " (" +
-                        std::string(GridFileFormTitle(set.file->facts().form)) + " sub-grid '" +
-                        set.subGrids()[index].name + "')");
+                        std::string(GridFileFormTitle(set.file->facts().form)) +
+                        (subName.empty() ? std::string() : " sub-grid '" + subName + "'") + ")");
   pair.latIdentification = pair.identification;
   pair.input = set.grids;
   pair.subGrid = index;
@@ -317,11 +320,23 @@ void WriteReport(Channels& channels, const GridSet& set, std::size_t index, cons
         " /, /, \" Number of columns =\", I5, \"    Number of rows =\", I5,"
         " /, /, \" Latitude:   minimum =\", F8.0, \"   maximum =\", F8.0, \"  increment =\", F9.5,"
         " /, \" Longitude:  minimum =\", F8.0, \"   maximum =\", F8.0, \"  increment =\", F9.5)");
+    // A text input's one grid has no name to say.
+    static const Layout unnamedOpening(
+        "(/, \" File '\", A, \"' is \", A, \".\","
+        " /, /, \" Number of columns =\", I5, \"    Number of rows =\", I5,"
+        " /, /, \" Latitude:   minimum =\", F8.0, \"   maximum =\", F8.0, \"  increment =\", F9.5,"
+        " /, \" Longitude:  minimum =\", F8.0, \"   maximum =\", F8.0, \"  increment =\", F9.5)");
     const std::string form(GridFileFormTitle(set.file->facts().form));
-    WriteRecords(report, opening,
-                 {std::string_view(set.name), std::string_view(form),
-                  std::string_view(set.subGrids()[index].name), g.nc, g.nr, g.ymin, g.ymax, g.dy,
-                  -g.xmax, -g.xmin, g.dx});
+    const std::string& subName = set.subGrids()[index].name;
+    if (subName.empty()) {
+      WriteRecords(report, unnamedOpening,
+                   {std::string_view(set.name), std::string_view(form), g.nc, g.nr, g.ymin, g.ymax,
+                    g.dy, -g.xmax, -g.xmin, g.dx});
+    } else {
+      WriteRecords(report, opening,
+                   {std::string_view(set.name), std::string_view(form), std::string_view(subName),
+                    g.nc, g.nr, g.ymin, g.ymax, g.dy, -g.xmax, -g.xmin, g.dx});
+    }
   }
   WriteShiftStatisticsTable(report, whole);
 }
