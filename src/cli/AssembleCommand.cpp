@@ -72,17 +72,6 @@ std::string NameProblem(const std::string& name, const OutputKindRow& kind) {
   return {};
 }
 
-// True when the first bytes of `name` are those of a grid form (NTv2, TIFF).
-bool HasGridFileBytes(const std::string& name) {
-  std::unique_ptr<ByteSource> bytes = OpenFileBytes(name);
-  if (!bytes) return false;
-  std::array<std::uint8_t, kDetectionBytes> first{};
-  const auto held = static_cast<std::size_t>(
-      std::min<std::int64_t>(bytes->Size(), static_cast<std::int64_t>(first.size())));
-  if (!bytes->ReadAt(0, std::span<std::uint8_t>(first.data(), held))) return false;
-  return DetectGridFileForm(std::span<const std::uint8_t>(first.data(), held)).known;
-}
-
 // One input opened: its own channels for a pair's files, and its set.
 struct OpenedInput {
   Channel lat, lon;
@@ -195,16 +184,14 @@ int RunAssemble(const AssembleOptions& options, std::ostream& out, std::ostream&
   CheckExportOptions(kind, exports, std::getenv("SOURCE_DATE_EPOCH"), std::time(nullptr));
   if ((kind.options & kTiffTextOption) != 0) CompleteGridFileExportOptions(exports, options.output);
 
-  // Every input opened; with --from text, those that are neither a pair nor a grid file by its
-  // first bytes are node values from text.
+  // Every input opened, with --from text as ReadsAsText says.
   std::vector<std::unique_ptr<OpenedInput>> opened;
   AssembledSet set;
   ExportImages images;
   std::int64_t rows = 0;
   for (const AssemblyInput& input : inputs) {
     auto& o = *opened.emplace_back(std::make_unique<OpenedInput>());
-    const bool text =
-        !options.from.empty() && NamesGridFile(input.input) && !HasGridFileBytes(input.input);
+    const bool text = ReadsAsText(input.input, options.from);
     o.set = OpenGridSet(o.lat, o.lon, input.input, text ? options.from : "", "", "PAIR",
                         text ? options.text : TextInputOptions{});
     if (o.set.subGrids().size() != 1) {

@@ -108,7 +108,9 @@ void CheckPair(FileReport& report, const CheckOptions& options, std::span<const 
   const UnitTable units;
   Channels channels(units);
   try {
-    NamedPair pair = OpenPairNamed(channels, report.file, "");
+    // --from text is of the other files; a pair's form is for the pairs.
+    const bool pairForm = options.from != GridFileFormWord(GridFileForm::kText);
+    NamedPair pair = OpenPairNamed(channels, report.file, pairForm ? options.from : "");
     report.form = std::string(pair.pair.form->word);
     CheckSet(report, *pair.pair.input, options, marks);
   } catch (const HeadersDisagree& e) {
@@ -121,13 +123,24 @@ void CheckPair(FileReport& report, const CheckOptions& options, std::span<const 
   }
 }
 
+// Node values from text (--from text): what the reader refuses is a finding naming the line.
+void CheckTextFile(FileReport& report, const CheckOptions& options,
+                   std::span<const SurveyMark> marks) {
+  report.form = std::string(GridFileFormWord(GridFileForm::kText));
+  Channel lat, lon;
+  GridSet set = OpenGridSet(lat, lon, report.file, options.from, "", "PAIR", options.text);
+  CheckSet(report, *set.grids, options, marks);
+}
+
 FileReport CheckFile(const std::string& file, const CheckOptions& options,
                      std::span<const SurveyMark> marks) {
   FileReport report;
   report.file = file;
   const TerminationHandler previous = SetTerminationHandler(StopChecking);
   try {
-    if (NamesGridFile(file)) {
+    if (ReadsAsText(file, options.from)) {
+      CheckTextFile(report, options, marks);
+    } else if (NamesGridFile(file)) {
       CheckGridFile(report, options, marks);
     } else {
       CheckPair(report, options, marks);
@@ -192,6 +205,7 @@ void DeclareCheckOptions(CLI::App& command, CheckOptions& options) {
   check->add_option("FILE", options.files, "TERVAL pairs, NTv2 or GeoTIFF files")->required();
   check->add_flag("--json", options.json, "print one JSON object instead of text");
   check->add_flag("--strict", options.strict, "count warnings as errors");
+  AddFromOptions(*check, options.from, options.text);
   check
       ->add_option("--seam-tolerance", options.seamTolerance,
                    "seconds of arc a child's border may differ from its parent (default 0.001)")
@@ -207,6 +221,7 @@ void DeclareCheckOptions(CLI::App& command, CheckOptions& options) {
 }
 
 int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) {
+  CheckTextInputOptions(options.from, options.text);
   std::vector<SurveyMark> marks;
   if (!options.marks.empty()) {
     const std::optional<std::string> text = ReadWholeFile(options.marks);

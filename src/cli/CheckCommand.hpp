@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "check/MarkChecks.hpp"
+#include "cli/GridSets.hpp"
 
 namespace CLI {
 class App;
@@ -24,6 +25,8 @@ struct CheckOptions {
   bool strict = false;            // warnings count as errors
   bool quiet = false;             // no summary line on stderr
   double seamTolerance = 0.001;   // seconds of arc
+  std::string from;               // --from text: the files that are neither pairs nor grid files by
+  TextInputOptions text;          // their first bytes are node values from text
   std::string marks;              // --marks FILE of survey marks, empty when not given
   double marksTolerance = 0.001;  // metres
 };

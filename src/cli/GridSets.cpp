@@ -156,6 +156,37 @@ void AddFromOptions(CLI::App& command, std::string& from, TextInputOptions& text
       ->check(CLI::IsMember({"east", "west"}));
 }
 
+namespace {
+
+// True when the first bytes of `name` are those of a grid form (NTv2, TIFF).
+bool HasGridFileBytes(const std::string& name) {
+  std::unique_ptr<ByteSource> bytes = OpenFileBytes(name);
+  if (!bytes) return false;
+  std::array<std::uint8_t, kDetectionBytes> first{};
+  const auto held = static_cast<std::size_t>(
+      std::min<std::int64_t>(bytes->Size(), static_cast<std::int64_t>(first.size())));
+  if (!bytes->ReadAt(0, std::span<std::uint8_t>(first.data(), held))) return false;
+  return DetectGridFileForm(std::span<const std::uint8_t>(first.data(), held)).known;
+}
+
+}  // namespace
+
+void CheckTextInputOptions(const std::string& from, const TextInputOptions& text) {
+  if (from == GridFileFormWord(GridFileForm::kText)) {
+    TextLayout(text);
+    return;
+  }
+  for (const auto& [given, option] : {std::pair{&text.columns, "--columns"},
+                                      std::pair{&text.longitudePositive, "--longitude-positive"}}) {
+    if (!given->empty()) throw UsageError(std::string(option) + ": only --from text takes it");
+  }
+}
+
+bool ReadsAsText(const std::string& name, const std::string& from) {
+  return from == GridFileFormWord(GridFileForm::kText) && NamesGridFile(name) &&
+         !HasGridFileBytes(name);
+}
+
 bool NamesGridFile(const std::string& name) {
   if (HasPairExtension(name)) return false;
   std::error_code error;
@@ -164,11 +195,8 @@ bool NamesGridFile(const std::string& name) {
 
 GridSet OpenGridSet(Channel& lat, Channel& lon, const std::string& name, const std::string& from,
                     const std::string& subgrid, const char* which, const TextInputOptions& text) {
+  CheckTextInputOptions(from, text);
   if (from == GridFileFormWord(GridFileForm::kText)) return OpenTextSet(name, subgrid, text);
-  for (const auto& [given, option] : {std::pair{&text.columns, "--columns"},
-                                      std::pair{&text.longitudePositive, "--longitude-positive"}}) {
-    if (!given->empty()) throw UsageError(std::string(option) + ": only --from text takes it");
-  }
   GridSet set;
   set.name = name;
   if (NamesGridFile(name)) {

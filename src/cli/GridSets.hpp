@@ -51,6 +51,15 @@ struct GridSet {
 // bytes then decide what it is (a file that is neither form is refused when it is opened).
 bool NamesGridFile(const std::string& name);
 
+// Refuses (UsageError) --columns or --longitude-positive without --from text, and --from text
+// without both or with --columns that are not a layout of node values.
+void CheckTextInputOptions(const std::string& from, const TextInputOptions& text);
+
+// Where one --from serves several inputs (assemble, check): true when `from` is "text" and
+// `name` is a file that is neither one of a pair by its extension nor a grid file by its first
+// bytes (NTv2, TIFF), so that it is read as node values from text.
+bool ReadsAsText(const std::string& name, const std::string& from);
+
 // Opens the input `name`: a grid file by its first bytes, otherwise the pair named by it (a
 // basename or a path with the extension of a form) in the form `from` gives (empty: the form
 // whose files are present), on `lat` and `lon`. Refusals (UsageError) name the argument

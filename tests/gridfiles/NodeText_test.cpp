@@ -243,5 +243,27 @@ TEST(NodeText, TheCommandLineAsksForTheLayoutAndNamesTheFileAndItsLine) {
   }
 }
 
+TEST(NodeText, CheckReadsTextBesideGridFilesAndSaysARefusedLineAsAFinding) {
+  test::TempDir folder;
+  test::WriteFileBytes(folder / "good.txt", "0 0 0 0\n0 1 0 0\n1 0 0 0\n1 1 0 0\n");
+  test::WriteFileBytes(folder / "bad.txt", "0 0 0 0\n0 1 0 0\n1 0 0 0\n1 1 0 x\n");
+  ASSERT_EQ(
+      test::RunKestovArguments(
+          folder.path(), {"convert", "good.txt", "--from", "text", "--columns", "lat,lon,dlat,dlon",
+                          "--longitude-positive", "east", "--to", "ntv2", "-o", "good", "--quiet"})
+          .exitStatus,
+      0);
+  const test::ProcessResult run = test::RunKestovArguments(
+      folder.path(), {"check", "good.txt", "bad.txt", "good.gsb", "--from", "text", "--columns",
+                      "lat,lon,dlat,dlon", "--longitude-positive", "east"});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.standardOutput,
+            "good.txt: 0 errors, 0 warnings\n"
+            "bad.txt: error unreadable: read failed on file 'bad.txt': line 4: the dlon 'x' is not "
+            "a finite number\n"
+            "bad.txt: 1 error, 0 warnings\n"
+            "good.gsb: 0 errors, 0 warnings\n");
+}
+
 }  // namespace
 }  // namespace kestov
