@@ -195,6 +195,32 @@ TEST(AssembleCommand, Ntv2DatesFromSourceDateEpochAndNestedGridsCountedOnParents
   EXPECT_EQ(child.standardOutput.find("number_of_nested_grids"), std::string::npos);
 }
 
+TEST(AssembleCommand, APairTakesChildrenFromText) {
+  KESTOV_REQUIRE_TOOL("cct");
+  test::TempDir folder;
+  test::MakeSample(folder.path(), "");  // kerno.las/.los: 20..50 N, 131..63 W at 0.25 degrees
+  std::string child;
+  for (int r = 0; r <= 8; ++r) {
+    for (int c = 0; c <= 8; ++c) {
+      char line[80];
+      std::snprintf(line, sizeof line, "%.3f %.3f 0.1 0.2\n", 40 + 0.125 * r, 100 - 0.125 * c);
+      child += line;
+    }
+  }
+  test::WriteFileBytes(folder / "part.txt", child);  // west-positive: 99..100 W
+  const test::ProcessResult run = test::RunKestovArguments(
+      folder.path(),
+      {"assemble", "-o", "k.tif", "KERNO=kerno", "PART=part.txt:parent=KERNO", "--from", "text",
+       "--columns", "lat,lon,dlat,dlon", "--longitude-positive", "west", "--quiet"});
+  ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+  EXPECT_NE(run.standardOutput.find("border of 'PART' against 'KERNO': 32 nodes"),
+            std::string::npos);
+  // West-positive 0.2" is a move to the west.
+  const auto [lat, lon] = CctShifts(folder.path(), "k.tif", -99.5, 40.5);
+  EXPECT_NEAR(lat, 0.1, 1e-6);
+  EXPECT_NEAR(lon, -0.2, 1e-6);
+}
+
 TEST(AssembleCommand, ReadsNameInputAndParent) {
   const struct {
     const char* text;
