@@ -148,6 +148,7 @@ void DeclareAssembleOptions(CLI::App& assemble, AssembleOptions& options) {
 int RunAssemble(const AssembleOptions& options, std::ostream& out, std::ostream& err) {
   // Everything the command line says is checked before an input is opened.
   const OutputKindRow& kind = AssemblyKind(options);
+  CheckTextInputOptions(options.from, options.text);
   std::vector<AssemblyInput> inputs;
   for (const std::string& text : options.inputs) {
     const std::optional<AssemblyInput> input = ParseAssemblyInput(text);
@@ -192,7 +193,10 @@ int RunAssemble(const AssembleOptions& options, std::ostream& out, std::ostream&
   for (const AssemblyInput& input : inputs) {
     auto& o = *opened.emplace_back(std::make_unique<OpenedInput>());
     const bool text = ReadsAsText(input.input, options.from);
-    o.set = OpenGridSet(o.lat, o.lon, input.input, text ? options.from : "", "", "PAIR",
+    // A pair's form (--from binary|ascii) is for the pairs alone.
+    const bool pairForm = !text && options.from != GridFileFormWord(GridFileForm::kText) &&
+                          !NamesGridFile(input.input);
+    o.set = OpenGridSet(o.lat, o.lon, input.input, text || pairForm ? options.from : "", "", "PAIR",
                         text ? options.text : TextInputOptions{});
     if (o.set.subGrids().size() != 1) {
       throw UsageError("INPUT: '" + input.input + "' holds " +
