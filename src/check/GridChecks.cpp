@@ -6,6 +6,7 @@
 #include <limits>
 #include <tuple>
 
+#include "geodesy/ShiftToMetres.hpp"
 #include "textrec/Utf8Text.hpp"
 
 namespace kestov {
@@ -163,10 +164,90 @@ std::vector<CheckFinding> CheckStructure(std::span<const SubGrid> subGrids) {
   return findings;
 }
 
+std::optional<BorderJump> ChildBorderJump(GridInput& input, std::size_t i) {
+  const std::span<const SubGrid> subGrids = input.subGrids();
+  const std::optional<std::size_t> parentIndex = ParentsOf(subGrids)[i];
+  if (!parentIndex) return std::nullopt;
+  const SubGrid& child = subGrids[i];
+  const SubGrid& parent = subGrids[*parentIndex];
+  if (!Inside(child, parent) || child.rows < 1 || child.columns < 1) return std::nullopt;
+  const auto cw = static_cast<std::size_t>(child.columns);
+  const auto pw = static_cast<std::size_t>(parent.columns);
+  // The child's rows, each with its border: all of the first and last, the ends of others.
+  std::vector<float> lat(cw), lon(cw);
+  // The parent's rows that bracket the child's, read as the child's rows need them.
+  std::vector<float> below[2] = {std::vector<float>(pw), std::vector<float>(pw)};
+  std::vector<float> above[2] = {std::vector<float>(pw), std::vector<float>(pw)};
+  std::int64_t parentRow = 0;  // 1-based row held in `above`; `below` holds the one before
+  RowSource& childRows = input.Rows(i);
+  RowSource& parentRows = input.Rows(*parentIndex);
+  childRows.Begin(1);
+  BorderJump jump;
+  double worst = -1;
+  double squares = 0, squaredMillimetres = 0;
+  for (std::int64_t r = 1; r <= child.rows; ++r) {
+    childRows.ReadNext(lat, lon);
+    const double latitude = child.south + static_cast<double>(r - 1) * child.latSpacing;
+    const double y = (latitude - parent.south) / parent.latSpacing;
+    const auto lowRow = static_cast<std::int64_t>(
+        std::clamp(std::floor(y + kOnNode), 0.0, static_cast<double>(parent.rows - 1)));
+    const std::int64_t highRow = std::min(lowRow + 1, parent.rows - 1);
+    // Bring the parent's rows lowRow and highRow (0-based) into `below` and `above`.
+    if (parentRow != highRow + 1) {
+      parentRows.Begin(lowRow + 1);
+      parentRows.ReadNext(below[0], below[1]);
+      if (highRow != lowRow) {
+        parentRows.ReadNext(above[0], above[1]);
+      } else {
+        above[0] = below[0];
+        above[1] = below[1];
+      }
+      parentRow = highRow + 1;
+    }
+    const double fy = std::clamp(y - static_cast<double>(lowRow), 0.0, 1.0);
+    const MetresFactors factors = RowFactors(latitude);
+    const bool edgeRow = r == 1 || r == child.rows;
+    for (std::size_t k = 0; k < cw; k += (edgeRow || cw == 1) ? 1 : cw - 1) {
+      const double x = (child.west + static_cast<double>(k) * child.lonSpacing - parent.west) /
+                       parent.lonSpacing;
+      double differences[2] = {0, 0};
+      bool finite = true;
+      for (int c = 0; c < 2; ++c) {
+        const double expected = Bilinear(below[c], above[c], fy, x);
+        const double got = (c == 0 ? lat : lon)[k];
+        const double difference = std::fabs(got - expected);
+        differences[c] = difference;
+        finite = finite && std::isfinite(difference);
+        if (!(difference > worst) || !std::isfinite(difference)) continue;
+        worst = difference;
+        jump.worst =
+            AtNode(Severity::kWarning, "seam", i, child, r, static_cast<std::int64_t>(k) + 1,
+                   std::string(c == 0 ? "the latitude" : "the longitude") +
+                       " shift differs from its parent " + Quoted(parent) + "'s by " +
+                       Number(difference) + "\" (" + Number(got) + "\" against " +
+                       Number(expected) + "\"), the largest on its border,");
+      }
+      if (!finite) continue;
+      const ShiftMetres metres = ShiftToMetres(factors, differences[0], differences[1]);
+      const double millimetres =
+          1000 * std::hypot(double{metres.north}, double{metres.alongParallel});
+      ++jump.nodes;
+      squares += differences[0] * differences[0] + differences[1] * differences[1];
+      squaredMillimetres += millimetres * millimetres;
+      jump.largestMillimetres = std::max(jump.largestMillimetres, millimetres);
+    }
+  }
+  jump.largest = std::max(worst, 0.0);
+  if (jump.nodes > 0) {
+    jump.rms = std::sqrt(squares / static_cast<double>(2 * jump.nodes));
+    jump.rmsMillimetres = std::sqrt(squaredMillimetres / static_cast<double>(jump.nodes));
+  }
+  return jump;
+}
+
 std::vector<CheckFinding> CheckNodes(GridInput& input, const CheckSettings& settings) {
   std::vector<CheckFinding> findings;
   const std::span<const SubGrid> subGrids = input.subGrids();
-  const std::vector<std::optional<std::size_t>> parents = ParentsOf(subGrids);
   for (std::size_t i = 0; i < subGrids.size(); ++i) {
     const SubGrid& g = subGrids[i];
     const auto width = static_cast<std::size_t>(g.columns);
@@ -279,64 +360,8 @@ std::vector<CheckFinding> CheckNodes(GridInput& input, const CheckSettings& sett
 
   // Seams: each child's border nodes against its parent's bilinear value at the same place.
   for (std::size_t i = 0; i < subGrids.size(); ++i) {
-    if (!parents[i]) continue;
-    const SubGrid& child = subGrids[i];
-    const SubGrid& parent = subGrids[*parents[i]];
-    if (!Inside(child, parent) || child.rows < 1 || child.columns < 1) continue;
-    const auto cw = static_cast<std::size_t>(child.columns);
-    const auto pw = static_cast<std::size_t>(parent.columns);
-    // The child's rows, each with its border: all of the first and last, the ends of others.
-    std::vector<float> lat(cw), lon(cw);
-    // The parent's rows that bracket the child's, read as the child's rows need them.
-    std::vector<float> below[2] = {std::vector<float>(pw), std::vector<float>(pw)};
-    std::vector<float> above[2] = {std::vector<float>(pw), std::vector<float>(pw)};
-    std::int64_t parentRow = 0;  // 1-based row held in `above`; `below` holds the one before
-    RowSource& childRows = input.Rows(i);
-    RowSource& parentRows = input.Rows(*parents[i]);
-    childRows.Begin(1);
-    double worst = -1;
-    CheckFinding worstFinding;
-    for (std::int64_t r = 1; r <= child.rows; ++r) {
-      childRows.ReadNext(lat, lon);
-      const double y =
-          (child.south + static_cast<double>(r - 1) * child.latSpacing - parent.south) /
-          parent.latSpacing;
-      const auto lowRow = static_cast<std::int64_t>(
-          std::clamp(std::floor(y + kOnNode), 0.0, static_cast<double>(parent.rows - 1)));
-      const std::int64_t highRow = std::min(lowRow + 1, parent.rows - 1);
-      // Bring the parent's rows lowRow and highRow (0-based) into `below` and `above`.
-      if (parentRow != highRow + 1) {
-        parentRows.Begin(lowRow + 1);
-        parentRows.ReadNext(below[0], below[1]);
-        if (highRow != lowRow) {
-          parentRows.ReadNext(above[0], above[1]);
-        } else {
-          above[0] = below[0];
-          above[1] = below[1];
-        }
-        parentRow = highRow + 1;
-      }
-      const double fy = std::clamp(y - static_cast<double>(lowRow), 0.0, 1.0);
-      const bool edgeRow = r == 1 || r == child.rows;
-      for (std::size_t k = 0; k < cw; k += (edgeRow || cw == 1) ? 1 : cw - 1) {
-        const double x = (child.west + static_cast<double>(k) * child.lonSpacing - parent.west) /
-                         parent.lonSpacing;
-        for (int c = 0; c < 2; ++c) {
-          const double expected = Bilinear(below[c], above[c], fy, x);
-          const double got = (c == 0 ? lat : lon)[k];
-          const double difference = std::fabs(got - expected);
-          if (!(difference > worst) || !std::isfinite(difference)) continue;
-          worst = difference;
-          worstFinding =
-              AtNode(Severity::kWarning, "seam", i, child, r, static_cast<std::int64_t>(k) + 1,
-                     std::string(c == 0 ? "the latitude" : "the longitude") +
-                         " shift differs from its parent " + Quoted(parent) + "'s by " +
-                         Number(difference) + "\" (" + Number(got) + "\" against " +
-                         Number(expected) + "\"), the largest on its border,");
-        }
-      }
-    }
-    if (worst > settings.seamTolerance) findings.push_back(worstFinding);
+    const std::optional<BorderJump> jump = ChildBorderJump(input, i);
+    if (jump && jump->largest > settings.seamTolerance) findings.push_back(jump->worst);
   }
   return findings;
 }

@@ -44,6 +44,22 @@ std::vector<CheckFinding> CheckStructure(std::span<const SubGrid> subGrids);
 // parent's rows that the child spans.
 std::vector<CheckFinding> CheckNodes(GridInput& input, const CheckSettings& settings);
 
+// The jump along a child's border: each border node's shifts against its parent's bilinear
+// values at the same place, in seconds of arc and, as the horizontal size of the difference on
+// GRS 80, in millimetres.
+struct BorderJump {
+  std::int64_t nodes = 0;         // border nodes compared
+  double largest = 0;             // seconds of arc, the larger of the two components' differences
+  double rms = 0;                 // seconds of arc, over both components of every node
+  double largestMillimetres = 0;  // the largest horizontal size of a node's difference
+  double rmsMillimetres = 0;
+  CheckFinding worst;  // a "seam" warning at the node of the largest difference
+};
+
+// The jump along the border of sub-grid `child` of `input`, reading only the parent's rows that
+// the child spans; none for a sub-grid at the top or outside its parent.
+std::optional<BorderJump> ChildBorderJump(GridInput& input, std::size_t child);
+
 // The tests of a spike, public for its tests: `value` against the values of its neighbours (at
 // least two), in seconds of arc.
 bool IsSpike(float value, std::span<const float> neighbours);

@@ -190,8 +190,7 @@ void DeclareAtOptions(CLI::App& command, AtOptions& options) {
       ->required();
   at->add_option("POINTS", options.points,
                  "LAT LON pairs in decimal degrees (none or -: lines of the standard input)");
-  at->add_option("--from", options.from, "form of the pair when both forms are present")
-      ->check(CLI::IsMember({"binary", "ascii"}));
+  AddFromOptions(*at, options.from, options.text);
   at->add_option("--subgrid", options.subGrid, "apply this sub-grid alone (by its name)");
   at->add_flag("--inverse", options.inverse, "the point that the grid moves onto the given one");
   at->add_flag("--json", options.json, "one JSON object a point (JSON Lines)");
@@ -305,7 +304,8 @@ int RunAt(const AtOptions& options, std::istream& in, std::ostream& out, std::os
     }
   }
   Channel lat, lon;
-  const GridSet set = OpenGridSet(lat, lon, options.grid, options.from, options.subGrid, "GRID");
+  const GridSet set =
+      OpenGridSet(lat, lon, options.grid, options.from, options.subGrid, "GRID", options.text);
   SayNote(set, err);
   const std::vector<std::size_t> chosen = SelectSubGrids(set, options.subGrid, "at", true);
   std::vector<std::string> names;

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/GridSets.hpp"
+
 namespace CLI {
 class App;
 }
@@ -26,7 +28,8 @@ namespace kestov::cli {
 struct AtOptions {
   std::string grid;                 // a TERVAL pair, an NTv2 or a GeoTIFF file
   std::vector<std::string> points;  // LAT LON LAT LON ...; none or "-": the standard input
-  std::string from;                 // --from of a TERVAL pair
+  std::string from;                 // --from of a TERVAL pair, or text
+  TextInputOptions text;            // --columns and --longitude-positive of --from text
   std::string subGrid;              // the one sub-grid to apply
   bool inverse = false;
   bool json = false;

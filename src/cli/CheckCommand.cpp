@@ -7,7 +7,9 @@
 #include <optional>
 
 #include "check/GridChecks.hpp"
+#include "check/MarkChecks.hpp"
 #include "check/Ntv2Checks.hpp"
+#include "cli/AtCommand.hpp"
 #include "cli/GridSets.hpp"
 #include "cli/Requests.hpp"
 #include "exports/ExportCrs.hpp"
@@ -59,10 +61,18 @@ void Add(FileReport& report, std::vector<CheckFinding> findings) {
 }
 
 // The checks of everything the file holds, once it is open.
-void CheckSet(FileReport& report, GridInput& input, const CheckOptions& options) {
+// `marks`: those of --marks, read before any file.
+void CheckSet(FileReport& report, GridInput& input, const CheckOptions& options,
+              std::span<const SurveyMark> marks) {
   for (const SubGrid& g : input.subGrids()) report.subGrids.push_back(g.name);
   Add(report, CheckStructure(input.subGrids()));
   Add(report, CheckNodes(input, CheckSettings{options.seamTolerance}));
+  if (!options.marks.empty()) {
+    // Every mark its own finding: they are not folded as the findings of one code are above.
+    for (CheckFinding& f : CheckMarks(PointShifts(input), marks, options.marksTolerance)) {
+      report.findings.push_back(std::move(f));
+    }
+  }
 }
 
 CheckFinding Remark(Severity severity, const char* code, std::size_t subGrid, std::string text) {
@@ -137,7 +147,8 @@ std::vector<CheckFinding> EllipsoidRemarks(const GridFileFacts& facts) {
   return findings;
 }
 
-void CheckGridFile(FileReport& report, const CheckOptions& options) {
+void CheckGridFile(FileReport& report, const CheckOptions& options,
+                   std::span<const SurveyMark> marks) {
   std::unique_ptr<ByteSource> bytes = OpenFileBytes(report.file);
   if (bytes == nullptr) {
     report.findings.push_back(Unreadable("the file cannot be opened"));
@@ -172,16 +183,18 @@ void CheckGridFile(FileReport& report, const CheckOptions& options) {
   GridFileSet set(std::move(opened.file), report.file);
   Add(report, GeoTiffRemarks(set.facts()));
   for (CheckFinding& f : EllipsoidRemarks(set.facts())) report.findings.push_back(std::move(f));
-  CheckSet(report, set, options);
+  CheckSet(report, set, options, marks);
 }
 
-void CheckPair(FileReport& report, const CheckOptions& options) {
+void CheckPair(FileReport& report, const CheckOptions& options, std::span<const SurveyMark> marks) {
   const UnitTable units;
   Channels channels(units);
   try {
-    NamedPair pair = OpenPairNamed(channels, report.file, "");
+    // --from text is of the other files; a pair's form is for the pairs.
+    const bool pairForm = options.from != GridFileFormWord(GridFileForm::kText);
+    NamedPair pair = OpenPairNamed(channels, report.file, pairForm ? options.from : "");
     report.form = std::string(pair.pair.form->word);
-    CheckSet(report, *pair.pair.input, options);
+    CheckSet(report, *pair.pair.input, options, marks);
   } catch (const HeadersDisagree& e) {
     CheckFinding f;
     f.code = "pair-mismatch";
@@ -192,21 +205,45 @@ void CheckPair(FileReport& report, const CheckOptions& options) {
   }
 }
 
-FileReport CheckFile(const std::string& file, const CheckOptions& options) {
+// Node values from text (--from text): what the reader refuses is a finding naming the line.
+void CheckTextFile(FileReport& report, const CheckOptions& options,
+                   std::span<const SurveyMark> marks) {
+  report.form = std::string(GridFileFormWord(GridFileForm::kText));
+  Channel lat, lon;
+  GridSet set = OpenGridSet(lat, lon, report.file, options.from, "", "PAIR", options.text);
+  CheckSet(report, *set.grids, options, marks);
+}
+
+FileReport CheckFile(const std::string& file, const CheckOptions& options,
+                     std::span<const SurveyMark> marks) {
   FileReport report;
   report.file = file;
   const TerminationHandler previous = SetTerminationHandler(StopChecking);
   try {
-    if (NamesGridFile(file)) {
-      CheckGridFile(report, options);
+    if (ReadsAsText(file, options.from)) {
+      CheckTextFile(report, options, marks);
+    } else if (NamesGridFile(file)) {
+      CheckGridFile(report, options, marks);
     } else {
-      CheckPair(report, options);
+      CheckPair(report, options, marks);
     }
   } catch (const ReadStopped& stopped) {
     report.findings.push_back(Unreadable(stopped.message));
   }
   SetTerminationHandler(previous);
   return report;
+}
+
+// The bytes of a file, or nothing when it cannot be opened or read.
+std::optional<std::string> ReadWholeFile(const std::string& name) {
+  std::unique_ptr<ByteSource> bytes = OpenFileBytes(name);
+  if (!bytes) return std::nullopt;
+  std::string text(static_cast<std::size_t>(bytes->Size()), '\0');
+  if (!bytes->ReadAt(
+          0, std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(text.data()), text.size()))) {
+    return std::nullopt;
+  }
+  return text;
 }
 
 bool CountsAsError(const CheckFinding& f, bool strict) {
@@ -217,26 +254,71 @@ const char* SeverityWord(Severity s) { return s == Severity::kError ? "error" : 
 
 }  // namespace
 
+std::string ReadSurveyMarks(std::string_view text, std::vector<SurveyMark>& marks) {
+  std::vector<SurveyMark> read;
+  std::int64_t number = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    ++number;
+    line = line.substr(0, line.find('#'));
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
+      line.remove_suffix(1);
+    }
+    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+    SurveyMark m;
+    m.line = number;
+    std::string_view rest, label;
+    if (!ReadPoint(line, m.lat, m.lon, rest) || !ReadPoint(rest, m.latOut, m.lonOut, label)) {
+      return "line " + std::to_string(number) + ": " + QuotedBytes(line) +
+             " is not LAT LON LAT_OUT LON_OUT in decimal degrees";
+    }
+    m.label = std::string(label);
+    read.push_back(std::move(m));
+  }
+  marks = std::move(read);
+  return {};
+}
+
 void DeclareCheckOptions(CLI::App& command, CheckOptions& options) {
   CLI::App* check = &command;
   check->add_option("FILE", options.files, "TERVAL pairs, NTv2 or GeoTIFF files")->required();
   check->add_flag("--json", options.json, "print one JSON object instead of text");
   check->add_flag("--strict", options.strict, "count warnings as errors");
+  AddFromOptions(*check, options.from, options.text);
   check
       ->add_option("--seam-tolerance", options.seamTolerance,
                    "seconds of arc a child's border may differ from its parent (default 0.001)")
+      ->check(CLI::PositiveNumber);
+  check->add_option("--marks", options.marks,
+                    "survey marks, lines LAT LON LAT_OUT LON_OUT: each moved through the grid "
+                    "and held against its published coordinates");
+  check
+      ->add_option("--marks-tolerance", options.marksTolerance,
+                   "metres a mark may lie from its published coordinates (default 0.001)")
       ->check(CLI::PositiveNumber);
   check->add_flag("--quiet", options.quiet, "no summary line on stderr");
   check->footer(
       "Codes of errors: unreadable, node-count, extent, not-finite, unknown-parent,\n"
       "duplicate-name, child-outside-parent, pair-mismatch, geotiff. Codes of warnings:\n"
       "child-off-lattice, siblings-overlap, seam, spike, implausible, header, accuracy,\n"
-      "geotiff-layout. The man page says what each means.");
+      "geotiff-layout, mark. The man page says what each means.");
 }
 
 int RunCheck(const CheckOptions& options, std::ostream& out, std::ostream& err) {
+  CheckTextInputOptions(options.from, options.text);
+  std::vector<SurveyMark> marks;
+  if (!options.marks.empty()) {
+    const std::optional<std::string> text = ReadWholeFile(options.marks);
+    if (!text) throw UsageError("--marks: '" + options.marks + "' cannot be read");
+    if (const std::string why = ReadSurveyMarks(*text, marks); !why.empty()) {
+      throw UsageError("--marks: '" + options.marks + "', " + why);
+    }
+  }
   std::vector<FileReport> reports;
-  for (const std::string& file : options.files) reports.push_back(CheckFile(file, options));
+  for (const std::string& file : options.files) reports.push_back(CheckFile(file, options, marks));
   int filesWithErrors = 0;
   nlohmann::json files = nlohmann::json::array();
   for (const FileReport& report : reports) {

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "cli/CommandTable.hpp"
 #include "cli/DiffCommand.hpp"
 #include "cli/ExportSettings.hpp"
+#include "cli/Footprint.hpp"
 #include "cli/GridSets.hpp"
 #include "cli/Messages.hpp"
 #include "cli/ProgressBar.hpp"
@@ -224,16 +226,17 @@ void WriteGgxfHeaderText(std::ostream& text, const GgxfHeader& header) {
   }
 }
 
-int Info(const Common& common, const std::string& reportName, bool json, std::ostream& out,
-         std::ostream& err) {
+int Info(const Common& common, const std::string& reportName, bool json,
+         const std::string& footprint, std::ostream& out, std::ostream& err) {
   // Every option is checked before a file is opened.
   const std::optional<WindowLimits> limits = LimitsOf(common);
   const bool report = !reportName.empty();
   if (report) RefuseFolderName("--report", reportName, "a file");
+  if (!footprint.empty()) RefuseFolderName("--footprint", footprint, "a file");
   const UnitTable units;
   Channels channels(units);
   const GridSet set = OpenGridSet(channels[units.inLat], channels[units.inLon], common.pair,
-                                  common.from, common.subgrid);
+                                  common.from, common.subgrid, "PAIR", common.text);
   SayNote(set, err);
   // A window or a report is of one sub-grid; otherwise every sub-grid (or the one asked for).
   const std::vector<std::size_t> chosen = SelectSubGrids(set, common.subgrid,
@@ -260,6 +263,14 @@ int Info(const Common& common, const std::string& reportName, bool json, std::os
                            "pair");
     } else {
       RefuseReplacingInput("--report", reportName, set.name, "", "file");
+    }
+  }
+  if (!footprint.empty()) {
+    if (set.IsPair()) {
+      RefuseReplacingInput("--footprint", footprint, set.named.pair.latName, set.named.pair.lonName,
+                           "pair");
+    } else {
+      RefuseReplacingInput("--footprint", footprint, set.name, "", "file");
     }
   }
   ProgressBar bar(rows, ShowsProgress(common.quiet));
@@ -315,6 +326,11 @@ int Info(const Common& common, const std::string& reportName, bool json, std::os
   }
   FlushStandardOutput(out);
   CloseAll(channels);
+  if (!footprint.empty()) {
+    std::vector<SubGrid> grids;
+    for (const Listed& l : listed) grids.push_back(set.subGrids()[l.index]);
+    WriteFootprint(footprint, grids, std::filesystem::path(set.name).filename().string());
+  }
   if (!common.quiet) {
     const ExtractionWindow& w = listed[0].window;
     if (set.IsPair()) {
@@ -328,6 +344,7 @@ int Info(const Common& common, const std::string& reportName, bool json, std::os
       }
     }
     if (report) err << "; report " << reportName << NarrowingNote(rounding);
+    if (!footprint.empty()) err << "; footprint " << footprint;
     err << "\n";
   }
   return 0;
@@ -416,7 +433,7 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   const UnitTable units;
   Channels channels(units);
   const GridSet set = OpenGridSet(channels[units.inLat], channels[units.inLon], common.pair,
-                                  common.from, common.subgrid);
+                                  common.from, common.subgrid, "PAIR", common.text);
   SayNote(set, err);
   const OutputFileNames names = OutputNamesOf(kind, shiftUnits, basename, set);
   const bool tiffText = (kind.options & kTiffTextOption) != 0;
@@ -519,7 +536,7 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
   const UnitTable units;
   Channels channels(units);
   const GridSet set = OpenGridSet(channels[units.inLat], channels[units.inLon], common.pair,
-                                  common.from, common.subgrid);
+                                  common.from, common.subgrid, "PAIR", common.text);
   SayNote(set, err);
   const std::size_t index = SelectSubGrid(set, common.subgrid, "plot");
   const InputPair pair = PairView(set, index);
@@ -543,10 +560,7 @@ void AddCommon(CLI::App& command, Common& common) {
           "PAIR", common.pair,
           "basename of the pair, a path with its extension, or an NTv2, GeoTIFF or GGXF file")
       ->required();
-  std::vector<std::string> forms;
-  for (const InputFormRow& form : CommandLineForms()) forms.emplace_back(form.word);
-  command.add_option("--from", common.from, "form of the pair when both forms are present")
-      ->check(CLI::IsMember(forms));
+  AddFromOptions(command, common.from, common.text);
   command
       .add_option("--window", common.window,
                   "S,N,W,E in decimal degrees, east-positive or with N/S/E/W letters")
@@ -625,11 +639,13 @@ void DeclareInfo(CLI::App& info, CommandOptions& options) {
   AddCommon(info, o.common);
   info.add_option("--report", o.report, "also write the information report to FILE");
   info.add_flag("--json", o.json, "print one JSON object instead of text");
+  info.add_option("--footprint", o.footprint,
+                  "also write the sub-grids' footprint to FILE.geojson");
 }
 
 int RunInfo(const CommandOptions& options, std::istream&, std::ostream& out, std::ostream& err) {
   const InfoOptions& o = options.info;
-  return Info(o.common, o.report, o.json, out, err);
+  return Info(o.common, o.report, o.json, o.footprint, out, err);
 }
 
 // A value of --source-crs or --target-crs.
@@ -748,6 +764,15 @@ int RunCheckCommand(const CommandOptions& options, std::istream&, std::ostream& 
   return RunCheck(options.check, out, err);
 }
 
+void DeclareAssemble(CLI::App& assemble, CommandOptions& options) {
+  DeclareAssembleOptions(assemble, options.assemble);
+}
+
+int RunAssembleCommand(const CommandOptions& options, std::istream&, std::ostream& out,
+                       std::ostream& err) {
+  return RunAssemble(options.assemble, out, err);
+}
+
 constexpr CommandRow kCommands[] = {
     {"info", "print a pair's header facts and statistics", &DeclareInfo, &RunInfo},
     {"convert", "write a pair, a window of it or a report", &DeclareConvert, &RunConvert},
@@ -756,6 +781,8 @@ constexpr CommandRow kCommands[] = {
     {"at", "apply the grid to points, forward or inverse", &DeclareAt, &RunAtCommand},
     {"check", "validate grids before they are published or applied", &DeclareCheck,
      &RunCheckCommand},
+    {"assemble", "write one NTv2 or GeoTIFF file of named sub-grids from several inputs",
+     &DeclareAssemble, &RunAssembleCommand},
 };
 
 // "info, convert, plot or diff".

@@ -11,9 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "cli/AssembleCommand.hpp"
 #include "cli/AtCommand.hpp"
 #include "cli/CheckCommand.hpp"
 #include "cli/DiffCommand.hpp"
+#include "cli/GridSets.hpp"
 #include "output/WindowWriters.hpp"
 
 namespace CLI {
@@ -26,6 +28,7 @@ namespace kestov::cli {
 struct Common {
   std::string pair;
   std::string from;
+  TextInputOptions text;  // --columns and --longitude-positive of --from text
   std::string window;
   std::string subgrid;
   bool quiet = false;
@@ -36,6 +39,7 @@ struct InfoOptions {
   Common common;
   std::string report;  // --report FILE, empty when not given
   bool json = false;
+  std::string footprint;  // --footprint FILE.geojson, empty when not given
 };
 
 struct ConvertOptions {
@@ -64,6 +68,7 @@ struct CommandOptions {
   DiffOptions diff;
   AtOptions at;
   CheckOptions check;
+  AssembleOptions assemble;
 };
 
 struct CommandRow {

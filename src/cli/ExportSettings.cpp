@@ -127,9 +127,16 @@ void CheckExportOptions(const OutputKindRow& output, ExportOptions& options,
   if (options.targetCrs != 0 && !takesTexts) {
     throw UsageError("--target-crs: only a GeoTIFF or GGXF output names its target CRS");
   }
-  if (!takesTexts) return;
-  if (options.sourceCrs != 0) options.sourceCrsName = CrsName("--source-crs", options.sourceCrs);
-  if (options.targetCrs != 0) options.targetCrsName = CrsName("--target-crs", options.targetCrs);
+  // The outputs that are dated: GeoTIFF (DateTime) and NTv2 (CREATED, UPDATED; the row that
+  // names its datums).
+  const bool dated = takesTexts || (output.options & kDatumsOption) != 0;
+  if (!dated) return;
+  if (takesTexts && options.sourceCrs != 0) {
+    options.sourceCrsName = CrsName("--source-crs", options.sourceCrs);
+  }
+  if (takesTexts && options.targetCrs != 0) {
+    options.targetCrsName = CrsName("--target-crs", options.targetCrs);
+  }
   std::int64_t seconds = now;
   if (sourceDateEpoch != nullptr) {
     const std::string_view text = sourceDateEpoch;
@@ -141,6 +148,9 @@ void CheckExportOptions(const OutputKindRow& output, ExportOptions& options,
     }
   }
   options.dateTime = TiffDateTime(seconds);
+  // "YYYY:MM:DD ..." to "YYYYMMDD", the 8 bytes of an NTv2 date field.
+  options.ntv2Date =
+      options.dateTime.substr(0, 4) + options.dateTime.substr(5, 2) + options.dateTime.substr(8, 2);
 }
 
 void CompleteExportOptions(ExportOptions& options, const NamedPair& input,

@@ -15,8 +15,8 @@ namespace kestov::cli {
 // take them (kTiffTextOption), a text that is not printable UTF-8, a CRS code that PROJ's
 // database does not hold as a geographic 2D CRS, and a SOURCE_DATE_EPOCH (`sourceDateEpoch`,
 // null when unset) that is not a whole number of seconds since 1970. For an output that takes
-// them fills in the CRS names and the DateTime: that of SOURCE_DATE_EPOCH when set, else `now`
-// (seconds since 1970, UTC).
+// them fills in the CRS names and the DateTime, and for an NTv2 output the date of CREATED and
+// UPDATED: that of SOURCE_DATE_EPOCH when set, else `now` (seconds since 1970, UTC).
 void CheckExportOptions(const OutputKindRow& output, ExportOptions& options,
                         const char* sourceDateEpoch, std::int64_t now);
 

@@ -1,5 +1,6 @@
 #include "cli/GridSets.hpp"
 
+#include <CLI/CLI.hpp>
 #include <cctype>
 #include <filesystem>
 
@@ -7,6 +8,7 @@
 #include "cli/Messages.hpp"
 #include "cli/Tables.hpp"
 #include "gridfiles/GridFileText.hpp"
+#include "gridfiles/NodeText.hpp"
 #include "gridfiles/ShiftGridFile.hpp"
 #include "io/Fatal.hpp"
 #include "io/FileNames.hpp"
@@ -95,7 +97,95 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The layout of a text input from its options, each checked before the file is opened.
+NodeTextLayout TextLayout(const TextInputOptions& text) {
+  NodeTextLayout layout;
+  if (text.columns.empty()) {
+    throw UsageError(
+        "--columns: --from text needs the columns of its lines, e.g. lat,lon,dlat,dlon");
+  }
+  if (const std::string why = ParseNodeColumns(text.columns, layout.columns); !why.empty()) {
+    throw UsageError("--columns: " + why);
+  }
+  if (text.longitudePositive.empty()) {
+    throw UsageError(
+        "--longitude-positive: --from text needs the convention of its longitudes and their "
+        "shifts: east or west");
+  }
+  layout.eastPositive = text.longitudePositive == "east";
+  return layout;
+}
+
+GridSet OpenTextSet(const std::string& name, const std::string& subgrid,
+                    const TextInputOptions& text) {
+  const NodeTextLayout layout = TextLayout(text);
+  if (!subgrid.empty()) {
+    throw UsageError("--subgrid: only an NTv2 or GeoTIFF file has sub-grids");
+  }
+  std::unique_ptr<ByteSource> bytes = OpenFileBytes(name);
+  if (!bytes) FatalIoError("open", FileLabel(name), "it cannot be opened for reading");
+  OpenedGridFile opened = ReadNodeText(*bytes, layout);
+  if (!opened.file) FatalIoError("read", FileLabel(name), opened.error);
+  GridSet set;
+  set.name = name;
+  set.file = std::make_shared<GridFileSet>(std::move(opened.file), name);
+  set.grids = set.file;
+  return set;
+}
+
 }  // namespace
+
+std::vector<std::string> FromWords() {
+  std::vector<std::string> words;
+  for (const InputFormRow& form : CommandLineForms()) words.emplace_back(form.word);
+  words.emplace_back(GridFileFormWord(GridFileForm::kText));
+  return words;
+}
+
+void AddFromOptions(CLI::App& command, std::string& from, TextInputOptions& text) {
+  command
+      .add_option("--from", from,
+                  "form of the pair when both forms are present, or text: node values from text")
+      ->check(CLI::IsMember(FromWords()));
+  command.add_option("--columns", text.columns,
+                     "--from text: its columns, lat,lon,dlat,dlon[,dlat_acc,dlon_acc] in any "
+                     "order, - for one not read");
+  command
+      .add_option("--longitude-positive", text.longitudePositive,
+                  "--from text: east or west, the convention of its longitudes and their shifts")
+      ->check(CLI::IsMember({"east", "west"}));
+}
+
+namespace {
+
+// True when the first bytes of `name` are those of a grid form (NTv2, TIFF).
+bool HasGridFileBytes(const std::string& name) {
+  std::unique_ptr<ByteSource> bytes = OpenFileBytes(name);
+  if (!bytes) return false;
+  std::array<std::uint8_t, kDetectionBytes> first{};
+  const auto held = static_cast<std::size_t>(
+      std::min<std::int64_t>(bytes->Size(), static_cast<std::int64_t>(first.size())));
+  if (!bytes->ReadAt(0, std::span<std::uint8_t>(first.data(), held))) return false;
+  return DetectGridFileForm(std::span<const std::uint8_t>(first.data(), held)).known;
+}
+
+}  // namespace
+
+void CheckTextInputOptions(const std::string& from, const TextInputOptions& text) {
+  if (from == GridFileFormWord(GridFileForm::kText)) {
+    TextLayout(text);
+    return;
+  }
+  for (const auto& [given, option] : {std::pair{&text.columns, "--columns"},
+                                      std::pair{&text.longitudePositive, "--longitude-positive"}}) {
+    if (!given->empty()) throw UsageError(std::string(option) + ": only --from text takes it");
+  }
+}
+
+bool ReadsAsText(const std::string& name, const std::string& from) {
+  return from == GridFileFormWord(GridFileForm::kText) && NamesGridFile(name) &&
+         !HasGridFileBytes(name);
+}
 
 bool NamesGridFile(const std::string& name) {
   if (HasPairExtension(name)) return false;
@@ -104,7 +194,9 @@ bool NamesGridFile(const std::string& name) {
 }
 
 GridSet OpenGridSet(Channel& lat, Channel& lon, const std::string& name, const std::string& from,
-                    const std::string& subgrid, const char* which) {
+                    const std::string& subgrid, const char* which, const TextInputOptions& text) {
+  CheckTextInputOptions(from, text);
+  if (from == GridFileFormWord(GridFileForm::kText)) return OpenTextSet(name, subgrid, text);
   GridSet set;
   set.name = name;
   if (NamesGridFile(name)) {
@@ -208,8 +300,10 @@ std::string InputText(const GridSet& set, std::size_t index) {
     return PairText(pair.latName, pair.lonName) + " (" + std::string(pair.form->title) + ", " +
            counts + ")";
   }
-  return set.name + " (" + std::string(GridFileFormTitle(set.file->facts().form)) + " sub-grid " +
-         QuotedBytes(grid.name) + ", " + counts + ")";
+  const std::string form(GridFileFormTitle(set.file->facts().form));
+  // A text input's one grid has no name.
+  if (grid.name.empty()) return set.name + " (" + form + ", " + counts + ")";
+  return set.name + " (" + form + " sub-grid " + QuotedBytes(grid.name) + ", " + counts + ")";
 }
 
 std::string FormText(const GridSet& set) {
@@ -241,11 +335,12 @@ InputPair PairView(const GridSet& set, std::size_t index) {
   InputPair pair;
   pair.latName = set.name;
   pair.geometry = TervalGeometry(set, index);
-  // The picture's title names the file and its sub-grid.
+  // The picture's title names the file and its sub-grid (a text input's has no name).
+  const std::string& subName = set.subGrids()[index].name;
   pair.identification =
       MakeFixedText<56>(std::filesystem::path(set.name).filename().string() + " (" +
-                        std::string(GridFileFormTitle(set.file->facts().form)) + " sub-grid '" +
-                        set.subGrids()[index].name + "')");
+                        std::string(GridFileFormTitle(set.file->facts().form)) +
+                        (subName.empty() ? std::string() : " sub-grid '" + subName + "'") + ")");
   pair.latIdentification = pair.identification;
   pair.input = set.grids;
   pair.subGrid = index;
@@ -265,11 +360,23 @@ void WriteReport(Channels& channels, const GridSet& set, std::size_t index, cons
         " /, /, \" Number of columns =\", I5, \"    Number of rows =\", I5,"
         " /, /, \" Latitude:   minimum =\", F8.0, \"   maximum =\", F8.0, \"  increment =\", F9.5,"
         " /, \" Longitude:  minimum =\", F8.0, \"   maximum =\", F8.0, \"  increment =\", F9.5)");
+    // A text input's one grid has no name to say.
+    static const Layout unnamedOpening(
+        "(/, \" File '\", A, \"' is \", A, \".\","
+        " /, /, \" Number of columns =\", I5, \"    Number of rows =\", I5,"
+        " /, /, \" Latitude:   minimum =\", F8.0, \"   maximum =\", F8.0, \"  increment =\", F9.5,"
+        " /, \" Longitude:  minimum =\", F8.0, \"   maximum =\", F8.0, \"  increment =\", F9.5)");
     const std::string form(GridFileFormTitle(set.file->facts().form));
-    WriteRecords(report, opening,
-                 {std::string_view(set.name), std::string_view(form),
-                  std::string_view(set.subGrids()[index].name), g.nc, g.nr, g.ymin, g.ymax, g.dy,
-                  -g.xmax, -g.xmin, g.dx});
+    const std::string& subName = set.subGrids()[index].name;
+    if (subName.empty()) {
+      WriteRecords(report, unnamedOpening,
+                   {std::string_view(set.name), std::string_view(form), g.nc, g.nr, g.ymin, g.ymax,
+                    g.dy, -g.xmax, -g.xmin, g.dx});
+    } else {
+      WriteRecords(report, opening,
+                   {std::string_view(set.name), std::string_view(form), std::string_view(subName),
+                    g.nc, g.nr, g.ymin, g.ymax, g.dy, -g.xmax, -g.xmin, g.dx});
+    }
   }
   WriteShiftStatisticsTable(report, whole);
 }

@@ -18,7 +18,24 @@
 #include "io/Channels.hpp"
 #include "stats/ShiftStatistics.hpp"
 
+namespace CLI {
+class App;
+}
+
 namespace kestov::cli {
+
+// How a text input of node values is laid out (--from text): --columns and
+// --longitude-positive as given, empty when not.
+struct TextInputOptions {
+  std::string columns;
+  std::string longitudePositive;  // "east" or "west"
+};
+
+// The words --from takes: the pair forms' and "text".
+std::vector<std::string> FromWords();
+
+// Declares --from (its help naming what it chooses), --columns and --longitude-positive.
+void AddFromOptions(CLI::App& command, std::string& from, TextInputOptions& text);
 
 // An opened input. A pair's files stay on the two channels it was opened on; a grid file is
 // held by its set.
@@ -38,14 +55,26 @@ struct GridSet {
 // bytes then decide what it is (a file that is neither form is refused when it is opened).
 bool NamesGridFile(const std::string& name);
 
+// Refuses (UsageError) --columns or --longitude-positive without --from text, and --from text
+// without both or with --columns that are not a layout of node values.
+void CheckTextInputOptions(const std::string& from, const TextInputOptions& text);
+
+// Where one --from serves several inputs (assemble, check): true when `from` is "text" and
+// `name` is a file that is neither one of a pair by its extension nor a grid file by its first
+// bytes (NTv2, TIFF), so that it is read as node values from text.
+bool ReadsAsText(const std::string& name, const std::string& from);
+
 // Opens the input `name`: a grid file by its first bytes, otherwise the pair named by it (a
 // basename or a path with the extension of a form) in the form `from` gives (empty: the form
 // whose files are present), on `lat` and `lon`. Refusals (UsageError) name the argument
 // `which` ("PAIR", or "A" and "B" of diff, which has no --from); a --from or a `subgrid` that
 // the input cannot take is refused before anything is opened. A grid file that cannot be opened
 // or read, or whose headers are refused, ends the run (exit status 1) naming the file.
+// `from` "text": `name` is a file of node values laid out as `text` says (both of its options
+// needed, refused otherwise); a line that is refused ends the run naming the file and the line.
 GridSet OpenGridSet(Channel& lat, Channel& lon, const std::string& name, const std::string& from,
-                    const std::string& subgrid, const char* which = "PAIR");
+                    const std::string& subgrid, const char* which = "PAIR",
+                    const TextInputOptions& text = {});
 
 // Writes the set's note, if it has one, as one line on `err`.
 void SayNote(const GridSet& set, std::ostream& err);

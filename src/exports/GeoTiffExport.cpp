@@ -42,12 +42,15 @@ unsigned EncodingThreads(const WindowOutput& output) {
 // type, the grid's name and its parent's, the items of the options, the band descriptions,
 // units and sign, and the accuracies' bands where it has them.
 std::string GdalMetadata(std::string_view gridName, std::string_view parent,
-                         const ExportOptions& options, bool accuracies) {
+                         std::size_t nestedGrids, const ExportOptions& options, bool accuracies) {
   std::string xml =
       "<GDALMetadata>\n"
       "  <Item name=\"TYPE\">HORIZONTAL_OFFSET</Item>\n";
   if (!gridName.empty()) xml += GdalMetadataItem("grid_name", gridName);
   if (!parent.empty()) xml += GdalMetadataItem("parent_grid_name", parent);
+  // On a parent, the count of its children, which the grid collections' checker asks for.
+  if (nestedGrids > 0)
+    xml += GdalMetadataItem("number_of_nested_grids", std::to_string(nestedGrids));
   xml += OptionMetadataItems(options);
   xml +=
       "  <Item name=\"DESCRIPTION\" sample=\"0\" role=\"description\">latitude_offset</Item>\n"
@@ -117,8 +120,13 @@ class GeoTiffWriter final : public WindowWriter {
       // A grid without a name of its own (a pair's window) takes the output's.
       const std::string_view name = grid.name.empty() ? options.gridName : grid.name;
       const std::string_view parent = image.keepParent ? std::string_view(grid.parent) : "";
+      std::size_t nested = 0;
+      for (std::size_t k = &image - images_.images.data() + 1; k < images_.images.size(); ++k) {
+        const ExportImage& later = images_.images[k];
+        nested += later.keepParent && !grid.name.empty() && later.grid.parent == grid.name ? 1 : 0;
+      }
       TIFFSetField(tif_, kGdalMetadataTag,
-                   GdalMetadata(name, parent, options, grid.hasAccuracy).c_str());
+                   GdalMetadata(name, parent, nested, options, grid.hasAccuracy).c_str());
       // The descriptive tags once, on the first image.
       if (&image == images_.images.data()) SetDescriptiveTags(tif_, options);
 

@@ -63,6 +63,8 @@ class Ntv2Writer final : public WindowWriter {
     }
     const ExportOptions none;
     const ExportOptions& options = output.options != nullptr ? *output.options : none;
+    // An NTv2 input's dates are kept as they stand, blank or not.
+    if (!images_.overview) date_ = options.ntv2Date;
     const std::optional<Ntv2Overview>& kept = images_.overview;
     auto chosen = [](const std::string& option, const std::string& kept) -> std::string_view {
       if (!option.empty()) return option;
@@ -96,8 +98,9 @@ class Ntv2Writer final : public WindowWriter {
     h.Text("SUB_NAME", SubName(grid));
     h.Text("PARENT",
            image.keepParent && !grid.parent.empty() ? std::string_view(grid.parent) : "NONE");
-    h.Text("CREATED", grid.created);
-    h.Text("UPDATED", grid.updated);
+    // The input's own dates where it holds them, else the run's.
+    h.Text("CREATED", grid.created.empty() ? std::string_view(date_) : grid.created);
+    h.Text("UPDATED", grid.updated.empty() ? std::string_view(date_) : grid.updated);
     h.Real("S_LAT", e.south);
     h.Real("N_LAT", e.north);
     h.Real("E_LONG", -e.east);  // positive west; negation is exact
@@ -136,6 +139,7 @@ class Ntv2Writer final : public WindowWriter {
   RecordFile* file_ = nullptr;
   std::int64_t record_ = 1;
   std::size_t image_ = 0;
+  std::string date_;  // CREATED and UPDATED of a sub-grid whose input holds none
   Ntv2Records row_;
   NonFiniteNodes nonFinite_;
 };

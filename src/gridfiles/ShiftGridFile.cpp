@@ -119,6 +119,8 @@ constexpr GridFileFormRow kGridFileForms[] = {
     {GridFileForm::kGraphics, "DSAA graphics pair", "graphics", "a DSAA grid", kDsaaExtensions,
      &IsDsaa, &OpenGraphicsPair},
     {GridFileForm::kGgxf, "GGXF", "ggxf", "a NetCDF4 file", kGgxfExtensions, &IsHdf5, &OpenGgxf},
+    // Text has no first bytes of its own: it is read where --from names it (NodeText.hpp).
+    {GridFileForm::kText, "text", "text", "", {}, nullptr, nullptr},
 };
 
 const GridFileFormRow& RowOf(GridFileForm form) {
@@ -194,7 +196,7 @@ DetectedForm DetectGridFileForm(std::span<const std::uint8_t> first) {
   DetectedForm detected;
   const std::string_view text(reinterpret_cast<const char*>(first.data()), first.size());
   for (const GridFileFormRow& row : kGridFileForms) {
-    if (row.detect(text)) {
+    if (row.detect != nullptr && row.detect(text)) {
       detected.known = true;
       detected.form = row.form;
       return detected;
@@ -235,8 +237,9 @@ OpenedGridFile OpenShiftGridFile(std::unique_ptr<ByteSource> bytes, const GridFi
   const DetectedForm detected = DetectGridFileForm(std::span<const std::uint8_t>(first, n));
   if (!detected.known) {
     std::string forms;
-    for (std::size_t k = 0; k < std::size(kGridFileForms); ++k) {
-      forms += std::string(k == 0 ? "neither " : " nor ") + std::string(kGridFileForms[k].told);
+    for (const GridFileFormRow& row : kGridFileForms) {
+      if (row.detect == nullptr) continue;
+      forms += std::string(forms.empty() ? "neither " : " nor ") + std::string(row.told);
     }
     opened.error = forms + ": " + detected.found;
     return opened;

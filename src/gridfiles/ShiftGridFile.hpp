@@ -19,7 +19,8 @@
 
 namespace kestov {
 
-enum class GridFileForm { kNtv2, kGeoTiff, kNtv1, kCTable2, kGraphics, kGgxf };
+// kText: node values from text (NodeText.hpp), named by --from, never told by its bytes.
+enum class GridFileForm { kNtv2, kGeoTiff, kNtv1, kCTable2, kGraphics, kGgxf, kText };
 
 // "NTv2", "GeoTIFF", "NTv1", "CTable2", "DSAA graphics pair", "GGXF", as messages name the form.
 std::string_view GridFileFormTitle(GridFileForm form);

@@ -48,6 +48,9 @@ struct ExportOptions {
   // GGXF title and product_version; empty: the input's, else a title naming the input and 1.0.
   std::string title;
   std::string productVersion;
+  // NTv2 CREATED and UPDATED of a sub-grid whose input holds none: "YYYYMMDD", the date of
+  // SOURCE_DATE_EPOCH when set, else of the run (UTC); empty: blanks.
+  std::string ntv2Date;
 };
 
 // What every writer is told of the window it writes.

@@ -214,12 +214,12 @@ TEST(ExportRequests, RefusedWhereProjWouldReadWrongAndTakenWhereItReadsRight) {
        2,
        {"SOURCE_DATE_EPOCH: '253402300800'"},
        "253402300800"},
-      {"SOURCE_DATE_EPOCH does not concern NTv2",
+      {"SOURCE_DATE_EPOCH dates an NTv2 file too",
        degree,
        false,
        {"--to", "ntv2"},
-       0,
-       {},
+       2,
+       {"SOURCE_DATE_EPOCH: 'yesterday'"},
        "yesterday"},
   };
   for (const Case& c : cases) {
