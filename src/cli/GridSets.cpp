@@ -250,14 +250,12 @@ void WriteReport(Channels& channels, const GridSet& set, std::size_t index, cons
   } else {
     static const Layout opening(
         "(/, \" File '\", A, \"' is \", A, \", sub-grid '\", A, \"'.\","
-        " /, /, \" Number of columns =\", I5, \"    Number of rows =\", I5,"
-        " /, /, \" Latitude:   minimum =\", F8.0, \"   maximum =\", F8.0, \"  increment =\", F9.5,"
-        " /, \" Longitude:  minimum =\", F8.0, \"   maximum =\", F8.0, \"  increment =\", F9.5)");
+        " /, /, \" Number of columns =\", I5, \"    Number of rows =\", I5)");
     const std::string form(GridFileFormTitle(set.file->facts().form));
     WriteRecords(report, opening,
                  {std::string_view(set.name), std::string_view(form),
-                  std::string_view(set.subGrids()[index].name), g.nc, g.nr, g.ymin, g.ymax, g.dy,
-                  -g.xmax, -g.xmin, g.dx});
+                  std::string_view(set.subGrids()[index].name), g.nc, g.nr});
+    WriteReportExtent(report, g);
   }
   WriteShiftStatisticsTable(report, whole);
 }
