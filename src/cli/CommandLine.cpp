@@ -187,7 +187,7 @@ nlohmann::json SubGridJson(const SubGridFacts& grid, const ExtractionWindow* win
 }
 
 void WriteSubGridText(std::ostream& text, const SubGridFacts& grid, const ExtractionWindow* window,
-                      const ShiftStatistics& statistics) {
+                      std::string_view edges, const ShiftStatistics& statistics) {
   const bool seconds = grid.unit == AngleUnit::kArcSeconds;
   const char* unit = seconds ? " seconds of arc" : " degrees";
   const LatticeExtent& e = grid.extent;
@@ -199,7 +199,7 @@ void WriteSubGridText(std::ostream& text, const SubGridFacts& grid, const Extrac
        << unit << " (north-positive), spacing " << Shortest(e.latStep) << "\n"
        << "Longitudes:      " << Shortest(Edge(e.west)) << " .. " << Shortest(Edge(e.east)) << unit
        << " (east-positive), spacing " << Shortest(e.lonStep) << "\n";
-  WriteStatisticsText(text, window, statistics);
+  WriteStatisticsText(text, window, statistics, edges);
 }
 
 int Info(const Common& common, const std::string& reportName, bool json, std::ostream& out,
@@ -222,14 +222,18 @@ int Info(const Common& common, const std::string& reportName, bool json, std::os
     std::size_t index;
     GridGeometry geometry;
     ExtractionWindow window;
+    CommandWindow taken;
   };
   std::vector<Listed> listed;
   std::int64_t rows = 0;
   for (std::size_t index : chosen) {
     const GridGeometry g = TervalGeometry(set, index);
-    const ExtractionWindow window = InfoWindow(g, limits);
-    listed.push_back({index, g, window});
-    rows += InfoRows(g, window, report);
+    const CommandWindow taken =
+        CommandWindowFor({set.subGrids()[index], g, set.IsPair()},
+                         set.IsPair() ? WindowUse::kPairStatistics : WindowUse::kGridFileStatistics,
+                         nullptr, common.window);
+    listed.push_back({index, g, taken.window, taken});
+    rows += InfoRows(g, taken.window, report);
   }
   if (report) {
     if (set.IsPair()) {
@@ -265,7 +269,7 @@ int Info(const Common& common, const std::string& reportName, bool json, std::os
     } else {
       const SubGridFacts& grid = set.file->facts().subGrids[l.index];
       array.push_back(SubGridJson(grid, limits ? &w : nullptr, statistics));
-      WriteSubGridText(text, grid, limits ? &w : nullptr, statistics);
+      WriteSubGridText(text, grid, limits ? &w : nullptr, l.taken.edges, statistics);
     }
   }
   bar.Erase();
@@ -287,15 +291,15 @@ int Info(const Common& common, const std::string& reportName, bool json, std::os
   if (!common.quiet) {
     const ExtractionWindow& w = listed[0].window;
     if (set.IsPair()) {
-      err << InputText(set, 0) << ": " << EdgesText(w.south, w.north, w.west, w.east) << ", "
-          << NodesText(w);
+      err << InputText(set, 0) << ": " << listed[0].taken.edges << ", " << NodesText(w);
     } else {
       err << set.name << " (" << FormText(set) << ")";
       if (limits) {
         err << ": sub-grid '" << set.subGrids()[listed[0].index].name << "', "
-            << EdgesText(w.south, w.north, w.west, w.east) << ", " << NodesText(w);
+            << listed[0].taken.edges << ", " << NodesText(w);
       }
     }
+    err << listed[0].taken.note;
     if (report) err << "; report " << reportName << NarrowingNote(rounding);
     err << "\n";
   }
@@ -400,7 +404,9 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   const std::size_t index = SelectSubGrid(set, common.subgrid, "--to " + std::string(kind.word));
   const GridGeometry g = TervalGeometry(set, index);
   RequireColumns(kind, g);
-  const ExtractionWindow window = ConvertWindow(g, kind, limits);
+  const CommandWindow taken = CommandWindowFor({set.subGrids()[index], g, set.IsPair()},
+                                               WindowUse::kOutput, &kind, common.window);
+  const ExtractionWindow& window = taken.window;
   if (tiffText && set.IsPair()) CompleteExportOptions(exports, set.named, names.lat);
   std::string note;
   if (kind.writesImages) {
@@ -428,8 +434,8 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   CloseAll(channels);
   if (!common.quiet) {
     err << ConvertSummary(InputText(set, index), PairText(names.lat, names.lon), kind, shiftUnits,
-                          window)
-        << note << "\n";
+                          window, taken.edges)
+        << taken.note << note << "\n";
   }
   return 0;
 }
@@ -450,7 +456,7 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
   if (width < kMinPlotWidth || width > kMaxPlotWidth) {
     throw UsageError("--width: " + PlotWidthExpected());
   }
-  const std::optional<WindowLimits> limits = LimitsOf(common);
+  LimitsOf(common);  // the window is checked before any file is opened
   const PictureName picture = PictureNameFor(outputName);
   const UnitTable units;
   Channels channels(units);
@@ -459,12 +465,16 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
   const std::size_t index = SelectSubGrid(set, common.subgrid, "plot");
   const InputPair pair = PairView(set, index);
   const GridGeometry& g = pair.geometry;
-  const ExtractionWindow window = PlotWindow(g, limits);
+  const CommandWindow taken = CommandWindowFor({set.subGrids()[index], g, set.IsPair()},
+                                               WindowUse::kPicture, nullptr, common.window);
+  const ExtractionWindow& window = taken.window;
   const ShiftUnits shiftUnits = UnitsNamed(unitsName);
   const PlotRequest request{pair, window, shiftUnits, width, picture.format, picture.name};
   DrawPlot(channels, request, common.quiet);
   if (!common.quiet) {
-    err << PlotSummary(InputText(set, index), picture.name, request.format, shiftUnits, window)
+    err << PlotSummary(InputText(set, index), picture.name, request.format, shiftUnits, window,
+                       taken.edges)
+        << taken.note
         << NarrowingNote(NarrowingShift(set.subGrids()[index], g, window.firstRow, window.lastRow,
                                         window.firstColumn, window.lastColumn))
         << "\n";

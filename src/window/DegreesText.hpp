@@ -27,4 +27,12 @@ std::string EdgesText(float south, float north, float west, float east);
 // (-200 shows as "200 W").
 std::string LimitsText(float south, float north, float west, float east);
 
+// The same for a node's position in 64 bits (an NTv2 or GeoTIFF lattice): the shortest decimal
+// within four units in the last place of `value`, which the sum that placed the node may carry
+// from its rounding (-5.5 + 101 x 0.1 gives "4.6", a GeoTIFF's 55.300000000000004 "55.3"). Every
+// comparison of a limit with a 64-bit node takes that text as the node (kOnNodeDegrees).
+std::string NodeDecimalText(double value);
+std::string NodeDegreesText(double value, bool latitude);
+std::string NodeEdgesText(double south, double north, double west, double east);
+
 }  // namespace kestov

@@ -70,7 +70,7 @@ TEST(ExportRequests, RefusedWhereProjWouldReadWrongAndTakenWhereItReadsRight) {
       {"a window clear of them",
        quarter,
        true,
-       {"--to", "ntv2", "--window", "34N,34N,97W,96W"},
+       {"--to", "ntv2", "--window", "34N,34.25N,97W,96W"},
        0,
        {}},
       {"a single column, NTv2",
@@ -90,7 +90,7 @@ TEST(ExportRequests, RefusedWhereProjWouldReadWrongAndTakenWhereItReadsRight) {
        false,
        {"--to", "geotiff", "--window", "2,8,10,10"},
        2,
-       {"--window: the window 2 N..8 N, 10 E..10 E gives 1 x 5 nodes"}},
+       {"--window: the window 2 N..8 N, 10 E..10 E gives 1 x 4 nodes"}},
       // The binary layout's minimum width (24 spacings) is not the exports'.
       {"an NTv2 window of 10 degrees on a 1-degree grid",
        degree,

@@ -41,5 +41,82 @@ TEST(ProjDataGrids, ReportStatesTheNodesOfAGridOffWholeDegrees) {
   }
 }
 
+// A window that reaches past the grid is clipped to it and the clipping said; only a window that
+// shares no node with the grid is refused, naming the grid's edges.
+TEST(ProjDataGrids, WindowsPastTheGridAreClippedAndSaid) {
+  KESTOV_REQUIRE_PROJ_DATA(folder);
+  struct Case {
+    const char* grid;
+    const char* window;
+    int status;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"BETA2007.gsb", "46,50,6,10", 0,
+       "47 N..50 N, 6 E..10 E, 25 x 31 nodes; --window clipped to the grid: south 46 N to 47 N"},
+      // The New Zealand grid ends at 180 degrees: a window across it is clipped there.
+      {"nzgd2kgrid0005.gsb", "45S,40S,175E,175W", 0,
+       "45 S..40 S, 175 E..180 E, 51 x 51 nodes; --window clipped to the grid: east 175 W to 180 "
+       "E"},
+      {"BETA2007.gsb", "40,62,0,20", 0,
+       "clipped to the grid: south 40 N to 47 N, north 62 N to 55.3 N, west 0 to 5.5 E, east 20 E "
+       "to 15.66666666666667 E"},
+      {"BETA2007.gsb", "60,62,6,10", 2,
+       "kestov: --window: 60 N..62 N, 6 E..10 E shares no node with the grid, which covers 47 "
+       "N..55.3 N, 5.5 E..15.66666666666667 E\n"},
+      {"ntf_r93.gsb", "40,40.5,2,3", 2, "shares no node with the grid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.grid) + " " + c.window);
+    test::TempDir dir;
+    const test::ProcessResult run = test::RunKestovArguments(
+        dir.path(), {"info", (folder / c.grid).string(), "--window", c.window});
+    EXPECT_EQ(run.exitStatus, c.status) << run.standardError;
+    EXPECT_NE(run.standardError.find(c.said), std::string::npos) << run.standardError;
+  }
+}
+
+// The exports PROJ reads take the nodes that cover the window; the classic outputs keep the
+// window moved out to whole degrees, one beyond for binary and ASCII transfer.
+TEST(ProjDataGrids, ExportsTakeTheNodesCoveringTheWindowTheClassicOutputsWholeDegrees) {
+  KESTOV_REQUIRE_PROJ_DATA(folder);
+  const std::string nz = (folder / "nzgd2kgrid0005.gsb").string();
+  const std::string ntf = (folder / "ntf_r93.gsb").string();
+  struct Case {
+    std::string grid;
+    const char* to;
+    const char* window;
+    const char* output;
+    const char* said;  // the window of the summary line
+  };
+  const Case cases[] = {
+      {nz, "ntv2", "45S,40S,170E,175E", "o.gsb", "window 45 S..40 S, 170 E..175 E, 51 x 51 nodes"},
+      {nz, "geotiff", "45S,40S,170E,175E", "o.tif",
+       "window 45 S..40 S, 170 E..175 E, 51 x 51 nodes"},
+      // Limits between nodes go out to the nearest ones.
+      {nz, "ntv2", "44.95S,40.05S,170.05E,174.95E", "o.gsb",
+       "window 45 S..40 S, 170 E..175 E, 51 x 51 nodes"},
+      {ntf, "geotiff", "46.1,46.3,2.1,2.3", "o.tif", "window 46.1 N..46.3 N, 2.1 E..2.3 E, 3 x 3"},
+      {nz, "ascii", "45S,40S,170E,175E", "o", "window 46 S..39 S, 169 E..176 E, 71 x 71 nodes"},
+      {nz, "graphics", "45S,40S,170E,175E", "o", "window 45 S..40 S, 170 E..175 E, 51 x 51 nodes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.to) + " " + c.window);
+    test::TempDir dir;
+    const test::ProcessResult run = test::RunKestovArguments(
+        dir.path(), {"convert", c.grid, "--to", c.to, "--window", c.window, "-o", c.output});
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_NE(run.standardError.find(c.said), std::string::npos) << run.standardError;
+    if (std::string(c.output) == "o") continue;
+    // The file itself holds those nodes and no others: its whole grid is that window.
+    const std::string said = run.standardError;
+    const std::string edges = said.substr(said.find("window ") + 7);
+    const test::ProcessResult whole =
+        test::RunKestovArguments(dir.path(), {"convert", c.output, "--to", "graphics", "-o", "w"});
+    EXPECT_NE(whole.standardError.find(edges.substr(0, edges.find(" nodes"))), std::string::npos)
+        << whole.standardError;
+  }
+}
+
 }  // namespace
 }  // namespace kestov

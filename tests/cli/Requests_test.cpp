@@ -202,14 +202,14 @@ TEST(WindowFor, RefusalsNameTheProblemTheLayoutAndTheGrid) {
   const Case cases[] = {
       {sample,
        OutputKind::kAscii,
-       {30, 40, -200, -90},
-       "--window: the longitudes of 30 N..40 N, 200 W..90 W lie outside the grid; the grid "
-       "covers 20 N..50 N, 131 W..63 W"},
+       {30, 40, -200, -140},
+       "--window: 30 N..40 N, 200 W..140 W shares no node with the grid, which covers 20 N..50 "
+       "N, 131 W..63 W"},
       {sample,
        OutputKind::kGraphics,
-       {30, 40, -100, -62},
-       "--window: the longitudes of 30 N..40 N, 100 W..62 W lie outside the grid; the grid "
-       "covers 20 N..50 N, 131 W..63 W"},
+       {50.5f, 60, -100, -62},
+       "--window: 50.5 N..60 N, 100 W..62 W shares no node with the grid, which covers 20 N..50 "
+       "N, 131 W..63 W"},
       {sample,
        OutputKind::kBinary,
        {30, 40, -90, -100},
@@ -238,9 +238,9 @@ TEST(WindowFor, RefusalsNameTheProblemTheLayoutAndTheGrid) {
        "E"},
       {sample,
        OutputKind::kAscii,
-       {10, 40, -100, -90},
-       "--window: the latitudes of 10 N..40 N, 100 W..90 W lie outside the grid; the grid "
-       "covers 20 N..50 N, 131 W..63 W"},
+       {10, 19.75f, -100, -90},
+       "--window: 10 N..19.75 N, 100 W..90 W shares no node with the grid, which covers 20 N..50 "
+       "N, 131 W..63 W"},
       {fine,
        OutputKind::kAscii,
        {-80, 76.25f, -100, -90},
