@@ -158,12 +158,6 @@ void RefuseFolderName(const std::string& option, const std::string& name, const 
 // An edge at 0 shown as 0: an NTv2 edge of 0 (positive west) is -0 east-positive.
 double Edge(double v) { return v == 0 ? 0.0 : v; }
 
-std::string Shortest(double v) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, v);
-  return std::string(text, result.ptr);
-}
-
 // One sub-grid of a grid file in info's JSON and text.
 nlohmann::json SubGridJson(const SubGridFacts& grid, const ExtractionWindow* window,
                            const ShiftStatistics& statistics) {
@@ -191,14 +185,23 @@ void WriteSubGridText(std::ostream& text, const SubGridFacts& grid, const Extrac
   const bool seconds = grid.unit == AngleUnit::kArcSeconds;
   const char* unit = seconds ? " seconds of arc" : " degrees";
   const LatticeExtent& e = grid.extent;
+  // The file's own unit, then degrees with hemisphere letters, as --window takes them: each in
+  // the shortest form that names the same node when typed back.
+  const LatticeExtent d = ExtentInDegrees(grid);
   text << "\nSub-grid:        " << grid.name
        << " (parent: " << (grid.parent.empty() ? std::string("none") : grid.parent) << ")\n"
        << "Columns x rows:  " << grid.columns << " x " << grid.rows << " ("
        << grid.columns * grid.rows << " nodes)\n"
-       << "Latitudes:       " << Shortest(Edge(e.south)) << " .. " << Shortest(Edge(e.north))
-       << unit << " (north-positive), spacing " << Shortest(e.latStep) << "\n"
-       << "Longitudes:      " << Shortest(Edge(e.west)) << " .. " << Shortest(Edge(e.east)) << unit
-       << " (east-positive), spacing " << Shortest(e.lonStep) << "\n";
+       << "Latitudes:       " << NodeDecimalText(Edge(e.south)) << " .. "
+       << NodeDecimalText(Edge(e.north)) << unit << " (north-positive), spacing "
+       << NodeDecimalText(e.latStep) << "; " << NodeDegreesText(d.south, true) << ".."
+       << NodeDegreesText(d.north, true) << ", spacing " << NodeDecimalText(d.latStep)
+       << " degrees\n"
+       << "Longitudes:      " << NodeDecimalText(Edge(e.west)) << " .. "
+       << NodeDecimalText(Edge(e.east)) << unit << " (east-positive), spacing "
+       << NodeDecimalText(e.lonStep) << "; " << NodeDegreesText(d.west, false) << ".."
+       << NodeDegreesText(d.east, false) << ", spacing " << NodeDecimalText(d.lonStep)
+       << " degrees\n";
   WriteStatisticsText(text, window, statistics, edges);
 }
 

@@ -118,5 +118,57 @@ TEST(ProjDataGrids, ExportsTakeTheNodesCoveringTheWindowTheClassicOutputsWholeDe
   }
 }
 
+// The degrees between "; " and ", spacing" of info's line that begins with `label`.
+std::string PrintedDegrees(const std::string& info, const std::string& label) {
+  const std::size_t line = info.find(label);
+  const std::size_t from = info.find("; ", line) + 2;
+  const std::string range = info.substr(from, info.find(", spacing", from) - from);
+  const std::size_t dots = range.find("..");
+  return range.substr(0, dots) + "," + range.substr(dots + 2);
+}
+
+// info prints a grid file's edges in degrees beside its own unit, each in the shortest form
+// that names the same node: typed back as a window, they give the whole grid, nothing clipped.
+// Numbers that cannot be degrees are said to look like seconds of arc.
+TEST(ProjDataGrids, PrintedEdgesTypedBackAreTheWholeGrid) {
+  KESTOV_REQUIRE_PROJ_DATA(folder);
+  test::TempDir dir;
+  const test::ProcessResult tif = test::RunKestovArguments(
+      dir.path(), {"convert", (folder / "BETA2007.gsb").string(), "--to", "geotiff", "-o", "b"});
+  ASSERT_EQ(tif.exitStatus, 0) << tif.standardError;
+  struct Case {
+    std::string grid;
+    const char* nodes;
+  };
+  const Case cases[] = {
+      {(folder / "BETA2007.gsb").string(), "62 x 84 nodes"},
+      {(dir / "b.tif").string(), "62 x 84 nodes"},
+      {(folder / "CHENYX06.gsb").string(), "661 x 313 nodes"},
+      {(folder / "nzgd2kgrid0005.gsb").string(), "141 x 141 nodes"},
+      {(folder / "ntf_r93.gsb").string(), "156 x 111 nodes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.grid);
+    const test::ProcessResult info = test::RunKestovArguments(dir.path(), {"info", c.grid});
+    ASSERT_EQ(info.exitStatus, 0) << info.standardError;
+    EXPECT_EQ(info.standardOutput.find("00000000"), std::string::npos) << info.standardOutput;
+    const std::string window = PrintedDegrees(info.standardOutput, "Latitudes:") + "," +
+                               PrintedDegrees(info.standardOutput, "Longitudes:");
+    SCOPED_TRACE(window);
+    const test::ProcessResult back =
+        test::RunKestovArguments(dir.path(), {"info", c.grid, "--window", window});
+    ASSERT_EQ(back.exitStatus, 0) << back.standardError;
+    EXPECT_NE(back.standardError.find(c.nodes), std::string::npos) << back.standardError;
+    EXPECT_EQ(back.standardError.find("clipped"), std::string::npos) << back.standardError;
+  }
+  const test::ProcessResult seconds = test::RunKestovArguments(
+      dir.path(),
+      {"info", (folder / "BETA2007.gsb").string(), "--window", "169200,199080,19800,56400"});
+  EXPECT_EQ(seconds.exitStatus, 2);
+  EXPECT_EQ(seconds.standardError,
+            "kestov: --window: the south limit '169200' is beyond 360 degrees; it looks like "
+            "seconds of arc (47 degrees)\n");
+}
+
 }  // namespace
 }  // namespace kestov
