@@ -25,6 +25,7 @@
 #include "textrec/Utf8Text.hpp"
 #include "window/DegreesText.hpp"
 #include "window/GridLongitudes.hpp"
+#include "window/WindowRule.hpp"
 
 namespace kestov::cli {
 namespace {
@@ -63,11 +64,24 @@ std::string Nodes(std::int64_t count) {
   return std::to_string(count) + (count == 1 ? " node" : " nodes");
 }
 
-std::string PositionText(double latitude, double longitude) {
-  return DegreesText(latitude, true) + ", " + DegreesText(longitude, false);
+// Positions on a grid printed in its own precision: a pair's 32-bit nodes as 32-bit values, a
+// grid file's 64-bit nodes in their own shortest form.
+std::string DegreesOn(const DiffInput& grid, double value, bool latitude) {
+  return grid.set.IsPair() ? DegreesText(static_cast<float>(value), latitude)
+                           : NodeDegreesText(value, latitude);
 }
 
-void WriteAxis(std::ostream& out, const char* title, const AxisDifferences& axis) {
+std::string EdgesOn(const DiffInput& grid, double south, double north, double west, double east) {
+  return DegreesOn(grid, south, true) + ".." + DegreesOn(grid, north, true) + ", " +
+         DegreesOn(grid, west, false) + ".." + DegreesOn(grid, east, false);
+}
+
+std::string PositionText(const DiffInput& a, double latitude, double longitude) {
+  return DegreesOn(a, latitude, true) + ", " + DegreesOn(a, longitude, false);
+}
+
+void WriteAxis(std::ostream& out, const DiffInput& a, const char* title,
+               const AxisDifferences& axis) {
   out << title << " shifts, B - A (seconds of arc; metres on GRS 80 at the node):\n";
   if (!axis.largest) {
     out << "  no node where both hold numbers\n";
@@ -75,8 +89,8 @@ void WriteAxis(std::ostream& out, const char* title, const AxisDifferences& axis
     const AxisDifferences::Largest& l = *axis.largest;
     out << "  largest  " << Short(l.difference) << " (" << Short(l.metres) << " m)";
     if (l.difference != 0) {
-      out << " at " << PositionText(l.latitude, l.longitude) << " (row " << l.row + 1 << ", column "
-          << l.column + 1 << " of A): A " << Short(l.a) << ", B " << Short(l.b);
+      out << " at " << PositionText(a, l.latitude, l.longitude) << " (row " << l.row + 1
+          << ", column " << l.column + 1 << " of A): A " << Short(l.a) << ", B " << Short(l.b);
     }
     out << "\n"
         << "  mean     " << Short(axis.mean) << " (" << Short(axis.meanMetres) << " m)\n"
@@ -88,24 +102,26 @@ void WriteAxis(std::ostream& out, const char* title, const AxisDifferences& axis
 double East(const SubGrid& g) { return g.Longitude(g.columns - 1); }
 double North(const SubGrid& g) { return g.Latitude(g.rows - 1); }
 
-std::string LatticeText(const SubGrid& g) {
-  return EdgesText(g.south, North(g), g.west, East(g)) + ", rows " + Short(g.latSpacing) +
-         " and columns " + Short(g.lonSpacing) + " degrees apart";
+std::string LatticeText(const DiffInput& grid) {
+  const SubGrid& g = grid.lattice();
+  const auto spacing = [&](double v) { return grid.set.IsPair() ? Short(v) : NodeDecimalText(v); };
+  return EdgesOn(grid, g.south, North(g), g.west, East(g)) + ", rows " + spacing(g.latSpacing) +
+         " and columns " + spacing(g.lonSpacing) + " degrees apart";
 }
 
 void WriteText(std::ostream& out, const DiffInput& a, const DiffInput& b, const GridComparison& c,
                double tolerance) {
   const SubGrid& la = a.lattice();
   const NodeRange& n = c.nodes;
-  out << "A:          " << a.description << ": " << LatticeText(la) << "\n"
-      << "B:          " << b.description << ": " << LatticeText(b.lattice()) << "\n"
+  out << "A:          " << a.description << ": " << LatticeText(a) << "\n"
+      << "B:          " << b.description << ": " << LatticeText(b) << "\n"
       << "Lattices:   "
       << (c.sameLattice ? "the same; compared node by node"
                         : "different; B interpolated bilinearly at A's nodes")
       << "\n"
       << "Window:     "
-      << EdgesText(la.Latitude(n.firstRow), la.Latitude(n.lastRow), la.Longitude(n.firstColumn),
-                   la.Longitude(n.lastColumn))
+      << EdgesOn(a, la.Latitude(n.firstRow), la.Latitude(n.lastRow), la.Longitude(n.firstColumn),
+                 la.Longitude(n.lastColumn))
       << " (rows " << n.firstRow + 1 << "-" << n.lastRow + 1 << ", columns " << n.firstColumn + 1
       << "-" << n.lastColumn + 1 << " of A)\n"
       << "Nodes:      " << c.compared << " compared, " << c.outside << " outside B";
@@ -113,8 +129,8 @@ void WriteText(std::ostream& out, const DiffInput& a, const DiffInput& b, const 
   out << "\n"
       << "Tolerance:  " << Short(tolerance) << " seconds of arc; " << Nodes(c.beyond)
       << (c.beyond == 1 ? " differs" : " differ") << " by more\n";
-  WriteAxis(out, "Latitude", c.latitude);
-  WriteAxis(out, "Longitude", c.longitude);
+  WriteAxis(out, a, "Latitude", c.latitude);
+  WriteAxis(out, a, "Longitude", c.longitude);
   for (const Finding& f : c.findings) out << f.text << "\n";
 }
 
@@ -201,7 +217,8 @@ void DeclareDiffOptions(CLI::App& command, DiffOptions& options) {
   diff->add_option("--subgrid", options.subGrid,
                    "the sub-grid of an NTv2 or GeoTIFF input (needed where it has several)");
   diff->add_option("--tolerance", options.tolerance,
-                   "seconds of arc a difference may reach (default 0: any difference counts)");
+                   "seconds of arc a difference may reach (default 0: any difference that 32-bit "
+                   "values can hold counts)");
   diff->add_option("--plot", options.plot,
                    "also draw the differences as a picture, FILE.png or FILE.svg");
   diff->add_flag("--json", options.json, "print one JSON object instead of text");
@@ -214,7 +231,9 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
                      " is not a finite number of seconds of arc, at least 0");
   }
   const bool windowed = !options.window.empty();
-  WindowLimits limits = windowed ? ParseWindow(options.window) : WindowLimits{};
+  // The limits in both precisions: they are compared with A's nodes in A's own.
+  const WindowLimits limits32 = windowed ? ParseWindow(options.window) : WindowLimits{};
+  WindowDegrees limits = windowed ? ParseWindowDegrees(options.window) : WindowDegrees{};
   // A west limit east of the east limit may cross 180 degrees: that is known once A is open.
   if (windowed && limits.south > limits.north) throw UsageError(kNotInOrder);
 
@@ -239,31 +258,34 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
   if (windowed) {
     // Longitudes as A numbers them, across 180 degrees where A runs beyond it (175, -175 on a
     // grid from 165 to 185 is 175 to 185), as the other commands take them.
-    GridGeometry onA;
-    onA.xmin = static_cast<float>(a.lattice().west);
-    onA.xmax = static_cast<float>(East(a.lattice()));
-    const AxisEdges placed = LongitudesOnGrid(onA, {limits.west, limits.east});
-    limits.west = placed.low;
-    limits.east = placed.high;
+    if (a.set.IsPair()) limits = {limits32.south, limits32.north, limits32.west, limits32.east};
+    const LongitudeLimits placed =
+        LongitudesOverGrid(a.lattice().west, East(a.lattice()), {limits.west, limits.east});
+    limits.west = placed.west;
+    limits.east = placed.east;
     if (limits.west > limits.east) throw UsageError(kNotInOrder);
-    const std::optional<NodeRange> inside =
-        NodesInside(a.lattice(), {limits.south, limits.north, limits.west, limits.east});
-    if (!inside) {
+    // A's nodes that cover the window, compared with it in A's own precision.
+    const SubGrid& la = a.lattice();
+    const std::optional<CoveredNodes> rows = CoveringNodes(
+        {la.south, la.latSpacing, la.rows, a.set.IsPair()}, limits.south, limits.north);
+    const std::optional<CoveredNodes> columns = CoveringNodes(
+        {la.west, la.lonSpacing, la.columns, a.set.IsPair()}, limits.west, limits.east);
+    if (!rows || !columns) {
       const SubGrid& g = a.lattice();
       throw UsageError(
-          "--window: " + EdgesText(limits.south, limits.north, limits.west, limits.east) +
-          " holds no node of A, which covers " + EdgesText(g.south, North(g), g.west, East(g)));
+          "--window: " + EdgesOn(a, limits.south, limits.north, limits.west, limits.east) +
+          " holds no node of A, which covers " + EdgesOn(a, g.south, North(g), g.west, East(g)));
     }
-    request.nodes = *inside;
+    request.nodes = {rows->first, rows->last, columns->first, columns->last};
   }
 
   if (NodesInsideB(a.lattice(), request.nodes, b.lattice()) == 0) {
     const SubGrid& ga = a.lattice();
     const SubGrid& gb = b.lattice();
     throw UsageError(std::string(windowed ? "--window" : "B") + ": B, " +
-                     EdgesText(gb.south, North(gb), gb.west, East(gb)) +
+                     EdgesOn(b, gb.south, North(gb), gb.west, East(gb)) +
                      ", covers none of A's nodes" + (windowed ? " in the window" : "") +
-                     " (A: " + EdgesText(ga.south, North(ga), ga.west, East(ga)) + ")");
+                     " (A: " + EdgesOn(a, ga.south, North(ga), ga.west, East(ga)) + ")");
   }
 
   if (picture) {

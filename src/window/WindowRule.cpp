@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kestov {
 
@@ -28,7 +29,15 @@ double AxisLattice::Node(std::int64_t k) const {
 namespace {
 
 bool OnNode(const AxisLattice& axis, double limit, double node) {
-  if (axis.float32) return static_cast<float>(limit) == static_cast<float>(node);
+  if (axis.float32) {
+    // The same 32-bit value or the next one either way: a lattice whose 32-bit edge and spacing
+    // were rounded from a finer one places its nodes within one step of the decimal they stand
+    // for (-5.5 + 76 x 0.1f is 2.1000001, one step above 2.1).
+    const auto l = static_cast<float>(limit);
+    const auto n = static_cast<float>(node);
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    return l == n || std::nextafter(l, kInf) == n || std::nextafter(l, -kInf) == n;
+  }
   return std::fabs(limit - node) <= kOnNodeDegrees;
 }
 

@@ -34,8 +34,9 @@ enum class WindowUse {
 // The rule of a use; `kind` is convert's output kind (for kOutput).
 WindowRule RuleOf(WindowUse use, const OutputKindRow* kind = nullptr);
 
-// A limit names a node of a 64-bit lattice when it lies this close to it (degrees); a 32-bit
-// lattice's nodes are named by the limit rounded to 32 bits, exactly.
+// A limit names a node of a 64-bit lattice when it lies this close to it (degrees); a node of a
+// 32-bit lattice when the limit rounded to 32 bits is the node's value or the next one either
+// way.
 inline constexpr double kOnNodeDegrees = 1e-9;
 
 // One axis of a lattice: the position of node 0, the spacing and the count (degrees).

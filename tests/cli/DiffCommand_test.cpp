@@ -254,7 +254,8 @@ TEST(DiffCommand, SubGridsAreChosenByName) {
       {{"--subgrid", "CHILD1", "a", "a"}, 2, "--subgrid: neither A nor B"},
       {{"a", "child.gsb"},
        2,
-       "B: B, 50.016666 N..50.033333 N, 10.016666 E..10.033334 E, covers none of A's nodes (A: "
+       "B: B, 50.01666666666667 N..50.0333333333333 N, 10.01666666666667 E..10.03333333333333 E, "
+       "covers none of A's nodes (A: "
        "30 N..35 N, 105 W..99 W)"},
       {{"a", "a.txt"}, 1, "KESTOV: read failed on file 'a.txt': neither an NTv2 file"},
   };

@@ -170,5 +170,76 @@ TEST(ProjDataGrids, PrintedEdgesTypedBackAreTheWholeGrid) {
             "seconds of arc (47 degrees)\n");
 }
 
+// A grid and its TERVAL pair (the same lattice through 32-bit edges) are the same lattice and
+// their nodes the same nodes: nothing differs, nothing lies outside.
+TEST(ProjDataGrids, DiffOfAGridAndItsPairFindsTheSameLattice) {
+  KESTOV_REQUIRE_PROJ_DATA(folder);
+  struct Case {
+    const char* grid;
+    std::vector<std::string> window;  // of the pair exported
+    bool sameLattice;
+  };
+  const Case cases[] = {
+      {"BETA2007.gsb", {}, true},
+      {"CHENYX06.gsb", {}, true},
+      {"CHENYX06.gsb", {"--window", "46,47,7,9"}, false},
+      {"nzgd2kgrid0005.gsb", {"--window", "45S,40S,170E,175E"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.grid);
+    test::TempDir dir;
+    const std::string grid = (folder / c.grid).string();
+    std::vector<std::string> convert = {"convert", grid, "--to", "binary", "-o", "kb"};
+    convert.insert(convert.end(), c.window.begin(), c.window.end());
+    ASSERT_EQ(test::RunKestovArguments(dir.path(), convert).exitStatus, 0);
+    // A window of the grid leaves the grid's other nodes outside it: only the pair is A then.
+    std::vector<std::pair<std::string, std::string>> pairs = {{"kb.las", grid}};
+    if (c.sameLattice) pairs.emplace_back(grid, "kb.las");
+    for (const auto& [a, b] : pairs) {
+      SCOPED_TRACE(a + " against " + b);
+      const test::ProcessResult diff = test::RunKestovArguments(dir.path(), {"diff", a, b});
+      EXPECT_EQ(diff.exitStatus, 0) << diff.standardOutput;
+      EXPECT_NE(diff.standardOutput.find(", 0 outside B\n"), std::string::npos)
+          << diff.standardOutput;
+      if (c.sameLattice) {
+        EXPECT_NE(diff.standardOutput.find("Lattices:   the same; compared node by node"),
+                  std::string::npos)
+            << diff.standardOutput;
+      }
+    }
+  }
+}
+
+// diff --window compares its limits with a grid file's nodes in 64 bits and prints the nodes'
+// edges in their own shortest form.
+TEST(ProjDataGrids, DiffWindowsTakeTheNodesAtTheirLimits) {
+  KESTOV_REQUIRE_PROJ_DATA(folder);
+  const std::string ntf = (folder / "ntf_r93.gsb").string();
+  test::TempDir dir;
+  ASSERT_EQ(test::RunKestovArguments(dir.path(), {"convert", ntf, "--to", "binary", "-o", "pair"})
+                .exitStatus,
+            0);
+  struct Case {
+    std::string a;
+    const char* window;
+    const char* said;
+  };
+  const Case cases[] = {
+      {ntf, "46.1,46.3,2.1,2.3", "Window:     46.1 N..46.3 N, 2.1 E..2.3 E"},
+      {ntf, "46.1,46.3,2.1,2.3", "Nodes:      9 compared"},
+      {ntf, "46.2,46.2,2.2,2.2", "Nodes:      1 compared"},
+      {ntf, "46,47,4.6,5", "Window:     46 N..47 N, 4.6 E..5 E"},
+      {"pair.las", "46.1,46.3,2.1,2.3", "Nodes:      9 compared"},
+      {"pair.las", "46.2,46.2,2.2,2.2", "Nodes:      1 compared"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a + " " + c.window);
+    const test::ProcessResult diff =
+        test::RunKestovArguments(dir.path(), {"diff", c.a, ntf, "--window", c.window});
+    EXPECT_EQ(diff.exitStatus, 0) << diff.standardError;
+    EXPECT_NE(diff.standardOutput.find(c.said), std::string::npos) << diff.standardOutput;
+  }
+}
+
 }  // namespace
 }  // namespace kestov
