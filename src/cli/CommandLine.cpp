@@ -472,7 +472,14 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
                                                WindowUse::kPicture, nullptr, common.window);
   const ExtractionWindow& window = taken.window;
   const ShiftUnits shiftUnits = UnitsNamed(unitsName);
-  const PlotRequest request{pair, window, shiftUnits, width, picture.format, picture.name};
+  // A grid file's nodes are titled in their own 64-bit positions, a pair's in its header's.
+  const PlotRequest request{pair,
+                            window,
+                            shiftUnits,
+                            width,
+                            picture.format,
+                            picture.name,
+                            set.IsPair() ? std::string_view() : std::string_view(taken.edges)};
   DrawPlot(channels, request, common.quiet);
   if (!common.quiet) {
     err << PlotSummary(InputText(set, index), picture.name, request.format, shiftUnits, window,

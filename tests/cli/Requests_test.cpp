@@ -8,6 +8,7 @@
 
 #include "cli/Tables.hpp"
 #include "input/HeaderCheck.hpp"
+#include "window/ChooseWindow.hpp"
 #include "window/DegreesText.hpp"
 #include "window/GridLongitudes.hpp"
 
@@ -255,6 +256,61 @@ TEST(WindowFor, RefusalsNameTheProblemTheLayoutAndTheGrid) {
     } catch (const UsageError& e) {
       EXPECT_EQ(std::string(e.what()), c.message);
     }
+  }
+}
+
+}  // namespace
+}  // namespace kestov::cli
+
+namespace kestov::cli {
+namespace {
+
+// A grid file's window is named by its 64-bit nodes in their own shortest form, where its 32-bit
+// TERVAL view would name them "4.6000004 E"; a pair's by its 32-bit nodes.
+TEST(CommandWindowFor, NamesTheNodesInTheGridsOwnPrecision) {
+  SubGrid france;  // the lattice of ntf_r93.gsb, in seconds of arc as its file holds it
+  france.south = 147600.0 / 3600;
+  france.west = -19800.0 / 3600;
+  france.latSpacing = france.lonSpacing = 360.0 / 3600;
+  france.rows = 111;
+  france.columns = 156;
+  france.north = france.Latitude(110);
+  france.east = france.Longitude(155);
+  GridGeometry g;
+  ASSERT_EQ(NarrowToTerval(france, g), NarrowingProblem::kNone);
+  const ExtractionWindow w32 = WindowFromEdges(g, {46, 47}, {4.6f, 5});
+  ASSERT_EQ(w32.firstColumn, 102);
+  EXPECT_EQ(DegreesText(static_cast<float>(LatticePosition(g.xmin, g.dx, w32.firstColumn)), false),
+            "4.6000004 E");
+  // The same nodes as a TERVAL pair of it holds them: its 32-bit header widened.
+  SubGrid pair = france;
+  pair.south = g.ymin;
+  pair.west = g.xmin;
+  pair.latSpacing = g.dy;
+  pair.lonSpacing = g.dx;
+  struct Case {
+    WindowUse use;
+    bool float32;
+    const char* window;
+    const char* edges;
+  };
+  const Case cases[] = {
+      {WindowUse::kPicture, false, "46,47,4.6,5", "46 N..47 N, 4.6 E..5 E"},
+      {WindowUse::kGridFileStatistics, false, "46.05,46.95,4.65,4.95", "46 N..47 N, 4.6 E..5 E"},
+      {WindowUse::kOutput, false, "46,47,4.6,5", "46 N..47 N, 4.6 E..5 E"},
+      {WindowUse::kPicture, true, "46,47,4.6,5", "46 N..47 N, 4.6000004 E..5 E"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edges);
+    const CommandWindow taken = CommandWindowFor(
+        {c.float32 ? pair : france, g, c.float32}, c.use,
+        c.use == WindowUse::kOutput ? &CommandLineOutput(OutputKind::kNtv2) : nullptr, c.window);
+    EXPECT_EQ(taken.edges, c.edges);
+    EXPECT_EQ(taken.window.firstColumn, 102);
+    EXPECT_EQ(taken.window.lastColumn, 106);
+    EXPECT_EQ(taken.window.firstRow, 51);
+    EXPECT_EQ(taken.window.lastRow, 61);
+    EXPECT_EQ(taken.note, "");
   }
 }
 

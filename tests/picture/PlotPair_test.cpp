@@ -97,7 +97,7 @@ Drawn Draw(const test::TempDir& run, const Pair& pair, int width,
   Drawn drawn;
   drawn.window = window(input.geometry);
   const std::string name = (run / "out.png").string();
-  const PlotRequest request{input, drawn.window, units, width, PlotFormat::kPng, name};
+  const PlotRequest request{input, drawn.window, units, width, PlotFormat::kPng, name, {}};
   drawn.layout = PlotPair(channels, request, nullptr);
   for (std::int32_t unit : {table.inLat, table.inLon, table.outLat}) channels[unit].Close();
   drawn.picture = Decode(run / "out.png");
