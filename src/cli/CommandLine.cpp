@@ -484,10 +484,7 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
   if (!common.quiet) {
     err << PlotSummary(InputText(set, index), picture.name, request.format, shiftUnits, window,
                        taken.edges)
-        << taken.note
-        << NarrowingNote(NarrowingShift(set.subGrids()[index], g, window.firstRow, window.lastRow,
-                                        window.firstColumn, window.lastColumn))
-        << "\n";
+        << taken.note << "\n";
   }
   return 0;
 }
@@ -753,6 +750,12 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
 
 int RunCommandLine(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
                    std::ostream& err) {
+  // Every message of the command line, refusals and failures alike, begins so; the dialogue's
+  // prefix is back once the command ends (a test may run both in one process).
+  struct Prefix {
+    Prefix() { SetMessagePrefix("kestov: "); }
+    ~Prefix() { SetMessagePrefix("KESTOV: "); }
+  } prefix;
   CLI::App app{
       "KESTOV: datum-shift grid pairs (latitude and longitude shifts in seconds of arc).\n"
       "Without arguments kestov runs its interactive dialogue.",

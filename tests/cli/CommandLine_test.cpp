@@ -400,7 +400,7 @@ TEST(CommandLine, HelpAndVersion) {
     command.append(" ").append(arguments).append(" >/dev/full");
     const ProcessResult full = RunCommand(run.path(), command);
     EXPECT_EQ(full.exitStatus, 1);
-    EXPECT_EQ(full.standardError, "KESTOV: write failed on the standard output\n");
+    EXPECT_EQ(full.standardError, "kestov: write failed on the standard output\n");
   }
 }
 

@@ -257,7 +257,7 @@ TEST(DiffCommand, SubGridsAreChosenByName) {
        "B: B, 50.01666666666667 N..50.0333333333333 N, 10.01666666666667 E..10.03333333333333 E, "
        "covers none of A's nodes (A: "
        "30 N..35 N, 105 W..99 W)"},
-      {{"a", "a.txt"}, 1, "KESTOV: read failed on file 'a.txt': neither an NTv2 file"},
+      {{"a", "a.txt"}, 1, "kestov: read failed on file 'a.txt': neither an NTv2 file"},
   };
   WriteInputPair(InputForm::kBinary, run / "a", kHeaderA, ShiftsA);
   WriteFileBytes(run / "a.txt", "NUM_ORED is not a grid\n");

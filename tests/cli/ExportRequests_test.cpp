@@ -53,14 +53,14 @@ TEST(ExportRequests, RefusedWhereProjWouldReadWrongAndTakenWhereItReadsRight) {
        true,
        {"--to", "ntv2"},
        1,
-       {"write failed on file 'out.gsb'", "NaN or infinite", "2 nodes",
+       {"kestov: refused 'out.gsb'", "NaN or infinite", "2 nodes",
         "the first at column 5, row 3 of the pair: 30.5 N, 99 W"}},
       {"the same in a GeoTIFF window",
        quarter,
        true,
        {"--to", "geotiff"},
        1,
-       {"write failed on file 'out.tif': a GeoTIFF file", "2 nodes", "column 5, row 3"}},
+       {"kestov: refused 'out.tif': a GeoTIFF file", "2 nodes", "column 5, row 3"}},
       {"only the infinity in the window",
        quarter,
        true,
@@ -251,7 +251,8 @@ TEST(ExportRequests, AGridFileHoldingNaNIsNotExported) {
         RunKestovArguments(run.path(), {"convert", "nan.gsb", "--to", kind, "-o", "out"});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_NE(result.standardError.find("cannot hold shifts that are NaN or infinite (1 node, "
-                                        "the first at column 6, row 1 of sub-grid 'PARENT1')"),
+                                        "the first at column 6, row 1 of sub-grid 'PARENT1': 50 N, "
+                                        "10.08333333333333 E)"),
               std::string::npos)
         << result.standardError;
     EXPECT_EQ(NamesIn(run.path()), std::set<std::string>{"nan.gsb"});

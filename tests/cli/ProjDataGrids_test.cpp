@@ -241,5 +241,37 @@ TEST(ProjDataGrids, DiffWindowsTakeTheNodesAtTheirLimits) {
   }
 }
 
+// Messages: the rounding note only where a 32-bit output is written, at two significant digits
+// with its size in millimetres; every message of the command line begins "kestov:".
+TEST(ProjDataGrids, MessagesSayWhatIsRefusedAndTheRoundingOnlyWhereItMatters) {
+  KESTOV_REQUIRE_PROJ_DATA(folder);
+  const std::string ch = (folder / "CHENYX06.gsb").string();
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    const char* said;     // in stderr
+    const char* notSaid;  // nowhere in stderr
+  };
+  const Case cases[] = {
+      {{"convert", ch, "--to", "report", "-o", "r"},
+       0,
+       "; edges and spacings rounded to 32-bit reals move nodes by up to 6.4e-07 degrees (72 mm)\n",
+       "6.442268656314809e-07"},
+      {{"plot", ch, "-o", "p.png", "--width", "320"}, 0, "(PNG picture", "rounded to 32-bit"},
+      {{"convert", ch, "--to", "geotiff", "-o", "t"}, 0, "(GeoTIFF)", "rounded to 32-bit"},
+      {{"info", "missing.gsb"}, 2, "kestov: PAIR: no pair named 'missing.gsb'", "KESTOV"},
+      {{"info", "bad.gsb"}, 1, "kestov: read failed on file 'bad.gsb'", "KESTOV"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " " + c.arguments[1]);
+    test::TempDir dir;
+    test::WriteFileBytes(dir / "bad.gsb", "NUM_OREC but nothing more");
+    const test::ProcessResult run = test::RunKestovArguments(dir.path(), c.arguments);
+    EXPECT_EQ(run.exitStatus, c.status) << run.standardError;
+    EXPECT_NE(run.standardError.find(c.said), std::string::npos) << run.standardError;
+    EXPECT_EQ(run.standardError.find(c.notSaid), std::string::npos) << run.standardError;
+  }
+}
+
 }  // namespace
 }  // namespace kestov

@@ -619,7 +619,7 @@ TEST(Plot, FileSizeLimitFailsTheWrite) {
       test::RunCommand(run.path(), std::string("ulimit -f 20; exec timeout 30 '") + KESTOV_BINARY +
                                        "' plot kerno -o out.png");
   EXPECT_EQ(limited.exitStatus, 1);
-  EXPECT_EQ(limited.standardError, "KESTOV: write failed on file 'out.png': File too large\n");
+  EXPECT_EQ(limited.standardError, "kestov: write failed on file 'out.png': File too large\n");
   EXPECT_EQ(test::NamesIn(run.path()), before);
 }
 
