@@ -41,10 +41,12 @@ Real ParseLimit(std::string_view typed, bool latitude, const char* which) {
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text.back())));
     const bool ofLatitude = letter == 'N' || letter == 'S';
     const bool ofLongitude = letter == 'E' || letter == 'W';
-    // A letter only after a digit or a point: "nan" or "inf" are words, not hemispheres.
+    // A letter only after a digit, a point or a mark of minutes or seconds: "nan" or "inf"
+    // are words, not hemispheres.
+    const auto before = text.size() > 1 ? static_cast<unsigned char>(text[text.size() - 2]) : 0;
     const bool afterNumber =
-        text.size() > 1 && (std::isdigit(static_cast<unsigned char>(text[text.size() - 2])) ||
-                            text[text.size() - 2] == '.' || text[text.size() - 2] == ' ');
+        text.size() > 1 && (std::isdigit(before) || before == '.' || before == ' ' ||
+                            before == '\'' || before == '"' || before >= 0x80);
     if (afterNumber && (latitude ? ofLatitude : ofLongitude)) {
       sign = letter == 'S' || letter == 'W' ? -1 : 1;
       text = Trim(text.substr(0, text.size() - 1));
@@ -64,8 +66,19 @@ Real ParseLimit(std::string_view typed, bool latitude, const char* which) {
   if (begin != end && *begin == '+') ++begin;
   const auto result = std::from_chars(begin, end, value);
   if (text.empty() || result.ec != std::errc() || result.ptr != end || !std::isfinite(value)) {
-    throw UsageError(std::string("--window: the ") + which + " '" + std::string(limit) +
-                     "' is not a number of decimal degrees");
+    // Degrees, minutes and seconds: 45d28'30", 45°28'30", 45:28:30.
+    std::string_view unsigned_ = text;
+    const bool negative = !unsigned_.empty() && unsigned_.front() == '-';
+    if (!unsigned_.empty() && (unsigned_.front() == '-' || unsigned_.front() == '+')) {
+      unsigned_.remove_prefix(1);
+    }
+    const std::optional<double> sexagesimal = SexagesimalDegrees(unsigned_);
+    if (!sexagesimal) {
+      throw UsageError(std::string("--window: the ") + which + " '" + std::string(limit) +
+                       "' is not a number of degrees (decimal, or degrees, minutes and seconds "
+                       "as 45d28'30\")");
+    }
+    value = static_cast<Real>(negative ? -*sexagesimal : *sexagesimal);
   }
   // No position lies beyond a turn: such a number is most likely seconds of arc, as info
   // prints a grid file's edges beside its degrees.
@@ -99,11 +112,14 @@ Limits ParseWindowAs(std::string_view text) {
           ParseLimit<Real>(parts[3], false, "east limit")};
 }
 
-std::string_view ProblemText(LimitProblem problem) {
+// `equal`: the two limits are the same number.
+std::string_view ProblemText(LimitProblem problem, bool equal = false) {
   switch (problem) {
     case LimitProblem::kOutOfBounds:
       return "lie outside the grid";
     case LimitProblem::kOrder:
+      if (equal)
+        return "are equal: a window needs two nodes each way (the minimum below the maximum)";
       return "are not in order (the minimum must be less than the maximum)";
     case LimitProblem::kTooNarrow:
       return "are too close together";
@@ -344,8 +360,8 @@ CommandWindow WindowFor(const GridGeometry& geometry, const OutputKindRow& kind,
   }
   const LimitCheck lat = CheckLatitudeLimits(geometry, kind, {typed.south, typed.north});
   if (lat.problem != LimitProblem::kNone) {
-    std::string message =
-        "--window: the latitudes of " + shown + " " + std::string(ProblemText(lat.problem));
+    std::string message = "--window: the latitudes of " + shown + " " +
+                          std::string(ProblemText(lat.problem, asTyped.south == asTyped.north));
     if (lat.problem == LimitProblem::kTooManyRows) {
       message += " for the " + std::string(kind.title) + " layout (" + std::to_string(lat.count) +
                  ", at most " + std::to_string(kind.maxCount) + ")";
@@ -354,8 +370,8 @@ CommandWindow WindowFor(const GridGeometry& geometry, const OutputKindRow& kind,
   }
   const LimitCheck lon = CheckLongitudeLimits(geometry, kind, {typed.west, typed.east});
   if (lon.problem != LimitProblem::kNone) {
-    std::string message =
-        "--window: the longitudes of " + shown + " " + std::string(ProblemText(lon.problem));
+    std::string message = "--window: the longitudes of " + shown + " " +
+                          std::string(ProblemText(lon.problem, asTyped.west == asTyped.east));
     if (lon.problem == LimitProblem::kTooNarrow) {
       message += " (" + WithArticle(kind.title) + " window is at least " + DegreesCount(lon.width) +
                  " wide)";
@@ -456,6 +472,11 @@ CommandWindow CoveringWindow(const WindowGrid& grid, const std::string& text,
     AddClip(w.note, "east", typedText(typed.east, false), nodeText(east, false));
   const std::int64_t columnCount = lon->last - lon->first + 1;
   const std::int64_t rowCount = lat->last - lat->first + 1;
+  // Equal limits on a node take its single row or column, and that is said.
+  if (rowCount == 1 && g.rows > 1) w.note += "; a single row of nodes, at " + nodeText(south, true);
+  if (columnCount == 1 && g.columns > 1) {
+    w.note += "; a single column of nodes, at " + nodeText(west, false);
+  }
   if (columnCount < minNodes || rowCount < minNodes) {
     throw UsageError(
         std::string(text.empty() ? "PAIR: the grid" : "--window: the window " + shown) + " gives " +

@@ -273,5 +273,55 @@ TEST(ProjDataGrids, MessagesSayWhatIsRefusedAndTheRoundingOnlyWhereItMatters) {
   }
 }
 
+// Windows and points in degrees, minutes and seconds name the same nodes and places as their
+// decimals; equal limits take the single row or column they name, and say so, where one will
+// do, and are refused saying that two nodes are needed each way where they will not.
+TEST(ProjDataGrids, SexagesimalLimitsAndEqualLimits) {
+  KESTOV_REQUIRE_PROJ_DATA(folder);
+  const std::string ch = (folder / "CHENYX06.gsb").string();
+  const std::string beta = (folder / "BETA2007.gsb").string();
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    const char* said;
+  };
+  const Case cases[] = {
+      {{"info", ch, "--window", "45d28'30\"N,46N,7E,8E"}, 0, "45.475 N..46 N, 7 E..8 E, 121 x 64"},
+      {{"info", ch, "--window", "45°28'30\"N,46N,7E,8E"}, 0, "45.475 N..46 N, 7 E..8 E, 121 x 64"},
+      {{"info", ch, "--window", "45:28:30N,46N,7E,8E"}, 0, "45.475 N..46 N, 7 E..8 E, 121 x 64"},
+      {{"info", beta, "--window", "47,47,8,8"},
+       0,
+       "47 N..47 N, 8 E..8 E, 1 x 1 nodes; a single row of nodes, at 47 N; a single column of "
+       "nodes, at 8 E"},
+      {{"plot", beta, "--window", "47,48,8,8", "-o", "p.png"}, 0, "1 x 11 nodes; a single column"},
+      {{"convert", beta, "--to", "graphics", "--window", "47,47,8,9", "-o", "g"},
+       2,
+       "the latitudes of 47 N..47 N, 8 E..9 E are equal: a window needs two nodes each way"},
+      {{"convert", beta, "--to", "ntv2", "--window", "47,47,8,9", "-o", "n"},
+       2,
+       "gives 7 x 1 nodes (columns x rows); NTv2 grids need at least 2 x 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.arguments.back());
+    test::TempDir dir;
+    const test::ProcessResult run = test::RunKestovArguments(dir.path(), c.arguments);
+    EXPECT_EQ(run.exitStatus, c.status) << run.standardError;
+    EXPECT_NE(run.standardError.find(c.said), std::string::npos) << run.standardError;
+  }
+  test::TempDir dir;
+  const test::ProcessResult decimal =
+      test::RunKestovArguments(dir.path(), {"at", ch, "46.5", "7.5"});
+  ASSERT_EQ(decimal.exitStatus, 0) << decimal.standardError;
+  for (const std::vector<std::string>& point : {std::vector<std::string>{"46d30'N", "7:30E"},
+                                                {"46°30'00\"N", "7d30'0\""},
+                                                {"46:30", "7d30.0'E"}}) {
+    SCOPED_TRACE(point[0] + " " + point[1]);
+    const test::ProcessResult at =
+        test::RunKestovArguments(dir.path(), {"at", ch, point[0], point[1]});
+    EXPECT_EQ(at.exitStatus, 0) << at.standardError;
+    EXPECT_EQ(at.standardOutput, decimal.standardOutput);
+  }
+}
+
 }  // namespace
 }  // namespace kestov

@@ -31,6 +31,9 @@ TEST(WindowText, SignsAndHemisphereLettersGiveEastPositiveDegrees) {
       {"-40,-36,+6,12", {-40, -36, 6, 12}},
       {" 1 S , 2.N,3 W,4.0E ", {-1, 2, -3, 4}},
       {"0N,0S,0E,0W", {0, 0, 0, 0}},
+      // Degrees, minutes and seconds, with any of the marks.
+      {"45d28'30\"N,45°28'30\"N,45:28:30W,-7:30", {45.475f, 45.475f, -45.475f, -7.5f}},
+      {"45d28.5'S,45:28.5,7d,7°30′15″E", {-45.475f, 45.475f, 7, 7.50416667f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -54,6 +57,10 @@ TEST(WindowText, RefusalsQuoteTheLimitAndSayWhy) {
       {"30,40,-100,", "the east limit '' is not a number"},
       {"30,40,-100,N", "the east limit 'N' is not a number"},
       {"30,40,-100,0x5a", "the east limit '0x5a' is not a number"},
+      {"45d60',40,-100,-90", "the south limit '45d60'' is not a number of degrees"},
+      {"45:28:30.5:1,40,-100,-90", "the south limit '45:28:30.5:1' is not a number"},
+      {"45.5d30',40,-100,-90", "the south limit '45.5d30'' is not a number"},
+      {"169200,199080,19800,56400", "'169200' is beyond 360 degrees; it looks like seconds"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -219,8 +226,8 @@ TEST(WindowFor, RefusalsNameTheProblemTheLayoutAndTheGrid) {
       {sample,
        OutputKind::kGraphics,
        {30, 40, -95, -95},
-       "--window: the longitudes of 30 N..40 N, 95 W..95 W are not in order (the minimum must "
-       "be less than the maximum); the grid covers 20 N..50 N, 131 W..63 W"},
+       "--window: the longitudes of 30 N..40 N, 95 W..95 W are equal: a window needs two nodes "
+       "each way (the minimum below the maximum); the grid covers 20 N..50 N, 131 W..63 W"},
       {sample,
        OutputKind::kAscii,
        {30, 40, -100, -99},
