@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "apply/PointShifts.hpp"
 #include "cli/CommandLine.hpp"
@@ -15,6 +16,7 @@
 #include "gridfiles/GridFileRows.hpp"
 #include "io/Channels.hpp"
 #include "textrec/Utf8Text.hpp"
+#include "window/DegreesText.hpp"
 
 namespace kestov::cli {
 namespace {
@@ -22,15 +24,17 @@ namespace {
 bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == ','; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// One number of degrees: a sign or a hemisphere letter of its axis after the digits.
+// One number of degrees (decimal, or degrees, minutes and seconds: 45d28'30", 45:28:30): a sign
+// or a hemisphere letter of its axis after the digits.
 bool ReadDegrees(std::string_view text, bool latitude, double& value) {
   if (text.empty()) return false;
   double sign = 1;
   const char last = static_cast<char>(std::toupper(static_cast<unsigned char>(text.back())));
   if (latitude ? (last == 'N' || last == 'S') : (last == 'E' || last == 'W')) {
     text.remove_suffix(1);
-    if (text.empty() ||
-        !(std::isdigit(static_cast<unsigned char>(text.back())) || text.back() == '.')) {
+    const auto before = text.empty() ? 0 : static_cast<unsigned char>(text.back());
+    if (text.empty() || !(std::isdigit(before) || before == '.' || before == '\'' ||
+                          before == '"' || before >= 0x80)) {
       return false;
     }
     if (text.front() == '-' || text.front() == '+') return false;  // a sign and a letter
@@ -40,7 +44,16 @@ bool ReadDegrees(std::string_view text, bool latitude, double& value) {
   const char* end = begin + text.size();
   if (*begin == '+') ++begin;
   const auto [stop, error] = std::from_chars(begin, end, value);
-  if (error != std::errc() || stop != end || !std::isfinite(value)) return false;
+  if (error != std::errc() || stop != end || !std::isfinite(value)) {
+    std::string_view unsigned_(begin, static_cast<std::size_t>(end - begin));
+    if (!unsigned_.empty() && unsigned_.front() == '-') {
+      unsigned_.remove_prefix(1);
+      sign = -sign;
+    }
+    const std::optional<double> sexagesimal = SexagesimalDegrees(unsigned_);
+    if (!sexagesimal) return false;
+    value = *sexagesimal;
+  }
   value *= sign;
   return true;
 }

@@ -38,7 +38,7 @@ struct ReadStopped {
 
 [[noreturn]] void StopChecking(int, std::string_view, std::string_view err) {
   std::string message(err);
-  if (message.rfind("KESTOV: ", 0) == 0) message.erase(0, 8);
+  if (message.rfind("KESTOV: ", 0) == 0 || message.rfind("kestov: ", 0) == 0) message.erase(0, 8);
   while (!message.empty() && message.back() == '\n') message.pop_back();
   throw ReadStopped{message};
 }

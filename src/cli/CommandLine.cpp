@@ -160,12 +160,6 @@ void RefuseFolderName(const std::string& option, const std::string& name, const 
 // An edge at 0 shown as 0: an NTv2 edge of 0 (positive west) is -0 east-positive.
 double Edge(double v) { return v == 0 ? 0.0 : v; }
 
-std::string Shortest(double v) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, v);
-  return std::string(text, result.ptr);
-}
-
 // One sub-grid of a grid file in info's JSON and text.
 nlohmann::json SubGridJson(const SubGridFacts& grid, const ExtractionWindow* window,
                            const ShiftStatistics& statistics) {
@@ -193,18 +187,28 @@ nlohmann::json SubGridJson(const SubGridFacts& grid, const ExtractionWindow* win
 }
 
 void WriteSubGridText(std::ostream& text, const SubGridFacts& grid, const ExtractionWindow* window,
-                      const ShiftStatistics& statistics, const std::string& valuesNote) {
+                      std::string_view edges, const ShiftStatistics& statistics,
+                      const std::string& valuesNote) {
   const bool seconds = grid.unit == AngleUnit::kArcSeconds;
   const char* unit = seconds ? " seconds of arc" : " degrees";
   const LatticeExtent& e = grid.extent;
+  // The file's own unit, then degrees with hemisphere letters, as --window takes them: each in
+  // the shortest form that names the same node when typed back.
+  const LatticeExtent d = ExtentInDegrees(grid);
   text << "\nSub-grid:        " << grid.name
        << " (parent: " << (grid.parent.empty() ? std::string("none") : grid.parent) << ")\n"
        << "Columns x rows:  " << grid.columns << " x " << grid.rows << " ("
        << grid.columns * grid.rows << " nodes)\n"
-       << "Latitudes:       " << Shortest(Edge(e.south)) << " .. " << Shortest(Edge(e.north))
-       << unit << " (north-positive), spacing " << Shortest(e.latStep) << "\n"
-       << "Longitudes:      " << Shortest(Edge(e.west)) << " .. " << Shortest(Edge(e.east)) << unit
-       << " (east-positive), spacing " << Shortest(e.lonStep) << "\n";
+       << "Latitudes:       " << NodeDecimalText(Edge(e.south)) << " .. "
+       << NodeDecimalText(Edge(e.north)) << unit << " (north-positive), spacing "
+       << NodeDecimalText(e.latStep) << "; " << NodeDegreesText(d.south, true) << ".."
+       << NodeDegreesText(d.north, true) << ", spacing " << NodeDecimalText(d.latStep)
+       << " degrees\n"
+       << "Longitudes:      " << NodeDecimalText(Edge(e.west)) << " .. "
+       << NodeDecimalText(Edge(e.east)) << unit << " (east-positive), spacing "
+       << NodeDecimalText(e.lonStep) << "; " << NodeDegreesText(d.west, false) << ".."
+       << NodeDegreesText(d.east, false) << ", spacing " << NodeDecimalText(d.lonStep)
+       << " degrees\n";
   if (grid.hasAccuracy) {
     text << "Accuracies:      "
          << (grid.accuracyUnit.empty() ? std::string("in a unit the file does not state")
@@ -212,7 +216,7 @@ void WriteSubGridText(std::ostream& text, const SubGridFacts& grid, const Extrac
          << "\n";
   }
   if (!valuesNote.empty()) text << "Values:          " << valuesNote << "\n";
-  WriteStatisticsText(text, window, statistics);
+  WriteStatisticsText(text, window, statistics, edges);
 }
 
 // The facts of a GGXF file's header that say what the file is, as the file holds them.
@@ -248,14 +252,18 @@ int Info(const Common& common, const std::string& reportName, bool json,
     std::size_t index;
     GridGeometry geometry;
     ExtractionWindow window;
+    CommandWindow taken;
   };
   std::vector<Listed> listed;
   std::int64_t rows = 0;
   for (std::size_t index : chosen) {
     const GridGeometry g = TervalGeometry(set, index);
-    const ExtractionWindow window = InfoWindow(g, limits);
-    listed.push_back({index, g, window});
-    rows += InfoRows(g, window, report);
+    const CommandWindow taken =
+        CommandWindowFor({set.subGrids()[index], g, set.IsPair()},
+                         set.IsPair() ? WindowUse::kPairStatistics : WindowUse::kGridFileStatistics,
+                         nullptr, common.window);
+    listed.push_back({index, g, taken.window, taken});
+    rows += InfoRows(g, taken.window, report);
   }
   if (report) {
     if (set.IsPair()) {
@@ -302,7 +310,7 @@ int Info(const Common& common, const std::string& reportName, bool json,
     } else {
       const SubGridFacts& grid = set.file->facts().subGrids[l.index];
       array.push_back(SubGridJson(grid, limits ? &w : nullptr, statistics));
-      WriteSubGridText(text, grid, limits ? &w : nullptr, statistics,
+      WriteSubGridText(text, grid, limits ? &w : nullptr, l.taken.edges, statistics,
                        set.file->file().ValuesNote());
     }
   }
@@ -334,15 +342,15 @@ int Info(const Common& common, const std::string& reportName, bool json,
   if (!common.quiet) {
     const ExtractionWindow& w = listed[0].window;
     if (set.IsPair()) {
-      err << InputText(set, 0) << ": " << EdgesText(w.south, w.north, w.west, w.east) << ", "
-          << NodesText(w);
+      err << InputText(set, 0) << ": " << listed[0].taken.edges << ", " << NodesText(w);
     } else {
       err << set.name << " (" << FormText(set) << ")";
       if (limits) {
         err << ": sub-grid '" << set.subGrids()[listed[0].index].name << "', "
-            << EdgesText(w.south, w.north, w.west, w.east) << ", " << NodesText(w);
+            << listed[0].taken.edges << ", " << NodesText(w);
       }
     }
+    err << listed[0].taken.note;
     if (report) err << "; report " << reportName << NarrowingNote(rounding);
     if (!footprint.empty()) err << "; footprint " << footprint;
     err << "\n";
@@ -478,7 +486,9 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   const std::size_t index = SelectSubGrid(set, common.subgrid, "--to " + std::string(kind.word));
   const GridGeometry g = TervalGeometry(set, index);
   RequireColumns(kind, g);
-  const ExtractionWindow window = ConvertWindow(g, kind, limits);
+  const CommandWindow taken = CommandWindowFor({set.subGrids()[index], g, set.IsPair()},
+                                               WindowUse::kOutput, &kind, common.window);
+  const ExtractionWindow& window = taken.window;
   if (tiffText && set.IsPair()) CompleteExportOptions(exports, set.named, names.lat);
   std::string note;
   std::string unitNote;
@@ -508,8 +518,8 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   CloseAll(channels);
   if (!common.quiet) {
     err << ConvertSummary(InputText(set, index), PairText(names.lat, names.lon), kind, shiftUnits,
-                          window)
-        << note << ValuesClause(set) << "\n"
+                          window, taken.edges)
+        << taken.note << note << ValuesClause(set) << "\n"
         << unitNote;
   }
   return 0;
@@ -531,7 +541,7 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
   if (width < kMinPlotWidth || width > kMaxPlotWidth) {
     throw UsageError("--width: " + PlotWidthExpected());
   }
-  const std::optional<WindowLimits> limits = LimitsOf(common);
+  LimitsOf(common);  // the window is checked before any file is opened
   const PictureName picture = PictureNameFor(outputName);
   const UnitTable units;
   Channels channels(units);
@@ -541,15 +551,23 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
   const std::size_t index = SelectSubGrid(set, common.subgrid, "plot");
   const InputPair pair = PairView(set, index);
   const GridGeometry& g = pair.geometry;
-  const ExtractionWindow window = PlotWindow(g, limits);
+  const CommandWindow taken = CommandWindowFor({set.subGrids()[index], g, set.IsPair()},
+                                               WindowUse::kPicture, nullptr, common.window);
+  const ExtractionWindow& window = taken.window;
   const ShiftUnits shiftUnits = UnitsNamed(unitsName);
-  const PlotRequest request{pair, window, shiftUnits, width, picture.format, picture.name};
+  // A grid file's nodes are titled in their own 64-bit positions, a pair's in its header's.
+  const PlotRequest request{pair,
+                            window,
+                            shiftUnits,
+                            width,
+                            picture.format,
+                            picture.name,
+                            set.IsPair() ? std::string_view() : std::string_view(taken.edges)};
   DrawPlot(channels, request, common.quiet);
   if (!common.quiet) {
-    err << PlotSummary(InputText(set, index), picture.name, request.format, shiftUnits, window)
-        << NarrowingNote(NarrowingShift(set.subGrids()[index], g, window.firstRow, window.lastRow,
-                                        window.firstColumn, window.lastColumn))
-        << "\n";
+    err << PlotSummary(InputText(set, index), picture.name, request.format, shiftUnits, window,
+                       taken.edges)
+        << taken.note << "\n";
   }
   return 0;
 }
@@ -837,6 +855,12 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
 
 int RunCommandLine(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
                    std::ostream& err) {
+  // Every message of the command line, refusals and failures alike, begins so; the dialogue's
+  // prefix is back once the command ends (a test may run both in one process).
+  struct Prefix {
+    Prefix() { SetMessagePrefix("kestov: "); }
+    ~Prefix() { SetMessagePrefix("KESTOV: "); }
+  } prefix;
   CLI::App app{
       "KESTOV: datum-shift grid pairs (latitude and longitude shifts in seconds of arc).\n"
       "Without arguments kestov runs its interactive dialogue.",

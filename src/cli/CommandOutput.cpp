@@ -82,12 +82,13 @@ nlohmann::json WindowJson(const ExtractionWindow& w) {
 }
 
 void WriteStatisticsText(std::ostream& out, const ExtractionWindow* window,
-                         const ShiftStatistics& s) {
+                         const ShiftStatistics& s, std::string_view edges) {
   if (window != nullptr) {
     const ExtractionWindow& w = *window;
-    out << "Window:          " << EdgesText(w.south, w.north, w.west, w.east) << " (rows "
-        << w.firstRow << "-" << w.lastRow << ", columns " << w.firstColumn << "-" << w.lastColumn
-        << ", " << s.nodeCount << " nodes)\n";
+    out << "Window:          "
+        << (edges.empty() ? EdgesText(w.south, w.north, w.west, w.east) : std::string(edges))
+        << " (rows " << w.firstRow << "-" << w.lastRow << ", columns " << w.firstColumn << "-"
+        << w.lastColumn << ", " << s.nodeCount << " nodes)\n";
   }
   if (s.nanNodes != 0 || s.infiniteNodes != 0) {
     out << NotNumbersText(s.nanNodes, s.infiniteNodes) << "\n";
@@ -146,7 +147,7 @@ void WriteConvertOutput(const OutputKindRow& kind, RowSource& rows, Channels& ch
 
 void DrawPlot(Channels& channels, const PlotRequest& request, bool quiet) {
   RefusePictureName("-o", std::string(request.name), request.pair.latName, request.pair.lonName);
-  RequirePlotWidth(request.width, request.pair, request.window, request.units);
+  RequirePlotWidth(request.width, request.pair, request.window, request.units, request.edges);
   ProgressBar bar(std::int64_t{request.window.lastRow} - request.window.firstRow + 1,
                   ShowsProgress(quiet));
   PlotPair(channels, request, &bar);
@@ -177,23 +178,20 @@ void RefusePictureName(const std::string& option, const std::string& name, std::
 
 std::string ConvertSummary(std::string_view input, std::string_view output,
                            const OutputKindRow& kind, ShiftUnits units,
-                           const ExtractionWindow& window) {
+                           const ExtractionWindow& window, std::string_view edges) {
   std::string text =
       std::string(input) + " -> " + std::string(output) + " (" + std::string(kind.title);
   if ((kind.options & kUnitsOption) != 0) text += ", " + std::string(UnitsWord(units));
   text += "), ";
-  text += kind.describesInput
-              ? std::string("whole grid")
-              : "window " + EdgesText(window.south, window.north, window.west, window.east);
+  text += kind.describesInput ? std::string("whole grid") : "window " + std::string(edges);
   return text + ", " + NodesText(window);
 }
 
 std::string PlotSummary(std::string_view input, std::string_view picture, PlotFormat format,
-                        ShiftUnits units, const ExtractionWindow& window) {
+                        ShiftUnits units, const ExtractionWindow& window, std::string_view edges) {
   return std::string(input) + " -> " + std::string(picture) + " (" +
          (format == PlotFormat::kSvg ? "SVG" : "PNG") + " picture, " + UnitsWord(units) +
-         "), window " + EdgesText(window.south, window.north, window.west, window.east) + ", " +
-         NodesText(window);
+         "), window " + std::string(edges) + ", " + NodesText(window);
 }
 
 void CloseAll(Channels& channels) {

@@ -52,9 +52,10 @@ nlohmann::json StatisticsJson(const ShiftStatistics& s);
 nlohmann::json WindowJson(const ExtractionWindow& w);
 
 // Info's text after a grid's own lines: the window line (when `window` is given), the line of
-// the nodes that are not numbers (when there are any), then the statistics table.
+// the nodes that are not numbers (when there are any), then the statistics table. `edges` are
+// the window's nodes as printed (empty: its 32-bit edges).
 void WriteStatisticsText(std::ostream& out, const ExtractionWindow* window,
-                         const ShiftStatistics& s);
+                         const ShiftStatistics& s, std::string_view edges = {});
 
 // Refuses `name` (of `option`) where it would replace an input file; `input` says what it is
 // ("pair", "file").
@@ -100,13 +101,14 @@ void RequireColumns(const OutputKindRow& kind, const GridGeometry& g);
 void RefusePictureName(const std::string& option, const std::string& name, std::string_view inLat,
                        std::string_view inLon);
 
-// convert's summary line without its end: "IN -> OUT (binary), window EDGES, 61 x 41 nodes".
+// convert's summary line without its end: "IN -> OUT (binary), window EDGES, 61 x 41 nodes",
+// EDGES being those of the nodes taken as printed (`edges`).
 std::string ConvertSummary(std::string_view input, std::string_view output,
                            const OutputKindRow& kind, ShiftUnits units,
-                           const ExtractionWindow& window);
+                           const ExtractionWindow& window, std::string_view edges);
 // plot's summary line without its end: "IN -> OUT (PNG picture, metres), window EDGES, ...".
 std::string PlotSummary(std::string_view input, std::string_view picture, PlotFormat format,
-                        ShiftUnits units, const ExtractionWindow& window);
+                        ShiftUnits units, const ExtractionWindow& window, std::string_view edges);
 
 // Closes the inputs, then the outputs as one (they take their final names together), as the
 // dialogue does.

@@ -26,6 +26,7 @@
 #include "textrec/Utf8Text.hpp"
 #include "window/DegreesText.hpp"
 #include "window/GridLongitudes.hpp"
+#include "window/WindowRule.hpp"
 
 namespace kestov::cli {
 namespace {
@@ -94,11 +95,24 @@ std::string Nodes(std::int64_t count) {
   return std::to_string(count) + (count == 1 ? " node" : " nodes");
 }
 
-std::string PositionText(double latitude, double longitude) {
-  return DegreesText(latitude, true) + ", " + DegreesText(longitude, false);
+// Positions on a grid printed in its own precision: a pair's 32-bit nodes as 32-bit values, a
+// grid file's 64-bit nodes in their own shortest form.
+std::string DegreesOn(const DiffInput& grid, double value, bool latitude) {
+  return grid.set.IsPair() ? DegreesText(static_cast<float>(value), latitude)
+                           : NodeDegreesText(value, latitude);
 }
 
-void WriteAxis(std::ostream& out, const char* title, const AxisDifferences& axis) {
+std::string EdgesOn(const DiffInput& grid, double south, double north, double west, double east) {
+  return DegreesOn(grid, south, true) + ".." + DegreesOn(grid, north, true) + ", " +
+         DegreesOn(grid, west, false) + ".." + DegreesOn(grid, east, false);
+}
+
+std::string PositionText(const DiffInput& a, double latitude, double longitude) {
+  return DegreesOn(a, latitude, true) + ", " + DegreesOn(a, longitude, false);
+}
+
+void WriteAxis(std::ostream& out, const DiffInput& a, const char* title,
+               const AxisDifferences& axis) {
   out << title << ", B - A (seconds of arc; metres on GRS 80 at the node):\n";
   if (!axis.largest) {
     out << "  no node where both hold numbers\n";
@@ -106,8 +120,8 @@ void WriteAxis(std::ostream& out, const char* title, const AxisDifferences& axis
     const AxisDifferences::Largest& l = *axis.largest;
     out << "  largest  " << Short(l.difference) << " (" << Short(l.metres) << " m)";
     if (l.difference != 0) {
-      out << " at " << PositionText(l.latitude, l.longitude) << " (row " << l.row + 1 << ", column "
-          << l.column + 1 << " of A): A " << Short(l.a) << ", B " << Short(l.b);
+      out << " at " << PositionText(a, l.latitude, l.longitude) << " (row " << l.row + 1
+          << ", column " << l.column + 1 << " of A): A " << Short(l.a) << ", B " << Short(l.b);
     }
     out << "\n"
         << "  mean     " << Short(axis.mean) << " (" << Short(axis.meanMetres) << " m)\n"
@@ -119,10 +133,13 @@ void WriteAxis(std::ostream& out, const char* title, const AxisDifferences& axis
 double East(const SubGrid& g) { return g.Longitude(g.columns - 1); }
 double North(const SubGrid& g) { return g.Latitude(g.rows - 1); }
 
-std::string LatticeText(const SubGrid& g) {
-  return EdgesText(g.south, North(g), g.west, East(g)) + ", rows " + Short(g.latSpacing) +
-         " and columns " + Short(g.lonSpacing) + " degrees apart";
+std::string LatticeText(const DiffInput& grid, const SubGrid& g) {
+  const auto spacing = [&](double v) { return grid.set.IsPair() ? Short(v) : NodeDecimalText(v); };
+  return EdgesOn(grid, g.south, North(g), g.west, East(g)) + ", rows " + spacing(g.latSpacing) +
+         " and columns " + spacing(g.lonSpacing) + " degrees apart";
 }
+
+std::string LatticeText(const DiffInput& grid) { return LatticeText(grid, grid.lattice()); }
 
 std::string ToleranceText(const DiffTolerance& tolerance) {
   return Short(tolerance.value) + (tolerance.metres ? " m horizontally" : " seconds of arc");
@@ -143,22 +160,22 @@ void WriteText(std::ostream& out, const DiffInput& a, const DiffInput& b, const 
                const DiffTolerance& tolerance, DiffMode mode) {
   const SubGrid& la = a.lattice();
   const NodeRange& n = c.nodes;
-  out << "A:          " << a.description << ": " << LatticeText(la) << "\n";
+  out << "A:          " << a.description << ": " << LatticeText(a) << "\n";
   if (mode == DiffMode::kApplied) {
     out << "B:          " << b.SetText() << ", applied as PROJ applies it\n"
         << "Lattices:   B's sub-grids as PROJ chooses them at A's nodes (the innermost that holds "
            "the node; among siblings the first in file order)\n"
         << "Used:       " << UsedText(b, c) << "\n";
   } else {
-    out << "B:          " << b.description << ": " << LatticeText(b.lattice()) << "\n"
+    out << "B:          " << b.description << ": " << LatticeText(b) << "\n"
         << "Lattices:   "
         << (c.sameLattice ? "the same; compared node by node"
                           : "different; B interpolated bilinearly at A's nodes")
         << "\n";
   }
   out << "Window:     "
-      << EdgesText(la.Latitude(n.firstRow), la.Latitude(n.lastRow), la.Longitude(n.firstColumn),
-                   la.Longitude(n.lastColumn))
+      << EdgesOn(a, la.Latitude(n.firstRow), la.Latitude(n.lastRow), la.Longitude(n.firstColumn),
+                 la.Longitude(n.lastColumn))
       << " (rows " << n.firstRow + 1 << "-" << n.lastRow + 1 << ", columns " << n.firstColumn + 1
       << "-" << n.lastColumn + 1 << " of A)\n"
       << "Nodes:      " << c.compared << " compared, " << c.outside << " outside B";
@@ -166,8 +183,8 @@ void WriteText(std::ostream& out, const DiffInput& a, const DiffInput& b, const 
   out << "\n"
       << "Tolerance:  " << ToleranceText(tolerance) << "; " << Nodes(c.beyond)
       << (c.beyond == 1 ? " differs" : " differ") << " by more\n";
-  WriteAxis(out, "Latitude shifts", c.latitude);
-  WriteAxis(out, "Longitude shifts", c.longitude);
+  WriteAxis(out, a, "Latitude shifts", c.latitude);
+  WriteAxis(out, a, "Longitude shifts", c.longitude);
   out << "Horizontal size of the differences (metres on GRS 80):\n";
   if (!c.horizontal.largest) {
     out << "  no node where both hold numbers\n";
@@ -175,8 +192,8 @@ void WriteText(std::ostream& out, const DiffInput& a, const DiffInput& b, const 
     const HorizontalDifferences::Largest& l = *c.horizontal.largest;
     out << "  largest  " << Short(l.metres) << " m";
     if (l.metres != 0) {
-      out << " at " << PositionText(l.latitude, l.longitude) << " (row " << l.row + 1 << ", column "
-          << l.column + 1 << " of A)";
+      out << " at " << PositionText(a, l.latitude, l.longitude) << " (row " << l.row + 1
+          << ", column " << l.column + 1 << " of A)";
     }
     out << "\n  RMS      " << Short(c.horizontal.rms) << " m\n";
   }
@@ -184,8 +201,8 @@ void WriteText(std::ostream& out, const DiffInput& a, const DiffInput& b, const 
   if (c.accuracies) {
     out << "Accuracies: " << Nodes(c.accuracyBeyond)
         << (c.accuracyBeyond == 1 ? " differs" : " differ") << " by more\n";
-    WriteAxis(out, "Latitude accuracies", c.latitudeAccuracy);
-    WriteAxis(out, "Longitude accuracies", c.longitudeAccuracy);
+    WriteAxis(out, a, "Latitude accuracies", c.latitudeAccuracy);
+    WriteAxis(out, a, "Longitude accuracies", c.longitudeAccuracy);
   }
 }
 
@@ -319,8 +336,9 @@ void DeclareDiffOptions(CLI::App& command, DiffOptions& options) {
                    "the sub-grid of each NTv2, GeoTIFF or GGXF input compared (without it a set of "
                    "several is applied as PROJ applies it, or two such sets paired by name)");
   diff->add_option("--tolerance", options.tolerance,
-                   "what a difference may reach (default 0: any difference counts): seconds of "
-                   "arc, or with a unit: 0.0003arcsec, 1cm, 5mm, 0.01m (the horizontal size)");
+                   "what a difference may reach (default 0: any difference that 32-bit values "
+                   "can hold counts): seconds of arc, or with a unit: 0.0003arcsec, 1cm, 5mm, "
+                   "0.01m (the horizontal size)");
   diff->add_option("--plot", options.plot,
                    "also draw the differences as a picture, FILE.png or FILE.svg");
   diff->add_flag("--json", options.json, "print one JSON object instead of text");
@@ -433,20 +451,21 @@ int RunSets(DiffInput& a, DiffInput& b, const DiffTolerance& tolerance, const Di
     j["differs"] = differ;
     out << j.dump(2) << "\n";
   } else {
-    auto listed = [&](const char* title, std::span<const SubGrid> in,
+    auto listed = [&](const char* title, const DiffInput& from,
                       const std::vector<std::size_t>& which) {
+      const std::span<const SubGrid> in = from.set.subGrids();
       for (const std::size_t k : which) {
         out << title << QuotedBytes(in[k].name);
         if (!in[k].parent.empty()) out << " (in " << QuotedBytes(in[k].parent) << ")";
-        out << ": " << LatticeText(in[k]) << "\n";
+        out << ": " << LatticeText(from, in[k]) << "\n";
       }
     };
     out << "A:          " << a.SetText() << "\n"
         << "B:          " << b.SetText() << "\n"
         << "Sub-grids:  " << pairs.size() << " paired by name, " << added.size() << " added, "
         << removed.size() << " removed\n";
-    listed("Added:      ", inB, added);
-    listed("Removed:    ", inA, removed);
+    listed("Added:      ", b, added);
+    listed("Removed:    ", a, removed);
     out << "Tolerance:  " << ToleranceText(tolerance) << "; " << changed.size() << " of "
         << pairs.size() << " paired sub-grids differ by more"
         << (changed.empty() ? "" : " (" + names(changed) + ")") << "\n";
@@ -479,7 +498,9 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
   }
   const DiffTolerance tolerance = *given;
   const bool windowed = !options.window.empty();
-  WindowLimits limits = windowed ? ParseWindow(options.window) : WindowLimits{};
+  // The limits in both precisions: they are compared with A's nodes in A's own.
+  const WindowLimits limits32 = windowed ? ParseWindow(options.window) : WindowLimits{};
+  WindowDegrees limits = windowed ? ParseWindowDegrees(options.window) : WindowDegrees{};
   // A west limit east of the east limit may cross 180 degrees: that is known once A is open.
   if (windowed && limits.south > limits.north) throw UsageError(kNotInOrder);
 
@@ -521,22 +542,25 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
   if (windowed) {
     // Longitudes as A numbers them, across 180 degrees where A runs beyond it (175, -175 on a
     // grid from 165 to 185 is 175 to 185), as the other commands take them.
-    GridGeometry onA;
-    onA.xmin = static_cast<float>(a.lattice().west);
-    onA.xmax = static_cast<float>(East(a.lattice()));
-    const AxisEdges placed = LongitudesOnGrid(onA, {limits.west, limits.east});
-    limits.west = placed.low;
-    limits.east = placed.high;
+    if (a.set.IsPair()) limits = {limits32.south, limits32.north, limits32.west, limits32.east};
+    const LongitudeLimits placed =
+        LongitudesOverGrid(a.lattice().west, East(a.lattice()), {limits.west, limits.east});
+    limits.west = placed.west;
+    limits.east = placed.east;
     if (limits.west > limits.east) throw UsageError(kNotInOrder);
-    const std::optional<NodeRange> inside =
-        NodesInside(a.lattice(), {limits.south, limits.north, limits.west, limits.east});
-    if (!inside) {
+    // A's nodes that cover the window, compared with it in A's own precision.
+    const SubGrid& la = a.lattice();
+    const std::optional<CoveredNodes> rows = CoveringNodes(
+        {la.south, la.latSpacing, la.rows, a.set.IsPair()}, limits.south, limits.north);
+    const std::optional<CoveredNodes> columns = CoveringNodes(
+        {la.west, la.lonSpacing, la.columns, a.set.IsPair()}, limits.west, limits.east);
+    if (!rows || !columns) {
       const SubGrid& g = a.lattice();
       throw UsageError(
-          "--window: " + EdgesText(limits.south, limits.north, limits.west, limits.east) +
-          " holds no node of A, which covers " + EdgesText(g.south, North(g), g.west, East(g)));
+          "--window: " + EdgesOn(a, limits.south, limits.north, limits.west, limits.east) +
+          " holds no node of A, which covers " + EdgesOn(a, g.south, North(g), g.west, East(g)));
     }
-    request.nodes = *inside;
+    request.nodes = {rows->first, rows->last, columns->first, columns->last};
   }
 
   std::int64_t covered = 0;
@@ -551,11 +575,11 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
     const SubGrid& gb = b.lattice();
     const std::string where = mode == DiffMode::kApplied
                                   ? "no sub-grid of B covers any of A's nodes"
-                                  : "B, " + EdgesText(gb.south, North(gb), gb.west, East(gb)) +
+                                  : "B, " + EdgesOn(b, gb.south, North(gb), gb.west, East(gb)) +
                                         ", covers none of A's nodes";
     throw UsageError(std::string(windowed ? "--window" : "B") + ": " + where +
                      (windowed ? " in the window" : "") +
-                     " (A: " + EdgesText(ga.south, North(ga), ga.west, East(ga)) + ")");
+                     " (A: " + EdgesOn(a, ga.south, North(ga), ga.west, East(ga)) + ")");
   }
 
   if (picture) {

@@ -357,26 +357,22 @@ void WriteReport(Channels& channels, const GridSet& set, std::size_t index, cons
   } else {
     static const Layout opening(
         "(/, \" File '\", A, \"' is \", A, \", sub-grid '\", A, \"'.\","
-        " /, /, \" Number of columns =\", I5, \"    Number of rows =\", I5,"
-        " /, /, \" Latitude:   minimum =\", F8.0, \"   maximum =\", F8.0, \"  increment =\", F9.5,"
-        " /, \" Longitude:  minimum =\", F8.0, \"   maximum =\", F8.0, \"  increment =\", F9.5)");
+        " /, /, \" Number of columns =\", I5, \"    Number of rows =\", I5)");
     // A text input's one grid has no name to say.
     static const Layout unnamedOpening(
         "(/, \" File '\", A, \"' is \", A, \".\","
-        " /, /, \" Number of columns =\", I5, \"    Number of rows =\", I5,"
-        " /, /, \" Latitude:   minimum =\", F8.0, \"   maximum =\", F8.0, \"  increment =\", F9.5,"
-        " /, \" Longitude:  minimum =\", F8.0, \"   maximum =\", F8.0, \"  increment =\", F9.5)");
+        " /, /, \" Number of columns =\", I5, \"    Number of rows =\", I5)");
     const std::string form(GridFileFormTitle(set.file->facts().form));
     const std::string& subName = set.subGrids()[index].name;
     if (subName.empty()) {
       WriteRecords(report, unnamedOpening,
-                   {std::string_view(set.name), std::string_view(form), g.nc, g.nr, g.ymin, g.ymax,
-                    g.dy, -g.xmax, -g.xmin, g.dx});
+                   {std::string_view(set.name), std::string_view(form), g.nc, g.nr});
     } else {
       WriteRecords(report, opening,
                    {std::string_view(set.name), std::string_view(form), std::string_view(subName),
-                    g.nc, g.nr, g.ymin, g.ymax, g.dy, -g.xmax, -g.xmin, g.dx});
+                    g.nc, g.nr});
     }
+    WriteReportExtent(report, g);
   }
   WriteShiftStatisticsTable(report, whole);
 }

@@ -18,6 +18,7 @@
 #include "window/DegreesText.hpp"
 #include "window/GridLongitudes.hpp"
 #include "window/LimitEntry.hpp"
+#include "window/WindowRule.hpp"
 
 namespace kestov::cli {
 namespace {
@@ -29,21 +30,25 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-// One limit: a decimal number with a sign, or without one and followed by a hemisphere letter.
-float ParseLimit(std::string_view typed, bool latitude, const char* which) {
+// One limit: a decimal number with a sign, or without one and followed by a hemisphere letter,
+// read as the nearest value of `Real`.
+template <typename Real>
+Real ParseLimit(std::string_view typed, bool latitude, const char* which) {
   const std::string_view limit = Trim(typed);
   std::string_view text = limit;
-  float sign = 1;
+  Real sign = 1;
   if (!text.empty()) {
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text.back())));
     const bool ofLatitude = letter == 'N' || letter == 'S';
     const bool ofLongitude = letter == 'E' || letter == 'W';
-    // A letter only after a digit or a point: "nan" or "inf" are words, not hemispheres.
+    // A letter only after a digit, a point or a mark of minutes or seconds: "nan" or "inf"
+    // are words, not hemispheres.
+    const auto before = text.size() > 1 ? static_cast<unsigned char>(text[text.size() - 2]) : 0;
     const bool afterNumber =
-        text.size() > 1 && (std::isdigit(static_cast<unsigned char>(text[text.size() - 2])) ||
-                            text[text.size() - 2] == '.' || text[text.size() - 2] == ' ');
+        text.size() > 1 && (std::isdigit(before) || before == '.' || before == ' ' ||
+                            before == '\'' || before == '"' || before >= 0x80);
     if (afterNumber && (latitude ? ofLatitude : ofLongitude)) {
-      sign = letter == 'S' || letter == 'W' ? -1.0f : 1.0f;
+      sign = letter == 'S' || letter == 'W' ? -1 : 1;
       text = Trim(text.substr(0, text.size() - 1));
       if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
         throw UsageError(std::string("--window: the ") + which +
@@ -55,23 +60,66 @@ float ParseLimit(std::string_view typed, bool latitude, const char* which) {
                        "longitudes E or W)");
     }
   }
-  float value = 0;
+  Real value = 0;
   const char* end = text.data() + text.size();
   const char* begin = text.data();
   if (begin != end && *begin == '+') ++begin;
   const auto result = std::from_chars(begin, end, value);
   if (text.empty() || result.ec != std::errc() || result.ptr != end || !std::isfinite(value)) {
+    // Degrees, minutes and seconds: 45d28'30", 45°28'30", 45:28:30.
+    std::string_view unsigned_ = text;
+    const bool negative = !unsigned_.empty() && unsigned_.front() == '-';
+    if (!unsigned_.empty() && (unsigned_.front() == '-' || unsigned_.front() == '+')) {
+      unsigned_.remove_prefix(1);
+    }
+    const std::optional<double> sexagesimal = SexagesimalDegrees(unsigned_);
+    if (!sexagesimal) {
+      throw UsageError(std::string("--window: the ") + which + " '" + std::string(limit) +
+                       "' is not a number of degrees (decimal, or degrees, minutes and seconds "
+                       "as 45d28'30\")");
+    }
+    value = static_cast<Real>(negative ? -*sexagesimal : *sexagesimal);
+  }
+  // No position lies beyond a turn: such a number is most likely seconds of arc, as info
+  // prints a grid file's edges beside its degrees.
+  if (std::fabs(value) > 360) {
     throw UsageError(std::string("--window: the ") + which + " '" + std::string(limit) +
-                     "' is not a number of decimal degrees");
+                     "' is beyond 360 degrees; it looks like seconds of arc (" +
+                     NodeDecimalText(static_cast<double>(value) / 3600) + " degrees)");
   }
   return sign * value;
 }
 
-std::string_view ProblemText(LimitProblem problem) {
+template <typename Limits>
+Limits ParseWindowAs(std::string_view text) {
+  using Real = decltype(Limits{}.south);
+  if (text.empty()) throw UsageError("--window: " + EmptyWindowProblem(""));
+  std::vector<std::string_view> parts;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', from);
+    parts.push_back(text.substr(from, comma == std::string_view::npos ? comma : comma - from));
+    if (comma == std::string_view::npos) break;
+    from = comma + 1;
+  }
+  if (parts.size() != 4) {
+    throw UsageError("--window: four limits expected (south,north,west,east), " +
+                     std::to_string(parts.size()) + " given");
+  }
+  return {ParseLimit<Real>(parts[0], true, "south limit"),
+          ParseLimit<Real>(parts[1], true, "north limit"),
+          ParseLimit<Real>(parts[2], false, "west limit"),
+          ParseLimit<Real>(parts[3], false, "east limit")};
+}
+
+// `equal`: the two limits are the same number.
+std::string_view ProblemText(LimitProblem problem, bool equal = false) {
   switch (problem) {
     case LimitProblem::kOutOfBounds:
       return "lie outside the grid";
     case LimitProblem::kOrder:
+      if (equal)
+        return "are equal: a window needs two nodes each way (the minimum below the maximum)";
       return "are not in order (the minimum must be less than the maximum)";
     case LimitProblem::kTooNarrow:
       return "are too close together";
@@ -135,22 +183,10 @@ std::string EmptyWindowProblem(const std::string& text) {
   return text.empty() ? "an empty window" : "";
 }
 
-WindowLimits ParseWindow(std::string_view text) {
-  if (text.empty()) throw UsageError("--window: " + EmptyWindowProblem(""));
-  std::vector<std::string_view> parts;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t comma = text.find(',', from);
-    parts.push_back(text.substr(from, comma == std::string_view::npos ? comma : comma - from));
-    if (comma == std::string_view::npos) break;
-    from = comma + 1;
-  }
-  if (parts.size() != 4) {
-    throw UsageError("--window: four limits expected (south,north,west,east), " +
-                     std::to_string(parts.size()) + " given");
-  }
-  return {ParseLimit(parts[0], true, "south limit"), ParseLimit(parts[1], true, "north limit"),
-          ParseLimit(parts[2], false, "west limit"), ParseLimit(parts[3], false, "east limit")};
+WindowLimits ParseWindow(std::string_view text) { return ParseWindowAs<WindowLimits>(text); }
+
+WindowDegrees ParseWindowDegrees(std::string_view text) {
+  return ParseWindowAs<WindowDegrees>(text);
 }
 
 namespace {
@@ -259,27 +295,83 @@ NamedPair OpenPairNamed(Channel& lat, Channel& lon, const std::string& pair,
                    "' is incorrect: " + opening.pair.headerProblem);
 }
 
-ExtractionWindow WindowFor(const GridGeometry& geometry, const OutputKindRow& kind,
-                           const std::optional<WindowLimits>& limits) {
-  const WindowLimits typed =
+namespace {
+
+// What a window's clipping says: "south 46 N to 47 N".
+void AddClip(std::string& note, const char* which, const std::string& typed,
+             const std::string& edge) {
+  note += note.empty() ? "; --window clipped to the grid: " : ", ";
+  note += std::string(which) + " " + typed + " to " + edge;
+}
+
+// A limit as typed (a longitude is not turned), in the precision it was read in.
+std::string WithLetterTyped(double value, bool latitude) {
+  if (value == 0) return "0";
+  return NodeDecimalText(std::fabs(value)) +
+         (latitude ? (value > 0 ? " N" : " S") : (value > 0 ? " E" : " W"));
+}
+std::string WithLetterTyped(float value, bool latitude) {
+  if (value == 0) return "0";
+  return DecimalText(std::fabs(value)) +
+         (latitude ? (value > 0 ? " N" : " S") : (value > 0 ? " E" : " W"));
+}
+
+UsageError SharesNoNode(const std::string& shown, const std::string& grid) {
+  return UsageError("--window: " + shown + " shares no node with the grid, which covers " + grid);
+}
+
+}  // namespace
+
+CommandWindow WindowFor(const GridGeometry& geometry, const OutputKindRow& kind,
+                        const std::optional<WindowLimits>& limits) {
+  WindowLimits typed =
       limits.value_or(WindowLimits{geometry.ymin, geometry.ymax, geometry.xmin, geometry.xmax});
   const std::string shown = LimitsText(typed.south, typed.north, typed.west, typed.east);
   const std::string grid = EdgesText(geometry.ymin, geometry.ymax, geometry.xmin, geometry.xmax);
+  // Limits past the grid's edges are clipped to them (the dialogue refuses them instead).
+  std::string note;
+  const WindowLimits asTyped = typed;
+  const LongitudeLimits placed =
+      LongitudesOverGrid(geometry.xmin, geometry.xmax, {typed.west, typed.east});
+  typed.west = static_cast<float>(placed.west);
+  typed.east = static_cast<float>(placed.east);
+  if (typed.south <= typed.north && typed.west <= typed.east) {
+    if (typed.north < geometry.ymin || typed.south > geometry.ymax || typed.east < geometry.xmin ||
+        typed.west > geometry.xmax) {
+      throw SharesNoNode(shown, grid);
+    }
+    const struct {
+      const char* which;
+      float& limit;
+      float given;
+      float edge;
+      bool past;
+      bool latitude;
+    } clips[] = {
+        {"south", typed.south, asTyped.south, geometry.ymin, typed.south < geometry.ymin, true},
+        {"north", typed.north, asTyped.north, geometry.ymax, typed.north > geometry.ymax, true},
+        {"west", typed.west, asTyped.west, geometry.xmin, typed.west < geometry.xmin, false},
+        {"east", typed.east, asTyped.east, geometry.xmax, typed.east > geometry.xmax, false}};
+    for (const auto& c : clips) {
+      if (!c.past) continue;
+      AddClip(note, c.which, WithLetterTyped(c.given, c.latitude), DegreesText(c.edge, c.latitude));
+      c.limit = c.edge;
+    }
+  }
   const LimitCheck lat = CheckLatitudeLimits(geometry, kind, {typed.south, typed.north});
   if (lat.problem != LimitProblem::kNone) {
-    std::string message =
-        "--window: the latitudes of " + shown + " " + std::string(ProblemText(lat.problem));
+    std::string message = "--window: the latitudes of " + shown + " " +
+                          std::string(ProblemText(lat.problem, asTyped.south == asTyped.north));
     if (lat.problem == LimitProblem::kTooManyRows) {
       message += " for the " + std::string(kind.title) + " layout (" + std::to_string(lat.count) +
                  ", at most " + std::to_string(kind.maxCount) + ")";
     }
     throw UsageError(message + "; the grid covers " + grid);
   }
-  const LimitCheck lon =
-      CheckLongitudeLimits(geometry, kind, LongitudesOnGrid(geometry, {typed.west, typed.east}));
+  const LimitCheck lon = CheckLongitudeLimits(geometry, kind, {typed.west, typed.east});
   if (lon.problem != LimitProblem::kNone) {
-    std::string message =
-        "--window: the longitudes of " + shown + " " + std::string(ProblemText(lon.problem));
+    std::string message = "--window: the longitudes of " + shown + " " +
+                          std::string(ProblemText(lon.problem, asTyped.west == asTyped.east));
     if (lon.problem == LimitProblem::kTooNarrow) {
       message += " (" + WithArticle(kind.title) + " window is at least " + DegreesCount(lon.width) +
                  " wide)";
@@ -303,22 +395,115 @@ ExtractionWindow WindowFor(const GridGeometry& geometry, const OutputKindRow& ki
                      " grids need at least " + std::to_string(kind.minNodes) + " x " +
                      std::to_string(kind.minNodes) + ", since PROJ interpolates between them");
   }
-  return window;
+  return {window, EdgesText(window.south, window.north, window.west, window.east), note};
 }
 
-ExtractionWindow InfoWindow(const GridGeometry& geometry,
-                            const std::optional<WindowLimits>& limits) {
-  return limits ? PlotWindow(geometry, limits) : WholeGridWindow(geometry);
+namespace {
+
+// The window of the nodes that cover the limits, in the grid's own precision.
+CommandWindow CoveringWindow(const WindowGrid& grid, const std::string& text,
+                             const OutputKindRow* kind) {
+  const std::int32_t minNodes = kind != nullptr ? kind->minNodes : 1;
+  const SubGrid& g = grid.lattice;
+  const AxisLattice rows{g.south, g.latSpacing, g.rows, grid.float32};
+  const AxisLattice columns{g.west, g.lonSpacing, g.columns, grid.float32};
+  const auto edgesOf = [&](double south, double north, double west, double east) {
+    return grid.float32 ? EdgesText(static_cast<float>(south), static_cast<float>(north),
+                                    static_cast<float>(west), static_cast<float>(east))
+                        : NodeEdgesText(south, north, west, east);
+  };
+  const std::string gridText =
+      edgesOf(rows.Node(0), rows.Node(g.rows - 1), columns.Node(0), columns.Node(g.columns - 1));
+  WindowDegrees typed{rows.Node(0), rows.Node(g.rows - 1), columns.Node(0),
+                      columns.Node(g.columns - 1)};
+  if (!text.empty()) {
+    if (grid.float32) {
+      // A pair's nodes are compared with the limits as 32-bit reals read them.
+      const WindowLimits l = ParseWindow(text);
+      typed = {l.south, l.north, l.west, l.east};
+    } else {
+      typed = ParseWindowDegrees(text);
+    }
+  }
+  const auto typedText = [&](double v, bool latitude) {
+    return grid.float32 ? WithLetterTyped(static_cast<float>(v), latitude)
+                        : WithLetterTyped(v, latitude);
+  };
+  const std::string shown = typedText(typed.south, true) + ".." + typedText(typed.north, true) +
+                            ", " + typedText(typed.west, false) + ".." +
+                            typedText(typed.east, false);
+  if (typed.south > typed.north) {
+    throw UsageError("--window: the latitudes of " + shown + " " +
+                     std::string(ProblemText(LimitProblem::kOrder)) + "; the grid covers " +
+                     gridText);
+  }
+  const LongitudeLimits placed =
+      LongitudesOverGrid(columns.Node(0), columns.Node(g.columns - 1), {typed.west, typed.east});
+  if (placed.west > placed.east) {
+    throw UsageError("--window: the longitudes of " + shown + " " +
+                     std::string(ProblemText(LimitProblem::kOrder)) + "; the grid covers " +
+                     gridText);
+  }
+  const std::optional<CoveredNodes> lat = CoveringNodes(rows, typed.south, typed.north);
+  const std::optional<CoveredNodes> lon = CoveringNodes(columns, placed.west, placed.east);
+  if (!lat || !lon) throw SharesNoNode(shown, gridText);
+  CommandWindow w;
+  w.window.firstRow = static_cast<std::int32_t>(lat->first + 1);
+  w.window.lastRow = static_cast<std::int32_t>(lat->last + 1);
+  w.window.firstColumn = static_cast<std::int32_t>(lon->first + 1);
+  w.window.lastColumn = static_cast<std::int32_t>(lon->last + 1);
+  const double south = rows.Node(lat->first), north = rows.Node(lat->last);
+  const double west = columns.Node(lon->first), east = columns.Node(lon->last);
+  w.window.south = static_cast<float>(south);
+  w.window.north = static_cast<float>(north);
+  w.window.west = static_cast<float>(west);
+  w.window.east = static_cast<float>(east);
+  w.edges = edgesOf(south, north, west, east);
+  const auto nodeText = [&](double v, bool latitude) {
+    return grid.float32 ? DegreesText(static_cast<float>(v), latitude)
+                        : NodeDegreesText(v, latitude);
+  };
+  if (lat->lowClipped)
+    AddClip(w.note, "south", typedText(typed.south, true), nodeText(south, true));
+  if (lat->highClipped)
+    AddClip(w.note, "north", typedText(typed.north, true), nodeText(north, true));
+  if (lon->lowClipped) AddClip(w.note, "west", typedText(typed.west, false), nodeText(west, false));
+  if (lon->highClipped)
+    AddClip(w.note, "east", typedText(typed.east, false), nodeText(east, false));
+  const std::int64_t columnCount = lon->last - lon->first + 1;
+  const std::int64_t rowCount = lat->last - lat->first + 1;
+  // Equal limits on a node take its single row or column, and that is said.
+  if (rowCount == 1 && g.rows > 1) w.note += "; a single row of nodes, at " + nodeText(south, true);
+  if (columnCount == 1 && g.columns > 1) {
+    w.note += "; a single column of nodes, at " + nodeText(west, false);
+  }
+  if (columnCount < minNodes || rowCount < minNodes) {
+    throw UsageError(
+        std::string(text.empty() ? "PAIR: the grid" : "--window: the window " + shown) + " gives " +
+        std::to_string(columnCount) + " x " + std::to_string(rowCount) +
+        " nodes (columns x rows); " + std::string(kind->title) + " grids need at least " +
+        std::to_string(minNodes) + " x " + std::to_string(minNodes) +
+        ", since PROJ interpolates between them");
+  }
+  return w;
 }
 
-ExtractionWindow PlotWindow(const GridGeometry& geometry,
-                            const std::optional<WindowLimits>& limits) {
-  return WindowFor(geometry, CommandLineOutput(OutputKind::kGraphics), limits);
-}
+}  // namespace
 
-ExtractionWindow ConvertWindow(const GridGeometry& geometry, const OutputKindRow& kind,
-                               const std::optional<WindowLimits>& limits) {
-  return kind.describesInput ? WholeGridWindow(geometry) : WindowFor(geometry, kind, limits);
+CommandWindow CommandWindowFor(const WindowGrid& grid, WindowUse use, const OutputKindRow* kind,
+                               const std::string& text) {
+  const GridGeometry& g = grid.geometry;
+  if (RuleOf(use, kind) == WindowRule::kCoveringNodes) {
+    return CoveringWindow(grid, text, kind);
+  }
+  // The report covers the whole grid; info shows the whole grid without --window.
+  if ((kind != nullptr && kind->describesInput) || (kind == nullptr && text.empty())) {
+    const ExtractionWindow whole = WholeGridWindow(g);
+    return {whole, EdgesText(whole.south, whole.north, whole.west, whole.east), ""};
+  }
+  std::optional<WindowLimits> limits;
+  if (!text.empty()) limits = ParseWindow(text);
+  return WindowFor(g, kind != nullptr ? *kind : CommandLineOutput(OutputKind::kGraphics), limits);
 }
 
 OutputFileNames OutputNamesFor(const OutputKindRow& kind, ShiftUnits units,
@@ -383,8 +568,8 @@ PictureName PictureNameFor(const std::string& given, const std::string& option) 
 }
 
 void RequirePlotWidth(int width, const InputPair& pair, const ExtractionWindow& window,
-                      ShiftUnits units) {
-  const int smallest = SmallestPlotWidth(PlotContentOf(pair, window, units));
+                      ShiftUnits units, std::string_view edges) {
+  const int smallest = SmallestPlotWidth(PlotContentOf(pair, window, units, edges));
   // Then no width would do: the fault is not the width's.
   if (smallest > kLargestPlotWidth) {
     throw UsageError("PAIR: this window cannot be laid out as a picture at any width up to " +

@@ -13,6 +13,7 @@
 #include "io/Channels.hpp"
 #include "picture/PlotPair.hpp"
 #include "window/ExtractionWindow.hpp"
+#include "window/WindowRule.hpp"
 
 namespace kestov::cli {
 
@@ -33,9 +34,16 @@ struct WindowLimits {
   bool operator==(const WindowLimits&) const = default;
 };
 
+// The same limits in 64 bits, as a 64-bit lattice's nodes are compared with them.
+struct WindowDegrees {
+  double south = 0, north = 0, west = 0, east = 0;
+};
+
 // "S,N,W,E": four decimal degrees, each with a sign or followed by a hemisphere letter (N or S
 // for the latitudes, E or W for the longitudes): "30.5N,40.5N,90.75W,80.25W".
+// A number beyond 360 degrees is refused with the hint that it looks like seconds of arc.
 WindowLimits ParseWindow(std::string_view text);
+WindowDegrees ParseWindowDegrees(std::string_view text);
 // The check of --window as it is given: "an empty window" for '', which is refused rather than
 // taken as no window; empty for any other text (ParseWindow judges it).
 std::string EmptyWindowProblem(const std::string& text);
@@ -53,20 +61,32 @@ NamedPair OpenPairNamed(Channels& channels, const std::string& pair, const std::
 NamedPair OpenPairNamed(Channel& lat, Channel& lon, const std::string& pair,
                         const std::string& from);
 
-// The window of the output kind: the limits checked, moved out and clipped as the dialogue does
-// (all of the grid when `limits` is empty).
-ExtractionWindow WindowFor(const GridGeometry& geometry, const OutputKindRow& kind,
-                           const std::optional<WindowLimits>& limits);
+// A command's window: the rows and columns it takes (with their nodes' 32-bit positions), the
+// edges of those nodes as the summary line prints them, and what was clipped.
+struct CommandWindow {
+  ExtractionWindow window;
+  std::string edges;  // "47 N..48.5 N, 6 E..10 E": the outer nodes taken
+  std::string note;   // "; --window clipped to the grid: south 46 N to 47 N", or empty
+};
 
-// The windows of the commands, for a pair and for a grid file alike. info's and plot's are
-// rounded out to whole degrees and clipped, as for graphics; info without --window shows the
-// whole grid. convert's is its kind's, except that a report covers the whole grid.
-ExtractionWindow InfoWindow(const GridGeometry& geometry,
-                            const std::optional<WindowLimits>& limits);
-ExtractionWindow PlotWindow(const GridGeometry& geometry,
-                            const std::optional<WindowLimits>& limits);
-ExtractionWindow ConvertWindow(const GridGeometry& geometry, const OutputKindRow& kind,
-                               const std::optional<WindowLimits>& limits);
+// The window of the output kind by the whole-degree rule (window/WindowRule.hpp): the limits
+// clipped to the grid (refused only where they share no node with it), checked, moved out and
+// clipped as the dialogue does (all of the grid when `limits` is empty).
+CommandWindow WindowFor(const GridGeometry& geometry, const OutputKindRow& kind,
+                        const std::optional<WindowLimits>& limits);
+
+// The grid a window is taken on: the sub-grid's 64-bit lattice and its 32-bit TERVAL view.
+struct WindowGrid {
+  const SubGrid& lattice;
+  const GridGeometry& geometry;
+  bool float32 = false;  // a TERVAL pair: its nodes are its header's 32-bit positions
+};
+
+// The window of --window `text` (empty: the whole grid) for `use` on `grid`, by the rule of
+// that use (window/WindowRule.hpp); `kind` is convert's output kind. A window of covering nodes
+// of an output whose readers interpolate (kind->minNodes) needs that many nodes each way.
+CommandWindow CommandWindowFor(const WindowGrid& grid, WindowUse use, const OutputKindRow* kind,
+                               const std::string& text);
 
 // The output files of -o BASENAME; refuses a basename ending in "/" and names that would
 // replace the input pair.
@@ -95,6 +115,6 @@ PictureName PictureNameFor(const std::string& given, const std::string& option =
 
 // Refuses a --width below the smallest at which the picture's labels fit, naming the smallest.
 void RequirePlotWidth(int width, const InputPair& pair, const ExtractionWindow& window,
-                      ShiftUnits units);
+                      ShiftUnits units, std::string_view edges = {});
 
 }  // namespace kestov::cli

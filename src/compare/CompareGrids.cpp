@@ -19,14 +19,24 @@ struct Located {
   bool inside = false;
 };
 
+// How near (degrees) a position must lie to a node to be that node: kSameNodeDegrees, or the
+// 32-bit rounding of the position, so that a lattice carried through 32-bit edges (a TERVAL pair
+// of a grid file's sub-grid) keeps its nodes; never more than a thousandth of a spacing.
+double SameNodeNear(double position, double spacing) {
+  const auto p = static_cast<float>(std::fabs(position));
+  const double rounding = std::nextafter(p, std::numeric_limits<float>::infinity()) - p;
+  return std::max(kSameNodeDegrees, std::min(rounding, spacing * 1e-3));
+}
+
 Located Locate(double position, double origin, double spacing, std::int64_t count) {
   const double t = (position - origin) / spacing;
   if (!std::isfinite(t)) return {};
   double index = std::floor(t);
   double fraction = t - index;
-  if (fraction * spacing <= kSameNodeDegrees) {
+  const double near = SameNodeNear(position, spacing);
+  if (fraction * spacing <= near) {
     fraction = 0;
-  } else if ((1 - fraction) * spacing <= kSameNodeDegrees) {
+  } else if ((1 - fraction) * spacing <= near) {
     index += 1;
     fraction = 0;
   }
@@ -84,6 +94,13 @@ struct Candidate {
 // Metres on GRS 80 of one second of arc along a meridian, about: what a tolerance in metres is
 // taken as where a reading of B's unit is checked.
 constexpr double kMetresPerArcSecond = 30.87;
+// Half the spacing of 32-bit reals at the larger of two values: a difference no larger is none
+// that 32-bit values can hold (B interpolated between its nodes rounds there).
+double HalfResolution(double a, double b) {
+  const auto v = static_cast<float>(std::max(std::fabs(a), std::fabs(b)));
+  if (!std::isfinite(v)) return 0;
+  return (static_cast<double>(std::nextafter(v, std::numeric_limits<float>::infinity())) - v) / 2;
+}
 
 class Component {
  public:
@@ -114,7 +131,7 @@ class Component {
       largest_ = {difference, metres, 0, 0, row, column, a, b};
     }
     if (candidatesHolding_ > 0) Check(a, b);
-    if ((inMetres_ ? std::fabs(metres) : size) > tolerance_) {
+    if ((inMetres_ ? std::fabs(metres) : size) > tolerance_ && size > HalfResolution(a, b)) {
       ++beyond_;
       ++numbersBeyond_;
       return true;
@@ -417,9 +434,17 @@ NodeRange AllNodes(const SubGrid& lattice) { return {0, lattice.rows - 1, 0, lat
 
 bool SameLattice(const SubGrid& a, const SubGrid& b) {
   auto near = [](double x, double y) { return std::fabs(x - y) <= kSameNodeDegrees; };
-  return a.columns == b.columns && a.rows == b.rows && near(a.west, b.west) &&
-         near(a.south, b.south) && near(a.Longitude(a.columns - 1), b.Longitude(b.columns - 1)) &&
-         near(a.Latitude(a.rows - 1), b.Latitude(b.rows - 1));
+  if (a.columns != b.columns || a.rows != b.rows) return false;
+  if (near(a.west, b.west) && near(a.south, b.south) &&
+      near(a.Longitude(a.columns - 1), b.Longitude(b.columns - 1)) &&
+      near(a.Latitude(a.rows - 1), b.Latitude(b.rows - 1))) {
+    return true;
+  }
+  // The same edges and spacings in the 32 bits of a TERVAL header: one lattice, one of them
+  // carried through such a header.
+  auto same32 = [](double x, double y) { return static_cast<float>(x) == static_cast<float>(y); };
+  return same32(a.west, b.west) && same32(a.south, b.south) && same32(a.lonSpacing, b.lonSpacing) &&
+         same32(a.latSpacing, b.latSpacing);
 }
 
 std::int64_t NodesInsideB(const SubGrid& a, const NodeRange& nodes, const SubGrid& b) {
@@ -448,9 +473,14 @@ GridComparison CompareGrids(const ComparedGrid& a, const ComparedGrid& b,
   // Where each of A's columns falls in B, once.
   std::vector<Located> columnIn(width);
   std::vector<std::uint8_t> inside(width);
+  // On the same lattice each of A's nodes is B's node of the same row and column.
+  const auto rowIn = [&](std::int64_t i) {
+    return result.sameLattice ? Located{i, 0, true}
+                              : Locate(la.Latitude(i), lb.south, lb.latSpacing, lb.rows);
+  };
   for (std::size_t c = 0; c < width; ++c) {
-    columnIn[c] =
-        LocateLongitude(la.Longitude(nodes.firstColumn + static_cast<std::int64_t>(c)), lb);
+    const std::int64_t k = nodes.firstColumn + static_cast<std::int64_t>(c);
+    columnIn[c] = result.sameLattice ? Located{k, 0, true} : LocateLongitude(la.Longitude(k), lb);
     inside[c] = columnIn[c].inside ? 1 : 0;
   }
   const auto insideColumns = static_cast<std::int64_t>(std::count(inside.begin(), inside.end(), 1));
@@ -459,7 +489,7 @@ GridComparison CompareGrids(const ComparedGrid& a, const ComparedGrid& b,
   std::optional<HeldRows> held;
   if (insideColumns > 0) {
     for (std::int64_t i = nodes.firstRow; i <= nodes.lastRow; ++i) {
-      const Located r = Locate(la.Latitude(i), lb.south, lb.latSpacing, lb.rows);
+      const Located r = rowIn(i);
       if (r.inside) {
         held.emplace(b, r.index, accuracies);
         break;
@@ -486,7 +516,7 @@ GridComparison CompareGrids(const ComparedGrid& a, const ComparedGrid& b,
       a.rows.ReadNext(aRowLat, aRowLon);
     }
     const double latitude = la.Latitude(i);
-    const Located r = held ? Locate(latitude, lb.south, lb.latSpacing, lb.rows) : Located{};
+    const Located r = held ? rowIn(i) : Located{};
     if (!r.inside) {
       result.outside += nodes.Columns();
       if (sink) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <optional>
 
@@ -48,10 +49,12 @@ std::string NarrowingNote(double shift) {
   // A node moved by more than this (degrees) is said.
   constexpr double kNoted = 1e-9;
   if (!(shift > kNoted)) return "";
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, shift).ptr;
-  return "; edges and spacings rounded to 32-bit reals move nodes by up to " +
-         std::string(text, end) + " degrees";
+  // Two significant digits, and the size on the ground: a degree of latitude is about 111 km.
+  constexpr double kMetresPerDegree = 111195.0;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2g degrees (%.2g mm)", shift,
+                shift * kMetresPerDegree * 1000);
+  return "; edges and spacings rounded to 32-bit reals move nodes by up to " + std::string(text);
 }
 
 }  // namespace kestov

@@ -41,9 +41,10 @@ NarrowingProblem NarrowToTerval(const SubGrid& grid, GridGeometry& geometry);
 double NarrowingShift(const SubGrid& grid, const GridGeometry& geometry, std::int32_t firstRow,
                       std::int32_t lastRow, std::int32_t firstColumn, std::int32_t lastColumn);
 
-// The note a summary line ends with when the narrowing moves a node by more than 1e-9 degrees:
-// "; edges and spacings rounded to 32-bit reals move nodes by up to 1.2e-06 degrees"; empty
-// otherwise.
+// The note the summary line of a 32-bit output (a TERVAL pair, graphics, the report) ends with
+// when the narrowing moves a node by more than 1e-9 degrees, at two significant digits and its
+// size on the ground: "; edges and spacings rounded to 32-bit reals move nodes by up to 6.4e-07
+// degrees (72 mm)"; empty otherwise.
 std::string NarrowingNote(double shift);
 
 }  // namespace kestov

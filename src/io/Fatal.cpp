@@ -82,8 +82,23 @@ SignalsHeld::SignalsHeld() {
 
 SignalsHeld::~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
+namespace {
+
+std::string& MessagePrefix() {
+  static std::string prefix = "KESTOV: ";
+  return prefix;
+}
+
+}  // namespace
+
+void SetMessagePrefix(std::string_view prefix) { MessagePrefix() = prefix; }
+
+void FatalRefusal(std::string_view what) {
+  Terminate(1, {}, MessagePrefix() + std::string(what) + "\n");
+}
+
 void FatalIoError(std::string_view operation, std::string_view file, std::string_view reason) {
-  std::string message = "KESTOV: ";
+  std::string message = MessagePrefix();
   message.append(operation);
   message.append(" failed on ");
   message.append(file);
@@ -108,7 +123,7 @@ void FatalUncaughtException() {
       reason = "an exception of an unknown kind";
     }
   }
-  Terminate(1, {}, "KESTOV: the run failed: " + reason + "\n");
+  Terminate(1, {}, MessagePrefix() + "the run failed: " + reason + "\n");
 }
 
 std::string FileLabel(std::string_view name) {

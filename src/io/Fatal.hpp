@@ -26,6 +26,14 @@ TerminationHandler SetTerminationHandler(TerminationHandler handler);
 // exit status 1. Call it from a catch block or as the terminate handler.
 [[noreturn]] void FatalUncaughtException();
 
+// Ends the run after a refusal that comes only once the input has been read (a value an output
+// cannot hold): one message, "KESTOV: <what>", the unfinished files removed, exit status 1.
+[[noreturn]] void FatalRefusal(std::string_view what);
+
+// The prefix of the messages above: "KESTOV: " for the dialogue (the default); the command line
+// sets "kestov: ", the prefix of all its messages.
+void SetMessagePrefix(std::string_view prefix);
+
 // How a message names a file: file 'name'.
 std::string FileLabel(std::string_view name);
 

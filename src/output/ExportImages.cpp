@@ -54,14 +54,18 @@ void NonFiniteNodes::RefuseAny(const ExportImages& images, std::string_view titl
             std::to_string(row_ + 1) + " of the pair: " + DegreesText(lat, true) + ", " +
             DegreesText(lon, false);
   } else {
+    // A sub-grid's node in its own 64-bit position.
+    const LatticeExtent d = ExtentInDegrees(grid);
     where = ", the first at column " + std::to_string(column_ + 1) + ", row " +
-            std::to_string(row_ + 1) + " of sub-grid " + QuotedBytes(grid.name);
+            std::to_string(row_ + 1) + " of sub-grid " + QuotedBytes(grid.name) + ": " +
+            NodeDegreesText(d.south + static_cast<double>(row_) * d.latStep, true) + ", " +
+            NodeDegreesText(d.west + static_cast<double>(column_) * d.lonStep, false);
   }
-  FatalIoError("write", FileLabel(outName),
-               std::string(title == "NTv2" ? "an " : "a ") + std::string(title) +
-                   " file cannot hold shifts that are NaN or infinite (" + std::to_string(count_) +
-                   (count_ == 1 ? " node" : " nodes") + where +
-                   "); PROJ would interpolate them into its results");
+  FatalRefusal("refused '" + std::string(outName) +
+               "': " + std::string(title == "NTv2" ? "an " : "a ") + std::string(title) +
+               " file cannot hold shifts that are NaN or infinite (" + std::to_string(count_) +
+               (count_ == 1 ? " node" : " nodes") + where +
+               "); PROJ would interpolate them into its results");
 }
 
 void WriteImages(const OutputKindRow& kind, Channels& channels, const WindowOutput& output,

@@ -12,7 +12,15 @@
 
 namespace kestov {
 
-// Writes the eleven opening records to the report: the input files as named (`latName`,
+// The extent records of the report of a grid file's sub-grid: its latitude and longitude edges
+// and spacings, longitudes west-positive, the east edge first. A field that F8.0 (edges) or
+// F9.5 (spacings) writes as its own 32-bit value stays that classic field; any other is the
+// shortest text that reads back as that value (the outer nodes' own positions, never the whole
+// degrees around them), and a line then says the signs of the two axes.
+void WriteReportExtent(RecordSink& report, const GridGeometry& geometry);
+
+// Writes the eleven opening records of a pair's report, as the dialogue has always written them
+// (F8.0 edges, F9.5 spacings, whatever the edges are): the input files as named (`latName`,
 // `lonName`) and their form, the header texts, the counts, and the extents and spacings, with
 // longitudes shown west-positive, the east edge first. A failed write ends the run.
 void WriteReportOpening(RecordSink& report, const GridGeometry& geometry, const InputFormRow& form,

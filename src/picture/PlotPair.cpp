@@ -97,7 +97,8 @@ Rgb ColourOf(float value, float minimum, float maximum) {
   return kViridis[static_cast<std::size_t>(index)];
 }
 
-PlotContent PlotContentOf(const InputPair& pair, const ExtractionWindow& w, ShiftUnits units) {
+PlotContent PlotContentOf(const InputPair& pair, const ExtractionWindow& w, ShiftUnits units,
+                          std::string_view edges) {
   const GridGeometry& g = pair.geometry;
   PlotContent content;
   content.identifications = {IdentificationText(pair.latIdentification)};
@@ -107,8 +108,9 @@ PlotContent PlotContentOf(const InputPair& pair, const ExtractionWindow& w, Shif
   const std::int32_t columns = w.lastColumn - w.firstColumn + 1;
   const std::int32_t rows = w.lastRow - w.firstRow + 1;
   content.caption = "Nodes " +
-                    EdgesText(NodeLat(g, w.firstRow), NodeLat(g, w.lastRow),
-                              NodeLon(g, w.firstColumn), NodeLon(g, w.lastColumn)) +
+                    (edges.empty() ? EdgesText(NodeLat(g, w.firstRow), NodeLat(g, w.lastRow),
+                                               NodeLon(g, w.firstColumn), NodeLon(g, w.lastColumn))
+                                   : std::string(edges)) +
                     " (" + std::to_string(columns) + " x " + std::to_string(rows) +
                     "), shifts in " + content.unit + "; cells to scale in degrees";
   content.west = NodeLon(g, w.firstColumn) - g.dx / 2.0;
@@ -183,7 +185,7 @@ void PlotSampler::Finish() {
 PlotLayout PlotPair(Channels& channels, const PlotRequest& request, RowProgress* progress) {
   const GridGeometry& g = request.pair.geometry;
   const ExtractionWindow& w = request.window;
-  PlotContent content = PlotContentOf(request.pair, w, request.units);
+  PlotContent content = PlotContentOf(request.pair, w, request.units, request.edges);
   // The cells' size does not depend on the values, which are known only after the rows.
   const PlotLayout sizes = ComputePlotLayout(content, request.width);
   const std::int32_t columns = w.lastColumn - w.firstColumn + 1;

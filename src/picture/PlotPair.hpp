@@ -39,7 +39,10 @@ Rgb ColourOf(float value, float minimum, float maximum);
 // What the picture of a window shows besides its cells: the identifications of the pair (both
 // when the files' differ), the caption, the unit and the outer sides of the window's cells.
 // The panels' values are left unknown.
-PlotContent PlotContentOf(const InputPair& pair, const ExtractionWindow& window, ShiftUnits units);
+// `edges` are the window's nodes as the title prints them (empty: from the pair's 32-bit
+// geometry; a grid file's 64-bit nodes print in their own shortest form).
+PlotContent PlotContentOf(const InputPair& pair, const ExtractionWindow& window, ShiftUnits units,
+                          std::string_view edges = {});
 
 // The layout and the smallest width of PlotLayout.hpp, with the texts measured in the
 // picture's font.
@@ -52,7 +55,8 @@ struct PlotRequest {
   ShiftUnits units = ShiftUnits::kArcSeconds;
   int width = 1400;
   PlotFormat format = PlotFormat::kPng;
-  std::string_view name;  // the picture's file
+  std::string_view name;   // the picture's file
+  std::string_view edges;  // the window's nodes as the title prints them; empty: the pair's own
 };
 
 // One panel's values, one per pixel of its cell raster (rows from the north), with the finite

@@ -3,7 +3,9 @@
 // back names exactly that edge.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace kestov {
 
@@ -26,5 +28,20 @@ std::string EdgesText(float south, float north, float west, float east);
 // The same for limits as typed, which are quoted as they were given: a longitude is not turned
 // (-200 shows as "200 W").
 std::string LimitsText(float south, float north, float west, float east);
+
+// Degrees written in degrees, minutes and seconds, without sign or hemisphere letter: whole
+// degrees followed by "d", "°" or ":", then minutes (with decimals when no seconds follow),
+// optionally followed by "'" (or "′") or ":" and seconds (with decimals), optionally ending in
+// '"' (or "″"): 45d28'30", 45°28'30", 45:28:30, 45d28.5'. Minutes and seconds are below 60.
+// Empty for any other text, a plain decimal number included (read that as its own precision).
+std::optional<double> SexagesimalDegrees(std::string_view text);
+
+// The same for a node's position in 64 bits (an NTv2 or GeoTIFF lattice): the shortest decimal
+// within four units in the last place of `value`, which the sum that placed the node may carry
+// from its rounding (-5.5 + 101 x 0.1 gives "4.6", a GeoTIFF's 55.300000000000004 "55.3"). Every
+// comparison of a limit with a 64-bit node takes that text as the node (kOnNodeDegrees).
+std::string NodeDecimalText(double value);
+std::string NodeDegreesText(double value, bool latitude);
+std::string NodeEdgesText(double south, double north, double west, double east);
 
 }  // namespace kestov

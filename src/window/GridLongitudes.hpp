@@ -15,4 +15,13 @@ namespace kestov {
 // checks to refuse. Each sum is formed exactly and stored as a 32-bit real.
 AxisEdges LongitudesOnGrid(const GridGeometry& geometry, AxisEdges typed);
 
+// The same for limits in 64 bits on a grid of west and east edges `gridWest`, `gridEast`: the
+// first placement, in the same order, whose two limits lie within the grid; otherwise the first
+// with west <= east that overlaps it (a window that reaches past the grid, to be clipped);
+// otherwise the limits as typed.
+struct LongitudeLimits {
+  double west = 0, east = 0;
+};
+LongitudeLimits LongitudesOverGrid(double gridWest, double gridEast, LongitudeLimits typed);
+
 }  // namespace kestov

@@ -198,7 +198,7 @@ TEST(CommandLine, RefusedRequestsSayWhyOnOneLineAndWriteNothing) {
       {{"convert", "--to", "ascii", "-o", "out"}, "PAIR"},
       {{"convert", "nothing", "--to", "ascii", "-o", "out"}, "PAIR"},
       {{"convert", "kerno", "--to", "ascii", "-o", "out", "--bogus"}, "--bogus"},
-      {{"convert", "kerno", "--to", "ascii", "-o", "out", "--window", "10,40,-100,-90"},
+      {{"convert", "kerno", "--to", "ascii", "-o", "out", "--window", "10,15,-100,-90"},
        "--window"},
       {{"convert", "kerno", "--to", "ascii", "-o", "out", "--window", "40,30,-100,-90"},
        "--window"},
@@ -400,7 +400,7 @@ TEST(CommandLine, HelpAndVersion) {
     command.append(" ").append(arguments).append(" >/dev/full");
     const ProcessResult full = RunCommand(run.path(), command);
     EXPECT_EQ(full.exitStatus, 1);
-    EXPECT_EQ(full.standardError, "KESTOV: write failed on the standard output\n");
+    EXPECT_EQ(full.standardError, "kestov: write failed on the standard output\n");
   }
 }
 

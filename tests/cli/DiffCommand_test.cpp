@@ -261,9 +261,10 @@ TEST(DiffCommand, SubGridsAreChosenByName) {
       {{"--subgrid", "CHILD1", "a", "a"}, 2, "--subgrid: neither A nor B"},
       {{"a", "child.gsb"},
        2,
-       "B: B, 50.016666 N..50.033333 N, 10.016666 E..10.033334 E, covers none of A's nodes (A: "
+       "B: B, 50.01666666666667 N..50.0333333333333 N, 10.01666666666667 E..10.03333333333333 E, "
+       "covers none of A's nodes (A: "
        "30 N..35 N, 105 W..99 W)"},
-      {{"a", "a.txt"}, 1, "KESTOV: read failed on file 'a.txt': neither an NTv2 file"},
+      {{"a", "a.txt"}, 1, "kestov: read failed on file 'a.txt': neither an NTv2 file"},
   };
   WriteInputPair(InputForm::kBinary, run / "a", kHeaderA, ShiftsA);
   WriteFileBytes(run / "a.txt", "NUM_ORED is not a grid\n");
@@ -653,7 +654,8 @@ TEST(DiffCommand, AGridAgainstASetIsComparedAsProjAppliesTheSet) {
       run.path(),
       {"diff", "PARENT1.gsb", "two.gsb", "--window", "50.01,50.06,10.01,10.04", "--plot", "d.png"});
   EXPECT_EQ(window.exitStatus, 3) << window.standardError;
-  EXPECT_NE(window.standardOutput.find("Used:       'PARENT1' 2 nodes, 'CHILD1' 4 nodes\n"),
+  // The nodes that cover the window: 5 rows and 4 columns of A.
+  EXPECT_NE(window.standardOutput.find("Used:       'PARENT1' 16 nodes, 'CHILD1' 4 nodes\n"),
             std::string::npos)
       << window.standardOutput;
   EXPECT_EQ(ReadFileBytes(run / "d.png").substr(0, 4), "\x89PNG");
@@ -741,7 +743,7 @@ TEST(DiffCommand, TwoSetsArePairedByName) {
   EXPECT_EQ(text.exitStatus, 3);
   for (const char* said :
        {"Sub-grids:  1 paired by name, 2 added, 1 removed\n",
-        "Added:      'CITY' (in 'PARENT1'): 50.016666 N..50.033333 N, ",
+        "Added:      'CITY' (in 'PARENT1'): 50.01666666666667 N..50.0333333333333 N, ",
         "Removed:    'CHILD1' (in 'PARENT1'): ",
         "Tolerance:  0 seconds of arc; 0 of 1 paired sub-grids differ by more\n",
         "\nSub-grid 'PARENT1':\nA:          prev.gsb (NTv2 sub-grid 'PARENT1'"}) {

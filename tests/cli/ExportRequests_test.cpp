@@ -53,14 +53,14 @@ TEST(ExportRequests, RefusedWhereProjWouldReadWrongAndTakenWhereItReadsRight) {
        true,
        {"--to", "ntv2"},
        1,
-       {"write failed on file 'out.gsb'", "NaN or infinite", "2 nodes",
+       {"kestov: refused 'out.gsb'", "NaN or infinite", "2 nodes",
         "the first at column 5, row 3 of the pair: 30.5 N, 99 W"}},
       {"the same in a GeoTIFF window",
        quarter,
        true,
        {"--to", "geotiff"},
        1,
-       {"write failed on file 'out.tif': a GeoTIFF file", "2 nodes", "column 5, row 3"}},
+       {"kestov: refused 'out.tif': a GeoTIFF file", "2 nodes", "column 5, row 3"}},
       {"only the infinity in the window",
        quarter,
        true,
@@ -70,7 +70,7 @@ TEST(ExportRequests, RefusedWhereProjWouldReadWrongAndTakenWhereItReadsRight) {
       {"a window clear of them",
        quarter,
        true,
-       {"--to", "ntv2", "--window", "34N,34N,97W,96W"},
+       {"--to", "ntv2", "--window", "34N,34.25N,97W,96W"},
        0,
        {}},
       {"a single column, NTv2",
@@ -90,7 +90,7 @@ TEST(ExportRequests, RefusedWhereProjWouldReadWrongAndTakenWhereItReadsRight) {
        false,
        {"--to", "geotiff", "--window", "2,8,10,10"},
        2,
-       {"--window: the window 2 N..8 N, 10 E..10 E gives 1 x 5 nodes"}},
+       {"--window: the window 2 N..8 N, 10 E..10 E gives 1 x 4 nodes"}},
       // The binary layout's minimum width (24 spacings) is not the exports'.
       {"an NTv2 window of 10 degrees on a 1-degree grid",
        degree,
@@ -263,7 +263,8 @@ TEST(ExportRequests, AGridFileHoldingNaNIsNotExported) {
         RunKestovArguments(run.path(), {"convert", "nan.gsb", "--to", kind, "-o", "out"});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_NE(result.standardError.find("cannot hold shifts that are NaN or infinite (1 node, "
-                                        "the first at column 6, row 1 of sub-grid 'PARENT1')"),
+                                        "the first at column 6, row 1 of sub-grid 'PARENT1': 50 N, "
+                                        "10.08333333333333 E)"),
               std::string::npos)
         << result.standardError;
     EXPECT_EQ(NamesIn(run.path()), std::set<std::string>{"nan.gsb"});

@@ -524,8 +524,9 @@ TEST(GridSets, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
        "and 'REGIONAL_B' would both be named 'REGIONAL' (write one of them with --subgrid)"},
       {{"convert", "nan.gsb", "--to", "geotiff", "-o", "x"},
        1,
-       "write failed on file 'x.tif': a GeoTIFF file cannot hold shifts that are NaN or "
-       "infinite (1 node, the first at column 5, row 1 of sub-grid 'CHILD1')"},
+       "refused 'x.tif': a GeoTIFF file cannot hold shifts that are NaN or "
+       "infinite (1 node, the first at column 5, row 1 of sub-grid 'CHILD1': 50.01666666666667 N, "
+       "10.03333333333333 E)"},
   };
   TiffImage flat;
   flat.georeferenced = false;

@@ -220,10 +220,10 @@ TEST(OlderGridForms, ARefusedFileEndsTheRunWithOneLine) {
     std::string line;
   } cases[] = {
       {{"info", "cut.dat"},
-       "KESTOV: read failed on file 'cut.dat': the file is truncated: it has 736 bytes, its "
+       "kestov: read failed on file 'cut.dat': the file is truncated: it has 736 bytes, its "
        "header's 5 rows x 7 columns take 752\n"},
       {{"convert", "wide", "--to", "ntv2", "-o", "out"},
-       "KESTOV: read failed on file 'wide': the columns span more than 360 degrees\n"},
+       "kestov: read failed on file 'wide': the columns span more than 360 degrees\n"},
   };
   for (const auto& c : cases) {
     const test::ProcessResult r = Kestov(dir, c.arguments);

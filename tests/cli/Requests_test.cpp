@@ -8,6 +8,7 @@
 
 #include "cli/Tables.hpp"
 #include "input/HeaderCheck.hpp"
+#include "window/ChooseWindow.hpp"
 #include "window/DegreesText.hpp"
 #include "window/GridLongitudes.hpp"
 
@@ -30,6 +31,9 @@ TEST(WindowText, SignsAndHemisphereLettersGiveEastPositiveDegrees) {
       {"-40,-36,+6,12", {-40, -36, 6, 12}},
       {" 1 S , 2.N,3 W,4.0E ", {-1, 2, -3, 4}},
       {"0N,0S,0E,0W", {0, 0, 0, 0}},
+      // Degrees, minutes and seconds, with any of the marks.
+      {"45d28'30\"N,45°28'30\"N,45:28:30W,-7:30", {45.475f, 45.475f, -45.475f, -7.5f}},
+      {"45d28.5'S,45:28.5,7d,7°30′15″E", {-45.475f, 45.475f, 7, 7.50416667f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -53,6 +57,10 @@ TEST(WindowText, RefusalsQuoteTheLimitAndSayWhy) {
       {"30,40,-100,", "the east limit '' is not a number"},
       {"30,40,-100,N", "the east limit 'N' is not a number"},
       {"30,40,-100,0x5a", "the east limit '0x5a' is not a number"},
+      {"45d60',40,-100,-90", "the south limit '45d60'' is not a number of degrees"},
+      {"45:28:30.5:1,40,-100,-90", "the south limit '45:28:30.5:1' is not a number"},
+      {"45.5d30',40,-100,-90", "the south limit '45.5d30'' is not a number"},
+      {"169200,199080,19800,56400", "'169200' is beyond 360 degrees; it looks like seconds"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -202,14 +210,14 @@ TEST(WindowFor, RefusalsNameTheProblemTheLayoutAndTheGrid) {
   const Case cases[] = {
       {sample,
        OutputKind::kAscii,
-       {30, 40, -200, -90},
-       "--window: the longitudes of 30 N..40 N, 200 W..90 W lie outside the grid; the grid "
-       "covers 20 N..50 N, 131 W..63 W"},
+       {30, 40, -200, -140},
+       "--window: 30 N..40 N, 200 W..140 W shares no node with the grid, which covers 20 N..50 "
+       "N, 131 W..63 W"},
       {sample,
        OutputKind::kGraphics,
-       {30, 40, -100, -62},
-       "--window: the longitudes of 30 N..40 N, 100 W..62 W lie outside the grid; the grid "
-       "covers 20 N..50 N, 131 W..63 W"},
+       {50.5f, 60, -100, -62},
+       "--window: 50.5 N..60 N, 100 W..62 W shares no node with the grid, which covers 20 N..50 "
+       "N, 131 W..63 W"},
       {sample,
        OutputKind::kBinary,
        {30, 40, -90, -100},
@@ -218,8 +226,8 @@ TEST(WindowFor, RefusalsNameTheProblemTheLayoutAndTheGrid) {
       {sample,
        OutputKind::kGraphics,
        {30, 40, -95, -95},
-       "--window: the longitudes of 30 N..40 N, 95 W..95 W are not in order (the minimum must "
-       "be less than the maximum); the grid covers 20 N..50 N, 131 W..63 W"},
+       "--window: the longitudes of 30 N..40 N, 95 W..95 W are equal: a window needs two nodes "
+       "each way (the minimum below the maximum); the grid covers 20 N..50 N, 131 W..63 W"},
       {sample,
        OutputKind::kAscii,
        {30, 40, -100, -99},
@@ -238,9 +246,9 @@ TEST(WindowFor, RefusalsNameTheProblemTheLayoutAndTheGrid) {
        "E"},
       {sample,
        OutputKind::kAscii,
-       {10, 40, -100, -90},
-       "--window: the latitudes of 10 N..40 N, 100 W..90 W lie outside the grid; the grid "
-       "covers 20 N..50 N, 131 W..63 W"},
+       {10, 19.75f, -100, -90},
+       "--window: 10 N..19.75 N, 100 W..90 W shares no node with the grid, which covers 20 N..50 "
+       "N, 131 W..63 W"},
       {fine,
        OutputKind::kAscii,
        {-80, 76.25f, -100, -90},
@@ -255,6 +263,61 @@ TEST(WindowFor, RefusalsNameTheProblemTheLayoutAndTheGrid) {
     } catch (const UsageError& e) {
       EXPECT_EQ(std::string(e.what()), c.message);
     }
+  }
+}
+
+}  // namespace
+}  // namespace kestov::cli
+
+namespace kestov::cli {
+namespace {
+
+// A grid file's window is named by its 64-bit nodes in their own shortest form, where its 32-bit
+// TERVAL view would name them "4.6000004 E"; a pair's by its 32-bit nodes.
+TEST(CommandWindowFor, NamesTheNodesInTheGridsOwnPrecision) {
+  SubGrid france;  // the lattice of ntf_r93.gsb, in seconds of arc as its file holds it
+  france.south = 147600.0 / 3600;
+  france.west = -19800.0 / 3600;
+  france.latSpacing = france.lonSpacing = 360.0 / 3600;
+  france.rows = 111;
+  france.columns = 156;
+  france.north = france.Latitude(110);
+  france.east = france.Longitude(155);
+  GridGeometry g;
+  ASSERT_EQ(NarrowToTerval(france, g), NarrowingProblem::kNone);
+  const ExtractionWindow w32 = WindowFromEdges(g, {46, 47}, {4.6f, 5});
+  ASSERT_EQ(w32.firstColumn, 102);
+  EXPECT_EQ(DegreesText(static_cast<float>(LatticePosition(g.xmin, g.dx, w32.firstColumn)), false),
+            "4.6000004 E");
+  // The same nodes as a TERVAL pair of it holds them: its 32-bit header widened.
+  SubGrid pair = france;
+  pair.south = g.ymin;
+  pair.west = g.xmin;
+  pair.latSpacing = g.dy;
+  pair.lonSpacing = g.dx;
+  struct Case {
+    WindowUse use;
+    bool float32;
+    const char* window;
+    const char* edges;
+  };
+  const Case cases[] = {
+      {WindowUse::kPicture, false, "46,47,4.6,5", "46 N..47 N, 4.6 E..5 E"},
+      {WindowUse::kGridFileStatistics, false, "46.05,46.95,4.65,4.95", "46 N..47 N, 4.6 E..5 E"},
+      {WindowUse::kOutput, false, "46,47,4.6,5", "46 N..47 N, 4.6 E..5 E"},
+      {WindowUse::kPicture, true, "46,47,4.6,5", "46 N..47 N, 4.6000004 E..5 E"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edges);
+    const CommandWindow taken = CommandWindowFor(
+        {c.float32 ? pair : france, g, c.float32}, c.use,
+        c.use == WindowUse::kOutput ? &CommandLineOutput(OutputKind::kNtv2) : nullptr, c.window);
+    EXPECT_EQ(taken.edges, c.edges);
+    EXPECT_EQ(taken.window.firstColumn, 102);
+    EXPECT_EQ(taken.window.lastColumn, 106);
+    EXPECT_EQ(taken.window.firstRow, 51);
+    EXPECT_EQ(taken.window.lastRow, 61);
+    EXPECT_EQ(taken.note, "");
   }
 }
 

@@ -116,15 +116,16 @@ TEST(Exports, CctAppliesBothExportsAsTheBilinearInterpolationOfThePair) {
     test::TempDir run;
     test::WriteInputPair(InputForm::kBinary, run / "pair",
                          test::InputHeader(g.nc, g.nr, g.west, g.dx, g.south, g.dy), Shifts);
-    // The nodes the export covers: the whole grid, or the window moved out one degree beyond.
+    // The nodes the export covers: the whole grid, or those that cover the window.
     Covered c{1, g.nc, 1, g.nr};
     std::vector<std::string> window;
     if (*g.window != '\0') {
       window = {"--window", g.window};
-      // 33..37 N, 96..91 W buffered: 32..38 N, 97..90 W, the east edge clipped to 90.25 W.
-      c = {1 + static_cast<std::int32_t>(std::lround((-97.0 - g.west) / g.dx)), g.nc,
-           1 + static_cast<std::int32_t>(std::lround((32.0 - g.south) / g.dy)),
-           1 + static_cast<std::int32_t>(std::lround((38.0 - g.south) / g.dy))};
+      // 33..37 N, 96..91 W: its limits fall on nodes, which are all it takes.
+      c = {1 + static_cast<std::int32_t>(std::lround((-96.0 - g.west) / g.dx)),
+           1 + static_cast<std::int32_t>(std::lround((-91.0 - g.west) / g.dx)),
+           1 + static_cast<std::int32_t>(std::lround((33.0 - g.south) / g.dy)),
+           1 + static_cast<std::int32_t>(std::lround((37.0 - g.south) / g.dy))};
     }
     const double west = Lon(g, c.firstColumn), east = Lon(g, c.lastColumn);
     const double south = Lat(g, c.firstRow), north = Lat(g, c.lastRow);
@@ -391,11 +392,11 @@ TEST(Exports, GeoTiffPassesTheCloudOptimizedValidator) {
   test::TempDir run;
   test::WriteFileBytes(run / "nested.gsb", test::MakeNtv2(WideParentAndChild(), false));
   const ProcessResult made = test::RunKestovArguments(
-      run.path(), {"convert", "nested.gsb", "--subgrid", "PARENT1", "--window", "52N,53N,12E,16E",
+      run.path(), {"convert", "nested.gsb", "--subgrid", "PARENT1", "--window", "52N,53N,11E,17E",
                    "--to", "geotiff", "-o", "out", "--quiet"});
   ASSERT_EQ(made.exitStatus, 0) << made.standardError;
   const ProcessResult size = test::RunCommand(run.path(), "gdalinfo out.tif");
-  EXPECT_NE(size.standardOutput.find("Size is 361, 181"), std::string::npos) << size.standardOutput;
+  EXPECT_NE(size.standardOutput.find("Size is 361, 61"), std::string::npos) << size.standardOutput;
   ExpectCloudOptimized(run.path());
 }
 
@@ -607,7 +608,7 @@ TEST(Exports, SubGridNamesThatDifferByTrailingBlanksClashInNtv2) {
       test::RunKestovArguments(run.path(), {"convert", "blanks.tif", "--to", "ntv2", "-o", "x"});
   EXPECT_EQ(made.exitStatus, 1);
   EXPECT_EQ(made.standardError,
-            "KESTOV: write failed on file 'x.gsb': an NTv2 SUB_NAME holds 8 bytes: sub-grids "
+            "kestov: write failed on file 'x.gsb': an NTv2 SUB_NAME holds 8 bytes: sub-grids "
             "'AREA' and 'AREA  ' would both be named 'AREA' (write one of them with --subgrid)\n");
   EXPECT_EQ(test::NamesIn(run.path()), std::set<std::string>{"blanks.tif"});
 }

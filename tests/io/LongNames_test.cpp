@@ -74,7 +74,7 @@ TEST(LongNames, AnOutputNameThatFitsItsFolderIsWrittenUnderIt) {
   const ProcessResult result =
       RunKestovArguments(run.path(), {"convert", "kerno", "--to", "binary", "-o", tooLong});
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.standardError, "KESTOV: creating the output file failed on file '" + tooLong +
+  EXPECT_EQ(result.standardError, "kestov: creating the output file failed on file '" + tooLong +
                                       ".las': File name too long\n");
   EXPECT_EQ(NamesIn(run.path()), inputs);
 }

@@ -79,7 +79,7 @@ TEST(LibraryModule, WithoutItsModuleTheProgramWritesTheTervalFormsAndRefusesTheR
     const auto before = test::NamesIn(run.path());
     const test::ProcessResult result = test::RunCommand(run.path(), alone + arguments);
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.standardError.rfind("KESTOV: loading the module failed on file '", 0), 0u)
+    EXPECT_EQ(result.standardError.rfind("kestov: loading the module failed on file '", 0), 0u)
         << result.standardError;
     EXPECT_NE(result.standardError.find("kestov-libraries.so'"), std::string::npos)
         << result.standardError;
@@ -146,7 +146,7 @@ TEST(LibraryModule, AModuleCutShortOrFromAnotherBuildIsRefusedBeforeItRuns) {
        otherBuild},
   };
   const std::string expected =
-      "KESTOV: loading the module failed on file '" + module.string() + "': ";
+      "kestov: loading the module failed on file '" + module.string() + "': ";
   for (const Case& c : cases) {
     test::WriteFileBytes(module, c.bytes);
     for (const char* arguments : {"convert kerno --to geotiff -o u --quiet",

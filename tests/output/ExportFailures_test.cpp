@@ -66,7 +66,7 @@ TEST(ExportFailures, AFileSizeLimitEndsTheRunWithOneMessageAndNoFile) {
                         " -o out --threads " + c.threads + ") 2>&1 | cat; exit ${PIPESTATUS[0]}");
     EXPECT_EQ(result.exitStatus, 1);
     const std::string said =
-        "KESTOV: write failed on file '" + std::string(c.file) + "': File too large\n";
+        "kestov: write failed on file '" + std::string(c.file) + "': File too large\n";
     // Where both files of a pair fail on several threads, either may be the one named.
     std::string other = said;
     if (std::string_view(c.threads) != "1" && other.find(".la") != std::string::npos) {

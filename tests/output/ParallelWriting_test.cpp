@@ -131,7 +131,7 @@ TEST(ParallelWriting, AFullDiskNamesTheLatitudeFileAtEveryThreadCount) {
         }
         ++failures;
         EXPECT_EQ(t.exitStatus, 1);
-        EXPECT_EQ(t.standardError, "KESTOV: write failed on file '" + (run / c.lat).string() +
+        EXPECT_EQ(t.standardError, "kestov: write failed on file '" + (run / c.lat).string() +
                                        "': No space left on device\n");
         ASSERT_EQ(test::NamesIn(run.path()), inputs);
       }

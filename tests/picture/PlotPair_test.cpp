@@ -97,7 +97,7 @@ Drawn Draw(const test::TempDir& run, const Pair& pair, int width,
   Drawn drawn;
   drawn.window = window(input.geometry);
   const std::string name = (run / "out.png").string();
-  const PlotRequest request{input, drawn.window, units, width, PlotFormat::kPng, name};
+  const PlotRequest request{input, drawn.window, units, width, PlotFormat::kPng, name, {}};
   drawn.layout = PlotPair(channels, request, nullptr);
   for (std::int32_t unit : {table.inLat, table.inLon, table.outLat}) channels[unit].Close();
   drawn.picture = Decode(run / "out.png");
@@ -619,7 +619,7 @@ TEST(Plot, FileSizeLimitFailsTheWrite) {
       test::RunCommand(run.path(), std::string("ulimit -f 20; exec timeout 30 '") + KESTOV_BINARY +
                                        "' plot kerno -o out.png");
   EXPECT_EQ(limited.exitStatus, 1);
-  EXPECT_EQ(limited.standardError, "KESTOV: write failed on file 'out.png': File too large\n");
+  EXPECT_EQ(limited.standardError, "kestov: write failed on file 'out.png': File too large\n");
   EXPECT_EQ(test::NamesIn(run.path()), before);
 }
 
