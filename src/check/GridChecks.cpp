@@ -32,16 +32,6 @@ std::string EdgesText(const SubGrid& g) {
          Number(g.east) + " E";
 }
 
-CheckFinding Make(Severity severity, const char* code, std::optional<std::size_t> subGrid,
-                  std::string message) {
-  CheckFinding f;
-  f.severity = severity;
-  f.code = code;
-  f.subGrid = subGrid;
-  f.message = std::move(message);
-  return f;
-}
-
 // How many spacings `offset` is, and whether that is a whole number.
 bool WholeSteps(double offset, double spacing) {
   const double steps = offset / spacing;
@@ -62,11 +52,11 @@ bool Overlap(const SubGrid& a, const SubGrid& b) {
 // A node's finding, with its place in degrees.
 CheckFinding AtNode(Severity severity, const char* code, std::size_t subGrid, const SubGrid& g,
                     std::int64_t row, std::int64_t column, const std::string& what) {
-  CheckFinding f =
-      Make(severity, code, subGrid,
-           what + " at row " + std::to_string(row) + ", column " + std::to_string(column) + " (" +
-               Number(g.south + static_cast<double>(row - 1) * g.latSpacing) + " N, " +
-               Number(g.west + static_cast<double>(column - 1) * g.lonSpacing) + " E)");
+  CheckFinding f = MakeFinding(
+      severity, code, subGrid,
+      what + " at row " + std::to_string(row) + ", column " + std::to_string(column) + " (" +
+          Number(g.south + static_cast<double>(row - 1) * g.latSpacing) + " N, " +
+          Number(g.west + static_cast<double>(column - 1) * g.lonSpacing) + " E)");
   f.row = row;
   f.column = column;
   return f;
@@ -93,6 +83,16 @@ double Bilinear(std::span<const float> below, std::span<const float> above, doub
 
 }  // namespace
 
+CheckFinding MakeFinding(Severity severity, const char* code, std::optional<std::size_t> subGrid,
+                         std::string message) {
+  CheckFinding f;
+  f.severity = severity;
+  f.code = code;
+  f.subGrid = subGrid;
+  f.message = std::move(message);
+  return f;
+}
+
 bool IsSpike(float value, std::span<const float> neighbours) {
   if (!std::isfinite(value) || neighbours.size() < 2) return false;
   float low = std::numeric_limits<float>::infinity();
@@ -114,39 +114,43 @@ std::vector<CheckFinding> CheckStructure(std::span<const SubGrid> subGrids) {
   for (std::size_t i = 0; i < subGrids.size(); ++i) {
     const SubGrid& g = subGrids[i];
     if (!(g.latSpacing > 0) || !(g.lonSpacing > 0) || !(g.south < g.north) || !(g.west < g.east)) {
-      findings.push_back(Make(Severity::kError, "extent", i,
-                              "edges " + EdgesText(g) + " with spacings " + Number(g.latSpacing) +
-                                  " and " + Number(g.lonSpacing) + " enclose no lattice"));
+      findings.push_back(MakeFinding(Severity::kError, "extent", i,
+                                     "edges " + EdgesText(g) + " with spacings " +
+                                         Number(g.latSpacing) + " and " + Number(g.lonSpacing) +
+                                         " enclose no lattice"));
     } else if (!WholeSteps(g.north - g.south, g.latSpacing) ||
                !WholeSteps(g.east - g.west, g.lonSpacing)) {
-      findings.push_back(Make(Severity::kError, "extent", i,
-                              "edges " + EdgesText(g) + " are not a whole number of spacings (" +
-                                  Number(g.latSpacing) + ", " + Number(g.lonSpacing) + ") apart"));
+      findings.push_back(
+          MakeFinding(Severity::kError, "extent", i,
+                      "edges " + EdgesText(g) + " are not a whole number of spacings (" +
+                          Number(g.latSpacing) + ", " + Number(g.lonSpacing) + ") apart"));
     }
     for (std::size_t k = 0; k < i; ++k) {
       if (subGrids[k].name == g.name) {
-        findings.push_back(
-            Make(Severity::kError, "duplicate-name", i,
-                 "the name " + Quoted(g) + " is also that of sub-grid " + std::to_string(k + 1)));
+        findings.push_back(MakeFinding(
+            Severity::kError, "duplicate-name", i,
+            "the name " + Quoted(g) + " is also that of sub-grid " + std::to_string(k + 1)));
         break;
       }
     }
     if (!g.parent.empty() && !parents[i]) {
-      findings.push_back(Make(Severity::kError, "unknown-parent", i,
-                              "its parent " + QuotedBytes(g.parent) +
-                                  " is no earlier sub-grid (PROJ takes it as a grid at the top)"));
+      findings.push_back(
+          MakeFinding(Severity::kError, "unknown-parent", i,
+                      "its parent " + QuotedBytes(g.parent) +
+                          " is no earlier sub-grid (PROJ takes it as a grid at the top)"));
     }
     if (!parents[i]) continue;
     const SubGrid& p = subGrids[*parents[i]];
     if (!Inside(g, p)) {
-      findings.push_back(Make(Severity::kError, "child-outside-parent", i,
-                              "its edges " + EdgesText(g) + " reach beyond those of its parent " +
-                                  Quoted(p) + ", " + EdgesText(p)));
+      findings.push_back(MakeFinding(Severity::kError, "child-outside-parent", i,
+                                     "its edges " + EdgesText(g) +
+                                         " reach beyond those of its parent " + Quoted(p) + ", " +
+                                         EdgesText(p)));
     } else if (!WholeSteps(g.south - p.south, p.latSpacing) ||
                !WholeSteps(g.north - p.south, p.latSpacing) ||
                !WholeSteps(g.west - p.west, p.lonSpacing) ||
                !WholeSteps(g.east - p.west, p.lonSpacing)) {
-      findings.push_back(Make(
+      findings.push_back(MakeFinding(
           Severity::kWarning, "child-off-lattice", i,
           "its edges " + EdgesText(g) + " do not all fall on nodes of its parent " + Quoted(p)));
     }
@@ -155,10 +159,11 @@ std::vector<CheckFinding> CheckStructure(std::span<const SubGrid> subGrids) {
   for (std::size_t i = 0; i < subGrids.size(); ++i) {
     for (std::size_t k = 0; k < i; ++k) {
       if (parents[k] != parents[i] || !Overlap(subGrids[k], subGrids[i])) continue;
-      findings.push_back(Make(Severity::kWarning, "siblings-overlap", i,
-                              Quoted(subGrids[i]) + " overlaps " + Quoted(subGrids[k]) +
-                                  ", which comes first and which PROJ applies where both hold a "
-                                  "point"));
+      findings.push_back(
+          MakeFinding(Severity::kWarning, "siblings-overlap", i,
+                      Quoted(subGrids[i]) + " overlaps " + Quoted(subGrids[k]) +
+                          ", which comes first and which PROJ applies where both hold a "
+                          "point"));
     }
   }
   return findings;

@@ -31,6 +31,10 @@ struct CheckFinding {
   std::string message;
 };
 
+// A finding of the whole file (`subGrid` none) or of one sub-grid, without a node.
+CheckFinding MakeFinding(Severity severity, const char* code, std::optional<std::size_t> subGrid,
+                         std::string message);
+
 struct CheckSettings {
   double seamTolerance = 0.001;  // seconds of arc
 };

@@ -59,16 +59,6 @@ class Block {
   bool big_;
 };
 
-CheckFinding Make(Severity severity, const char* code, std::optional<std::size_t> subGrid,
-                  std::string message) {
-  CheckFinding f;
-  f.severity = severity;
-  f.code = code;
-  f.subGrid = subGrid;
-  f.message = std::move(message);
-  return f;
-}
-
 // Labels and texts of a block of records: each label as the format spells it, each text of
 // printable ASCII padded with blanks.
 void CheckLabels(const Block& block, const std::array<std::string_view, kRecords>& labels,
@@ -79,9 +69,10 @@ void CheckLabels(const Block& block, const std::array<std::string_view, kRecords
     const bool variant = (labels[n] == "SYSTEM_F" && block.Label(n) == "DATUM_F ") ||
                          (labels[n] == "SYSTEM_T" && block.Label(n) == "DATUM_T ");
     if (block.Label(n) != labels[n] && !variant) {
-      findings.push_back(Make(Severity::kWarning, "header", subGrid,
-                              "record " + std::to_string(n + 1) + " is labelled " +
-                                  QuotedBytes(block.Label(n)) + ", not " + QuotedBytes(labels[n])));
+      findings.push_back(MakeFinding(Severity::kWarning, "header", subGrid,
+                                     "record " + std::to_string(n + 1) + " is labelled " +
+                                         QuotedBytes(block.Label(n)) + ", not " +
+                                         QuotedBytes(labels[n])));
     }
   }
   for (const std::size_t n : texts) {
@@ -95,11 +86,11 @@ void CheckLabels(const Block& block, const std::array<std::string_view, kRecords
       if (c != ' ' && blankSeen) padded = false;
     }
     if (!printable || !padded) {
-      findings.push_back(Make(Severity::kWarning, "header", subGrid,
-                              std::string(labels[n].substr(0, labels[n].find(' '))) + " " +
-                                  QuotedBytes(text) +
-                                  (printable ? " has text after its padding blanks"
-                                             : " is not printable ASCII padded with blanks")));
+      findings.push_back(MakeFinding(
+          Severity::kWarning, "header", subGrid,
+          std::string(labels[n].substr(0, labels[n].find(' '))) + " " + QuotedBytes(text) +
+              (printable ? " has text after its padding blanks"
+                         : " is not printable ASCII padded with blanks")));
     }
   }
 }
@@ -115,7 +106,7 @@ std::vector<CheckFinding> CheckNtv2Records(ByteSource& bytes) {
   std::vector<CheckFinding> findings;
   std::array<std::uint8_t, kRecords * kRecord> block{};
   if (!bytes.ReadAt(0, block)) {
-    findings.push_back(Make(
+    findings.push_back(MakeFinding(
         Severity::kError, "unreadable", std::nullopt,
         "the file ends within its overview records (" + std::to_string(bytes.Size()) + " bytes)"));
     return findings;
@@ -125,9 +116,9 @@ std::vector<CheckFinding> CheckNtv2Records(ByteSource& bytes) {
   const Block overview(block, big);
   CheckLabels(overview, kOverviewLabels, kOverviewTexts, std::nullopt, findings);
   if (overview.Text(3) != "SECONDS ") {
-    findings.push_back(Make(Severity::kWarning, "header", std::nullopt,
-                            "GS_TYPE is " + QuotedBytes(overview.Text(3)) +
-                                ", not 'SECONDS', the one unit PROJ reads"));
+    findings.push_back(MakeFinding(Severity::kWarning, "header", std::nullopt,
+                                   "GS_TYPE is " + QuotedBytes(overview.Text(3)) +
+                                       ", not 'SECONDS', the one unit PROJ reads"));
   }
   const std::uint32_t count = overview.Unsigned(2);
   bool miscounted = false;
@@ -135,9 +126,9 @@ std::vector<CheckFinding> CheckNtv2Records(ByteSource& bytes) {
   std::int64_t at = static_cast<std::int64_t>(kRecords * kRecord);
   for (std::uint32_t i = 0; i < count; ++i) {
     if (!bytes.ReadAt(at, block)) {
-      findings.push_back(Make(Severity::kError, "unreadable", i,
-                              "the file ends within the header of sub-grid " +
-                                  std::to_string(i + 1) + " of " + std::to_string(count)));
+      findings.push_back(MakeFinding(Severity::kError, "unreadable", i,
+                                     "the file ends within the header of sub-grid " +
+                                         std::to_string(i + 1) + " of " + std::to_string(count)));
       return findings;
     }
     const Block sub(block, big);
@@ -151,27 +142,29 @@ std::vector<CheckFinding> CheckNtv2Records(ByteSource& bytes) {
     std::optional<std::int64_t> rows, columns;
     if (!(dLat > 0) || !(dLon > 0) || !(south < north) || !(east < west) ||
         !std::isfinite(south + north + east + west)) {
-      findings.push_back(Make(Severity::kError, "extent", i,
-                              edges + " with LAT_INC " + Number(dLat) + " and LONG_INC " +
-                                  Number(dLon) + " enclose no lattice (longitudes positive west)"));
+      findings.push_back(MakeFinding(Severity::kError, "extent", i,
+                                     edges + " with LAT_INC " + Number(dLat) + " and LONG_INC " +
+                                         Number(dLon) +
+                                         " enclose no lattice (longitudes positive west)"));
     } else {
       const double r = (north - south) / dLat;
       const double c = (west - east) / dLon;
       if (std::fabs(r - std::round(r)) > 1e-6 || std::fabs(c - std::round(c)) > 1e-6) {
-        findings.push_back(Make(Severity::kError, "extent", i,
-                                edges + " are not a whole number of increments (LAT_INC " +
-                                    Number(dLat) + ", LONG_INC " + Number(dLon) + ") apart"));
+        findings.push_back(MakeFinding(Severity::kError, "extent", i,
+                                       edges + " are not a whole number of increments (LAT_INC " +
+                                           Number(dLat) + ", LONG_INC " + Number(dLon) +
+                                           ") apart"));
       } else if (r < 2147483647 && c < 2147483647) {
         rows = static_cast<std::int64_t>(std::round(r)) + 1;
         columns = static_cast<std::int64_t>(std::round(c)) + 1;
       }
     }
     if (rows && columns && static_cast<std::int64_t>(nodes) != *rows * *columns) {
-      findings.push_back(Make(Severity::kError, "node-count", i,
-                              "GS_COUNT is " + std::to_string(nodes) + ", but its edges and " +
-                                  "increments give " + std::to_string(*rows) + " rows x " +
-                                  std::to_string(*columns) +
-                                  " columns = " + std::to_string(*rows * *columns) + " nodes"));
+      findings.push_back(MakeFinding(
+          Severity::kError, "node-count", i,
+          "GS_COUNT is " + std::to_string(nodes) + ", but its edges and " + "increments give " +
+              std::to_string(*rows) + " rows x " + std::to_string(*columns) +
+              " columns = " + std::to_string(*rows * *columns) + " nodes"));
     }
     at += static_cast<std::int64_t>(kRecords * kRecord) + static_cast<std::int64_t>(nodes) * 16;
     // The sub-grid's name as its record gives it, for a file the reader may not open; its
@@ -179,13 +172,15 @@ std::vector<CheckFinding> CheckNtv2Records(ByteSource& bytes) {
     const std::string name(TrimmedName(sub.Text(0)));
     const std::string parent(TrimmedName(sub.Text(1)));
     if (std::find(names.begin(), names.end(), name) != names.end()) {
-      findings.push_back(Make(Severity::kError, "duplicate-name", i,
-                              "the name " + QuotedBytes(name) + " is that of an earlier sub-grid"));
+      findings.push_back(
+          MakeFinding(Severity::kError, "duplicate-name", i,
+                      "the name " + QuotedBytes(name) + " is that of an earlier sub-grid"));
     }
     if (parent != "NONE" && std::find(names.begin(), names.end(), parent) == names.end()) {
-      findings.push_back(Make(Severity::kError, "unknown-parent", i,
-                              "its parent " + QuotedBytes(parent) +
-                                  " is no earlier sub-grid (PROJ takes it as a grid at the top)"));
+      findings.push_back(
+          MakeFinding(Severity::kError, "unknown-parent", i,
+                      "its parent " + QuotedBytes(parent) +
+                          " is no earlier sub-grid (PROJ takes it as a grid at the top)"));
     }
     names.push_back(name);
     for (std::size_t k = before; k < findings.size(); ++k) findings[k].subGridName = name;
@@ -196,16 +191,16 @@ std::vector<CheckFinding> CheckNtv2Records(ByteSource& bytes) {
   if (miscounted) return findings;
   std::array<std::uint8_t, kRecord> end{};
   if (!bytes.ReadAt(at, end)) {
-    findings.push_back(Make(Severity::kError, "unreadable", std::nullopt,
-                            "the file ends before the nodes its headers count (" +
-                                std::to_string(bytes.Size()) + " bytes of " +
-                                std::to_string(at + static_cast<std::int64_t>(kRecord)) + ")"));
+    findings.push_back(MakeFinding(
+        Severity::kError, "unreadable", std::nullopt,
+        "the file ends before the nodes its headers count (" + std::to_string(bytes.Size()) +
+            " bytes of " + std::to_string(at + static_cast<std::int64_t>(kRecord)) + ")"));
   } else if (std::string_view(reinterpret_cast<const char*>(end.data()), 8) != "END     ") {
-    findings.push_back(
-        Make(Severity::kWarning, "header", std::nullopt,
-             "the record after the last sub-grid's nodes is " +
-                 QuotedBytes(std::string_view(reinterpret_cast<const char*>(end.data()), 8)) +
-                 ", not 'END'"));
+    findings.push_back(MakeFinding(
+        Severity::kWarning, "header", std::nullopt,
+        "the record after the last sub-grid's nodes is " +
+            QuotedBytes(std::string_view(reinterpret_cast<const char*>(end.data()), 8)) +
+            ", not 'END'"));
   }
   return findings;
 }

@@ -75,15 +75,6 @@ void CheckSet(FileReport& report, GridInput& input, const CheckOptions& options,
   }
 }
 
-CheckFinding Remark(Severity severity, const char* code, std::size_t subGrid, std::string text) {
-  CheckFinding f;
-  f.severity = severity;
-  f.code = code;
-  f.subGrid = subGrid;
-  f.message = std::move(text);
-  return f;
-}
-
 // What a GeoTIFF's images lack of what the grid collections ask for.
 std::vector<CheckFinding> GeoTiffRemarks(const GridFileFacts& facts) {
   std::vector<CheckFinding> findings;
@@ -92,11 +83,11 @@ std::vector<CheckFinding> GeoTiffRemarks(const GridFileFacts& facts) {
     if (!g.geotiff) continue;
     const GeoTiffImageFacts& image = *g.geotiff;
     const auto layout = [&](std::string text) {
-      findings.push_back(Remark(Severity::kWarning, "geotiff-layout", i, std::move(text)));
+      findings.push_back(MakeFinding(Severity::kWarning, "geotiff-layout", i, std::move(text)));
     };
     if (!image.crs) {
-      findings.push_back(
-          Remark(Severity::kError, "geotiff", i, "no GeographicTypeGeoKey: the grid names no CRS"));
+      findings.push_back(MakeFinding(Severity::kError, "geotiff", i,
+                                     "no GeographicTypeGeoKey: the grid names no CRS"));
     }
     if (!image.tiled) layout("it is stored in strips, not tiles: not cloud-optimized");
     if (!image.pixelIsPoint) {
@@ -110,8 +101,9 @@ std::vector<CheckFinding> GeoTiffRemarks(const GridFileFacts& facts) {
     }
     if (!image.units) layout("no UNITTYPE of its offsets (read as arc-second)");
     if (!image.accuracyUnits) {
-      findings.push_back(Remark(Severity::kWarning, "accuracy", i,
-                                "its accuracy samples have no UNITTYPE: their unit is unknown"));
+      findings.push_back(
+          MakeFinding(Severity::kWarning, "accuracy", i,
+                      "its accuracy samples have no UNITTYPE: their unit is unknown"));
     }
     int children = 0;
     for (const SubGridFacts& other : facts.subGrids) children += other.parent == g.name ? 1 : 0;
