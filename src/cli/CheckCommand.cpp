@@ -117,6 +117,18 @@ std::vector<CheckFinding> GeoTiffRemarks(const GridFileFacts& facts) {
   return findings;
 }
 
+// The header attributes a GGXF file lacks of those the standard asks for.
+std::vector<CheckFinding> GgxfRemarks(const GridFileFacts& facts) {
+  std::vector<CheckFinding> findings;
+  if (!facts.ggxf) return findings;
+  for (const std::string& attribute : facts.ggxf->missing) {
+    findings.push_back(
+        MakeFinding(Severity::kWarning, "header", std::nullopt,
+                    "the root group has no " + attribute + " attribute, which GGXF asks for"));
+  }
+  return findings;
+}
+
 // An NTv2 file's ellipsoid axes against the ellipsoids of PROJ's database.
 std::vector<CheckFinding> EllipsoidRemarks(const GridFileFacts& facts) {
   std::vector<CheckFinding> findings;
@@ -175,6 +187,7 @@ void CheckGridFile(FileReport& report, const CheckOptions& options,
   GridFileSet set(std::move(opened.file), report.file);
   Add(report, GeoTiffRemarks(set.facts()));
   for (CheckFinding& f : EllipsoidRemarks(set.facts())) report.findings.push_back(std::move(f));
+  for (CheckFinding& f : GgxfRemarks(set.facts())) report.findings.push_back(std::move(f));
   CheckSet(report, set, options, marks);
 }
 

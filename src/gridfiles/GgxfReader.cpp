@@ -232,6 +232,14 @@ std::string GgxfFile::ReadHeader() {
   header.sourceCrsWkt = TextAttribute(id_, NC_GLOBAL, "sourceCrsWkt").value_or("");
   header.targetCrsWkt = TextAttribute(id_, NC_GLOBAL, "targetCrsWkt").value_or("");
   header.interpolationCrsWkt = TextAttribute(id_, NC_GLOBAL, "interpolationCrsWkt").value_or("");
+  for (const char* text : {"Conventions", "title", "product_version", "interpolationCrsWkt",
+                           "sourceCrsWkt", "targetCrsWkt"}) {
+    if (!TextAttribute(id_, NC_GLOBAL, text)) header.missing.emplace_back(text);
+  }
+  for (const char* real :
+       {"geospatial_lat_min", "geospatial_lat_max", "geospatial_lon_min", "geospatial_lon_max"}) {
+    if (!RealAttribute(id_, NC_GLOBAL, real)) header.missing.emplace_back(real);
+  }
 
   const auto count = RealAttribute(id_, NC_GLOBAL, "parameters.count");
   if (!count) return "parameters.count is missing or not a number";

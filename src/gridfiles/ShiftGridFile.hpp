@@ -132,6 +132,8 @@ struct GgxfHeader {
   std::string targetCrsWkt;
   std::string interpolationCrsWkt;
   std::string uncertaintyUnit;  // unitName of the uncertainties; empty when they are absent
+  // The header attributes the standard asks for that the file lacks (kestov check says them).
+  std::vector<std::string> missing;
 };
 
 struct GridFileFacts {

@@ -197,6 +197,11 @@ TEST(GgxfReader, EveryOrientationPackingAndLayoutOfTheValues) {
     EXPECT_EQ(facts.form, GridFileForm::kGgxf);
     ASSERT_TRUE(facts.ggxf);
     EXPECT_EQ(facts.ggxf->title, "fixture " + std::string(f.name));
+    // The fixture's header holds Conventions, content and title of what the standard asks for.
+    EXPECT_EQ(facts.ggxf->missing,
+              (std::vector<std::string>{"product_version", "interpolationCrsWkt", "sourceCrsWkt",
+                                        "targetCrsWkt", "geospatial_lat_min", "geospatial_lat_max",
+                                        "geospatial_lon_min", "geospatial_lon_max"}));
     ASSERT_EQ(facts.subGrids.size(), 2u);
     for (int g = 0; g < 2; ++g) {
       const Lattice& l = kLattices[g];
@@ -301,6 +306,24 @@ TEST(GgxfReader, TheProgramReadsAndRefusesThroughItsModule) {
             std::string::npos)
       << text.standardOutput;
   EXPECT_NE(text.standardOutput.find("Sub-grid:        CHILD (parent: PARENT)"), std::string::npos);
+  // check says each header attribute the file lacks, as a warning (and the fixture's absent
+  // node as an error).
+  const test::ProcessResult check =
+      test::RunKestovArguments(dir.path(), {"check", "g.ggxf", "--quiet"});
+  EXPECT_EQ(check.exitStatus, 1) << check.standardOutput;
+  EXPECT_NE(check.standardOutput.find("g.ggxf: warning header: the root group has no "
+                                      "product_version attribute, which GGXF asks for\n"),
+            std::string::npos)
+      << check.standardOutput;
+  std::size_t headers = 0;
+  for (std::size_t at = check.standardOutput.find("warning header:"); at != std::string::npos;
+       at = check.standardOutput.find("warning header:", at + 1)) {
+    ++headers;
+  }
+  EXPECT_EQ(headers, 8u) << check.standardOutput;
+  EXPECT_NE(check.standardOutput.find("g.ggxf: error not-finite PARENT: 1 latitude shifts"),
+            std::string::npos)
+      << check.standardOutput;
   const double rotated[6] = {69.95, -0.05, 0.01, 10, 0.001, 0.25};
   ASSERT_NO_FATAL_FAILURE(
       WriteFixture(dir / "r.ggxf", Fixture{"program"}, "geographic2dOffsets", rotated));
