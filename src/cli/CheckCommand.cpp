@@ -297,13 +297,15 @@ void DeclareCheckOptions(CLI::App& command, CheckOptions& options) {
       ->add_option("--seam-tolerance", options.seamTolerance,
                    "seconds of arc a child's border may differ from its parent (default 0.001)")
       ->check(CLI::PositiveNumber);
-  check->add_option("--marks", options.marks,
-                    "survey marks, lines LAT LON LAT_OUT LON_OUT: each moved through the grid "
-                    "and held against its published coordinates");
+  CLI::Option* marks = check->add_option(
+      "--marks", options.marks,
+      "survey marks, lines LAT LON LAT_OUT LON_OUT: each moved through the grid and held against "
+      "its published coordinates");
   check
       ->add_option("--marks-tolerance", options.marksTolerance,
                    "metres a mark may lie from its published coordinates (default 0.001)")
-      ->check(CLI::PositiveNumber);
+      ->check(CLI::PositiveNumber)
+      ->needs(marks);
   check->add_flag("--quiet", options.quiet, "no summary line on stderr");
   check->footer(
       "Codes of errors: unreadable, node-count, extent, not-finite, unknown-parent,\n"

@@ -356,3 +356,17 @@ TEST(CheckCommand, EveryCodeIsDescribedWhereUsersLook) {
 
 }  // namespace
 }  // namespace kestov::test
+
+namespace kestov::test {
+namespace {
+
+TEST(CheckCommand, AMarksToleranceWithoutMarksIsAUsageError) {
+  TempDir run;
+  const ProcessResult r =
+      RunKestovArguments(run.path(), {"check", "grid.gsb", "--marks-tolerance", "0.01"});
+  EXPECT_EQ(r.exitStatus, 2);
+  EXPECT_EQ(r.standardError, "kestov: --marks-tolerance requires --marks\n");
+}
+
+}  // namespace
+}  // namespace kestov::test
