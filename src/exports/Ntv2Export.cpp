@@ -55,10 +55,10 @@ class Ntv2Writer final : public WindowWriter {
         const std::string_view first = SubName(images[a].grid);
         const std::string_view second = SubName(images[b].grid);
         if (Ntv2Field(first) != Ntv2Field(second)) continue;
-        FatalIoError("write", FileLabel(outName_),
-                     "an NTv2 SUB_NAME holds 8 bytes: sub-grids " + QuotedBytes(first) + " and " +
-                         QuotedBytes(second) + " would both be named " +
-                         QuotedBytes(Ntv2Field(first)) + " (write one of them with --subgrid)");
+        FatalRefusal("refused '" + std::string(outName_) +
+                     "': an NTv2 SUB_NAME holds 8 bytes: sub-grids " + QuotedBytes(first) +
+                     " and " + QuotedBytes(second) + " would both be named " +
+                     QuotedBytes(Ntv2Field(first)) + " (write one of them with --subgrid)");
       }
     }
     const ExportOptions none;

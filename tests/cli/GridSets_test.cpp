@@ -520,7 +520,7 @@ TEST(GridSets, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
        "its edges to differ in 32-bit reals (both 179.5 degrees)\n"},
       {{"convert", "long.tif", "--to", "ntv2", "-o", "x"},
        1,
-       "write failed on file 'x.gsb': an NTv2 SUB_NAME holds 8 bytes: sub-grids 'REGIONAL_A' "
+       "refused 'x.gsb': an NTv2 SUB_NAME holds 8 bytes: sub-grids 'REGIONAL_A' "
        "and 'REGIONAL_B' would both be named 'REGIONAL' (write one of them with --subgrid)"},
       {{"convert", "nan.gsb", "--to", "geotiff", "-o", "x"},
        1,

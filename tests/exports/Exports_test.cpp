@@ -608,7 +608,7 @@ TEST(Exports, SubGridNamesThatDifferByTrailingBlanksClashInNtv2) {
       test::RunKestovArguments(run.path(), {"convert", "blanks.tif", "--to", "ntv2", "-o", "x"});
   EXPECT_EQ(made.exitStatus, 1);
   EXPECT_EQ(made.standardError,
-            "kestov: write failed on file 'x.gsb': an NTv2 SUB_NAME holds 8 bytes: sub-grids "
+            "kestov: refused 'x.gsb': an NTv2 SUB_NAME holds 8 bytes: sub-grids "
             "'AREA' and 'AREA  ' would both be named 'AREA' (write one of them with --subgrid)\n");
   EXPECT_EQ(test::NamesIn(run.path()), std::set<std::string>{"blanks.tif"});
 }
