@@ -424,7 +424,7 @@ std::string SettleAccuracyUnit(const OutputKindRow& kind, const ExportImages& im
       (kind.options & kAccuracyUnitOption) == 0) {
     return "";
   }
-  return "KESTOV: note: the unit of the accuracies is not known, and the " +
+  return "kestov: note: the unit of the accuracies is not known, and the " +
          std::string(kind.title) +
          " states none; state it with --accuracy-unit arc-second or metre\n";
 }

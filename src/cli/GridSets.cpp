@@ -221,7 +221,7 @@ GridSet OpenGridSet(Channel& lat, Channel& lon, const std::string& name, const s
 
 void SayNote(const GridSet& set, std::ostream& err) {
   if (!set.note.empty())
-    err << "KESTOV: note on " << FileLabel(set.name) << ": " << set.note << "\n";
+    err << "kestov: note on " << FileLabel(set.name) << ": " << set.note << "\n";
 }
 
 std::string ValuesClause(const GridSet& set) {
