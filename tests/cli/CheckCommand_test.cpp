@@ -108,7 +108,7 @@ TEST(CheckCommand, EachPlantedFaultOfAnNtv2FileIsFoundByItsCode) {
       {"a text padded with NUL bytes",
        [] {
          std::string f = OneGrid();
-         std::memcpy(&f[5 * 16 + 8], "ED50\0\0\0\0", 8);
+         std::memcpy(&f[5 * 16 + 8], "DATUM\0\0\0", 8);
          return f;
        },
        "warning header", 0},

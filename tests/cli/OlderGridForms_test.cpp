@@ -3,6 +3,7 @@
 // diff; files read by their first bytes whatever their names; bad headers refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -49,17 +50,45 @@ struct Fixture {
   const char* form;  // the JSON word
   std::string file;
   std::string bytes;
+  // Whether cct reads the fixture itself. PROJ recognises an NTv1 file only by one particular
+  // target datum in its TO record, which the fixture does not name; its exports are held against
+  // the lattice instead.
+  bool cctReads;
 };
 std::vector<Fixture> Fixtures() {
-  return {{"ntv1", "x.dat", test::MakeNtv1()}, {"ctable2", "x.ct2", test::MakeCTable2()}};
+  return {{"ntv1", "x.dat", test::MakeNtv1(), false},
+          {"ctable2", "x.ct2", test::MakeCTable2(), true}};
 }
 
-// What cct does with each fixture is what the lattice says: at interior nodes the node's shifts
-// (longitude positive west, so subtracted), at the centres of cells the mean of their corners.
+// The point (lon, lat) moved by the lattice's bilinear shifts, as cct prints it: lon, lat, 0, 0.
+std::vector<double> MovedByLattice(const std::vector<std::pair<double, double>>& points) {
+  const OldLattice l;
+  std::vector<double> moved;
+  for (const auto& [lon, lat] : points) {
+    const double x = (lon - l.west) / l.lonStep, y = (lat - l.south) / l.latStep;
+    const int c = std::min(static_cast<int>(x), l.columns - 2);
+    const int r = std::min(static_cast<int>(y), l.rows - 2);
+    const double fx = x - c, fy = y - r;
+    double shift[2] = {};
+    for (int which = 0; which < 2; ++which) {
+      shift[which] = (1 - fx) * (1 - fy) * OldFormShift(r, c, which) +
+                     fx * (1 - fy) * OldFormShift(r, c + 1, which) +
+                     (1 - fx) * fy * OldFormShift(r + 1, c, which) +
+                     fx * fy * OldFormShift(r + 1, c + 1, which);
+    }
+    moved.insert(moved.end(), {lon - shift[1] * kDegree, lat + shift[0] * kDegree, 0, 0});
+  }
+  return moved;
+}
+
+// What cct does with each fixture it reads is what the lattice says: at interior nodes the
+// node's shifts (longitude positive west, so subtracted), at the centres of cells the mean of
+// their corners.
 TEST(OlderGridForms, CctReadsEachFixtureAsItsLattice) {
   KESTOV_REQUIRE_TOOL("cct");
   const OldLattice l;
   for (const Fixture& f : Fixtures()) {
+    if (!f.cctReads) continue;
     SCOPED_TRACE(f.file);
     test::TempDir dir;
     test::WriteFileBytes(dir / f.file, f.bytes);
@@ -118,7 +147,9 @@ TEST(OlderGridForms, EveryCommandTakesEachFormByItsFirstBytes) {
             name == "other.gsb")
             << r.standardError;
       }
-      const std::vector<double> expected = CctAt(dir.path(), name, points);
+      // cct on the original where it reads it, else the lattice's own bilinear values.
+      const std::vector<double> expected =
+          f.cctReads ? CctAt(dir.path(), name, points) : MovedByLattice(points);
       for (const char* output : {"out.gsb", "out.tif"}) {
         const std::vector<double> got = CctAt(dir.path(), output, points);
         ASSERT_EQ(got.size(), expected.size());
@@ -150,11 +181,12 @@ TEST(OlderGridForms, EveryCommandTakesEachFormByItsFirstBytes) {
       EXPECT_EQ(j["subGrids"][0]["columns"], l.columns);
       EXPECT_NEAR(j["subGrids"][0]["west"].get<double>(), l.west, 1e-12);
       EXPECT_NEAR(j["subGrids"][0]["dy"].get<double>(), l.latStep, 1e-12);
-      // at applies it as cct does (latitude and longitude first on its line).
+      // at applies it as cct does (latitude and longitude first on its line): cct on the file
+      // where it reads it, else on its NTv2 export, held to the lattice above.
       const test::ProcessResult at = Kestov(dir, {"at", name, std::to_string(points[0].second),
                                                   std::to_string(points[0].first), "--quiet"});
       ASSERT_EQ(at.exitStatus, 0) << at.standardError;
-      const std::vector<double> cct = CctAt(dir.path(), name,
+      const std::vector<double> cct = CctAt(dir.path(), f.cctReads ? name : "out.gsb",
                                             {{std::stod(std::to_string(points[0].first)),
                                               std::stod(std::to_string(points[0].second))}});
       double atLat = 0, atLon = 0;

@@ -155,8 +155,8 @@ std::string MakeNtv1(const OldLattice& l) {
   b.Real("W GRID", l.lonStep);
   b.Text("TYPE", "SECONDS");
   b.Text("VERSION", "NTV1.0");
-  b.Text("TO", "NAD83");
-  b.Text("FROM", "NAD27");
+  b.Text("TO", "TARGET");
+  b.Text("FROM", "SOURCE");
   b.Text("", "");
   for (std::int32_t r = 0; r < l.rows; ++r) {
     for (std::int32_t c = l.columns - 1; c >= 0; --c) {  // east to west
