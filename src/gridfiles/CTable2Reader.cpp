@@ -40,28 +40,20 @@ class CTable2File final : public ShiftGridFile {
   std::string Open();
 
   bool ReadRow(std::size_t subGrid, std::int64_t row, const ShiftRow& out) override {
+    if (!HoldsRow(subGrid, row, out)) return false;
     const SubGridFacts& grid = facts_.subGrids.front();
     const auto columns = static_cast<std::size_t>(grid.columns);
-    if (subGrid != 0 || row < 0 || row >= grid.rows || out.lat.size() != columns ||
-        out.lon.size() != columns) {
-      error_ = "row " + std::to_string(row + 1) + " is not a row of the grid";
-      return false;
-    }
     buffer_.resize(columns * kNodeBytes);
     if (!bytes_->ReadAt(kHeaderBytes + row * grid.columns * kNodeBytes, buffer_)) {
       error_ = "the file does not hold row " + std::to_string(row + 1);
       return false;
     }
-    const bool accuracy = !out.latAccuracy.empty() && !out.lonAccuracy.empty();
     for (std::size_t k = 0; k < columns; ++k) {
       const std::uint8_t* at = buffer_.data() + kNodeBytes * k;
       out.lon[k] = ToSeconds(FloatAt(at));
       out.lat[k] = ToSeconds(FloatAt(at + 4));
-      if (accuracy) {
-        out.latAccuracy[k] = -1;
-        out.lonAccuracy[k] = -1;
-      }
     }
+    UnknownAccuracies(out);
     return true;
   }
 

@@ -206,20 +206,13 @@ class GraphicsPairFile final : public ShiftGridFile {
   std::string Open(std::unique_ptr<ByteSource> bytes, const GridFileNaming& naming);
 
   bool ReadRow(std::size_t subGrid, std::int64_t row, const ShiftRow& out) override {
+    if (!HoldsRow(subGrid, row, out)) return false;
     const SubGridFacts& grid = facts_.subGrids.front();
     const auto columns = static_cast<std::size_t>(grid.columns);
-    if (subGrid != 0 || row < 0 || row >= grid.rows || out.lat.size() != columns ||
-        out.lon.size() != columns) {
-      error_ = "row " + std::to_string(row + 1) + " is not a row of the grid";
-      return false;
-    }
     const std::size_t at = static_cast<std::size_t>(row) * columns;
     std::copy_n(lat_.begin() + static_cast<std::ptrdiff_t>(at), columns, out.lat.begin());
     std::copy_n(lon_.begin() + static_cast<std::ptrdiff_t>(at), columns, out.lon.begin());
-    if (!out.latAccuracy.empty() && !out.lonAccuracy.empty()) {
-      std::fill(out.latAccuracy.begin(), out.latAccuracy.end(), -1.0f);
-      std::fill(out.lonAccuracy.begin(), out.lonAccuracy.end(), -1.0f);
-    }
+    UnknownAccuracies(out);
     return true;
   }
 

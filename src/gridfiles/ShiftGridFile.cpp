@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cerrno>
@@ -223,6 +224,23 @@ std::optional<GridFileForm> FormOfExtension(std::string_view name) {
     }
   }
   return std::nullopt;
+}
+
+bool ShiftGridFile::HoldsRow(std::size_t subGrid, std::int64_t row, const ShiftRow& out) {
+  const SubGridFacts& grid = facts_.subGrids.front();
+  const auto columns = static_cast<std::size_t>(grid.columns);
+  if (subGrid == 0 && row >= 0 && row < grid.rows && out.lat.size() == columns &&
+      out.lon.size() == columns) {
+    return true;
+  }
+  error_ = "row " + std::to_string(row + 1) + " is not a row of the grid";
+  return false;
+}
+
+void UnknownAccuracies(const ShiftRow& out) {
+  if (out.latAccuracy.empty() || out.lonAccuracy.empty()) return;
+  std::fill(out.latAccuracy.begin(), out.latAccuracy.end(), -1.0f);
+  std::fill(out.lonAccuracy.begin(), out.lonAccuracy.end(), -1.0f);
 }
 
 OpenedGridFile OpenShiftGridFile(std::unique_ptr<ByteSource> bytes, const GridFileNaming& naming) {

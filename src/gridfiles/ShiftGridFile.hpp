@@ -167,9 +167,17 @@ class ShiftGridFile {
   virtual std::string ValuesNote() const { return {}; }
 
  protected:
+  // For a form of one grid: whether `row` (0-based) is a row of it and `out` is as wide as it;
+  // error_ says why not.
+  bool HoldsRow(std::size_t subGrid, std::int64_t row, const ShiftRow& out);
+
   GridFileFacts facts_;
   std::string error_;
 };
+
+// The accuracies `out` asks for (none when its spans are empty), where the form holds none: -1,
+// unknown.
+void UnknownAccuracies(const ShiftRow& out);
 
 // What the first bytes of a file are: a grid form, or nothing that KESTOV reads. `found` then
 // says what was found ("an empty file", "the bytes 'ABCD...'").
