@@ -221,8 +221,10 @@ int ApplyToPoints(const PointShifts& shifts, std::span<const std::string> names,
   }
   Writer writer(out, options.json);
   bool failed = false;
+  // `where` names the point in a message ("line" or "point") with its `number`; the message is
+  // made only for a point that fails.
   const auto one = [&](double lat, double lon, std::string_view line, std::string_view rest,
-                       const std::string& where) {
+                       const char* where, std::int64_t number) {
     const ShiftedPoint p = options.inverse ? shifts.Inverse(lat, lon) : shifts.Forward(lat, lon);
     if (p.inside) {
       writer.Moved(lat, lon, p, shown[p.grid], rest);
@@ -231,8 +233,8 @@ int ApplyToPoints(const PointShifts& shifts, std::span<const std::string> names,
     failed = true;
     writer.Outside(lat, lon, line);
     if (!options.quiet) {
-      err << "kestov: " << where << ": " << QuotedBytes(line) << " lies outside every sub-grid of "
-          << options.grid << "\n";
+      err << "kestov: " << where << " " << number << ": " << QuotedBytes(line)
+          << " lies outside every sub-grid of " << options.grid << "\n";
     }
   };
 
@@ -244,7 +246,7 @@ int ApplyToPoints(const PointShifts& shifts, std::span<const std::string> names,
       std::string_view rest;
       const std::string line = options.points[k] + " " + options.points[k + 1];
       ReadPoint(line, lat, lon, rest);  // checked before the grid was opened
-      one(lat, lon, line, {}, "point " + std::to_string(k / 2 + 1));
+      one(lat, lon, line, {}, "point", static_cast<std::int64_t>(k / 2 + 1));
     }
   } else {
     constexpr std::size_t kChunk = 1 << 20;
@@ -271,7 +273,7 @@ int ApplyToPoints(const PointShifts& shifts, std::span<const std::string> names,
         }
         return;
       }
-      one(lat, lon, line, rest, "line " + std::to_string(number));
+      one(lat, lon, line, rest, "line", number);
     };
     while (in) {
       in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
