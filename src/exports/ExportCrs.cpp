@@ -2,8 +2,11 @@
 
 #include <proj.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace kestov {
@@ -61,10 +64,12 @@ CrsLookUp LookUpEpsgCrs(int code) {
 }
 
 std::string EllipsoidOfAxes(double major, double minor) {
-  // Read once for the process: the ellipsoids' names and axes.
+  // Read once for the process: the ellipsoids' names and axes, in the order that settles a tie.
   struct Axes {
     std::string name;
     double major, minor;
+    bool later;  // an EPSG code outside 7000..7999
+    long code;
   };
   static const std::vector<Axes> known = [] {
     std::vector<Axes> all;
@@ -86,18 +91,30 @@ std::string EllipsoidOfAxes(double major, double minor) {
         continue;
       }
       const char* name = proj_get_name(ellipsoid.get());
-      all.push_back({name != nullptr ? name : *code, a, b});
+      const long number = std::strtol(*code, nullptr, 10);
+      all.push_back({name != nullptr ? name : *code, a, b, number < 7000 || number > 7999, number});
     }
     proj_string_list_destroy(codes);
+    // Several entries may share axes (GRS 1980 and CGCS2000's own copy of it, EPSG:7019 and
+    // EPSG:1024): EPSG's table of ellipsoids in their own right (codes 7000 to 7999) comes
+    // before the entries added later for a single datum, and a lower code before a higher.
+    std::sort(all.begin(), all.end(), [](const Axes& p, const Axes& q) {
+      return std::tie(p.later, p.code) < std::tie(q.later, q.code);
+    });
     return all;
   }();
+  // The closest within a centimetre on each axis; the first of equally close ones.
   constexpr double kWithin = 0.01;  // metres
+  const Axes* best = nullptr;
+  double bestDistance = 0;
   for (const Axes& e : known) {
-    if (std::fabs(e.major - major) <= kWithin && std::fabs(e.minor - minor) <= kWithin) {
-      return e.name;
+    const double da = std::fabs(e.major - major), db = std::fabs(e.minor - minor);
+    if (da <= kWithin && db <= kWithin && (best == nullptr || da + db < bestDistance)) {
+      best = &e;
+      bestDistance = da + db;
     }
   }
-  return {};
+  return best != nullptr ? best->name : std::string();
 }
 
 }  // namespace kestov
