@@ -20,6 +20,7 @@
 #include "cli/ExportSettings.hpp"
 #include "cli/Footprint.hpp"
 #include "cli/GridSets.hpp"
+#include "cli/InfoFacts.hpp"
 #include "cli/Messages.hpp"
 #include "cli/ProgressBar.hpp"
 #include "cli/Requests.hpp"
@@ -161,8 +162,9 @@ void RefuseFolderName(const std::string& option, const std::string& name, const 
 double Edge(double v) { return v == 0 ? 0.0 : v; }
 
 // One sub-grid of a grid file in info's JSON and text.
-nlohmann::json SubGridJson(const SubGridFacts& grid, const ExtractionWindow* window,
-                           const ShiftStatistics& statistics) {
+nlohmann::json SubGridJson(GridFileForm form, const SubGridFacts& grid,
+                           const ExtractionWindow* window, const ShiftStatistics& statistics,
+                           const AccuracyStatistics& accuracies) {
   const LatticeExtent d = ExtentInDegrees(grid);
   nlohmann::json j;
   // Names in the file and the file's own name are bytes; JSON strings are UTF-8.
@@ -181,13 +183,16 @@ nlohmann::json SubGridJson(const SubGridFacts& grid, const ExtractionWindow* win
     j["accuracyUnit"] = grid.accuracyUnit.empty() ? nlohmann::json(nullptr)
                                                   : nlohmann::json(AsUtf8(grid.accuracyUnit));
   }
+  AddSubGridHeaderJson(j, form, grid);
   if (window != nullptr) j["window"] = WindowJson(*window);
   j["statistics"] = StatisticsJson(statistics);
+  if (grid.hasAccuracy) j["accuracyStatistics"] = AccuracyStatisticsJson(accuracies);
   return j;
 }
 
-void WriteSubGridText(std::ostream& text, const SubGridFacts& grid, const ExtractionWindow* window,
-                      std::string_view edges, const ShiftStatistics& statistics,
+void WriteSubGridText(std::ostream& text, GridFileForm form, const SubGridFacts& grid,
+                      const ExtractionWindow* window, std::string_view edges,
+                      const ShiftStatistics& statistics, const AccuracyStatistics& accuracies,
                       const std::string& valuesNote) {
   const bool seconds = grid.unit == AngleUnit::kArcSeconds;
   const char* unit = seconds ? " seconds of arc" : " degrees";
@@ -209,6 +214,7 @@ void WriteSubGridText(std::ostream& text, const SubGridFacts& grid, const Extrac
        << NodeDecimalText(e.lonStep) << "; " << NodeDegreesText(d.west, false) << ".."
        << NodeDegreesText(d.east, false) << ", spacing " << NodeDecimalText(d.lonStep)
        << " degrees\n";
+  WriteSubGridHeaderText(text, form, grid);
   if (grid.hasAccuracy) {
     text << "Accuracies:      "
          << (grid.accuracyUnit.empty() ? std::string("in a unit the file does not state")
@@ -217,12 +223,14 @@ void WriteSubGridText(std::ostream& text, const SubGridFacts& grid, const Extrac
   }
   if (!valuesNote.empty()) text << "Values:          " << valuesNote << "\n";
   WriteStatisticsText(text, window, statistics, edges);
+  if (grid.hasAccuracy) WriteAccuracyStatisticsText(text, accuracies, grid.accuracyUnit);
 }
 
 // The facts of a GGXF file's header that say what the file is, as the file holds them.
 void WriteGgxfHeaderText(std::ostream& text, const GgxfHeader& header) {
   const std::pair<const char*, const std::string*> lines[] = {
       {"Title:           ", &header.title},
+      {"Summary:         ", &header.summary},
       {"Product version: ", &header.productVersion},
       {"Uncertainties:   ", &header.uncertaintyUnit}};
   for (const auto& [label, value] : lines) {
@@ -287,12 +295,18 @@ int Info(const Common& common, const std::string& reportName, bool json,
   if (!set.IsPair()) {
     text << "File:            " << set.name << " (" << FormText(set) << ")\n";
     if (set.file->facts().ggxf) WriteGgxfHeaderText(text, *set.file->facts().ggxf);
+    if (set.file->facts().ntv2) WriteNtv2OverviewText(text, *set.file->facts().ntv2);
   }
   double rounding = 0;
   for (const Listed& l : listed) {
     RowSource& source = set.grids->Rows(l.index);
     const ExtractionWindow& w = l.window;
-    const ShiftStatistics statistics = GatherShiftStatistics(source, l.geometry, w, &bar);
+    // The accuracies are read in the same pass, where the sub-grid holds them.
+    AccuracyStatistics accuracies;
+    const bool withAccuracies = !set.IsPair() && set.file->facts().subGrids[l.index].hasAccuracy;
+    const ShiftStatistics statistics =
+        withAccuracies ? GatherShiftStatistics(source, l.geometry, w, &bar, accuracies)
+                       : GatherShiftStatistics(source, l.geometry, w, &bar);
     if (report) {
       WriteReport(channels, set, l.index, l.geometry, reportName,
                   ReportStatistics(source, l.geometry, w, statistics, &bar));
@@ -308,10 +322,11 @@ int Info(const Common& common, const std::string& reportName, bool json,
         WriteInfoText(text, set.named, w, statistics);
       }
     } else {
-      const SubGridFacts& grid = set.file->facts().subGrids[l.index];
-      array.push_back(SubGridJson(grid, limits ? &w : nullptr, statistics));
-      WriteSubGridText(text, grid, limits ? &w : nullptr, l.taken.edges, statistics,
-                       set.file->file().ValuesNote());
+      const GridFileFacts& facts = set.file->facts();
+      const SubGridFacts& grid = facts.subGrids[l.index];
+      array.push_back(SubGridJson(facts.form, grid, limits ? &w : nullptr, statistics, accuracies));
+      WriteSubGridText(text, facts.form, grid, limits ? &w : nullptr, l.taken.edges, statistics,
+                       accuracies, set.file->file().ValuesNote());
     }
   }
   bar.Erase();
@@ -323,6 +338,8 @@ int Info(const Common& common, const std::string& reportName, bool json,
     j["form"] = GridFileFormWord(set.file->facts().form);
     j["file"] = AsUtf8(set.name);
     j["longitudePositive"] = "west";
+    if (const auto& ntv2 = set.file->facts().ntv2) j["ntv2"] = Ntv2OverviewJson(*ntv2);
+    if (const auto& ggxf = set.file->facts().ggxf) j["ggxf"] = GgxfHeaderJson(*ggxf);
     j["subGrids"] = std::move(array);
     // What the form says of its values once they are read (the older forms, text grids).
     if (const std::string note = set.file->file().ValuesNote(); !note.empty()) {

@@ -76,11 +76,7 @@ void IgnoreKeyMessage(GTIF*, int, const char*, ...) {}
 
 // ---------------------------------------------------------------- GDAL metadata items
 
-struct MetadataItem {
-  std::string name;
-  int sample = -1;  // -1: of the image
-  std::string value;
-};
+using MetadataItem = GeoTiffMetadataItem;
 
 std::string Unescaped(std::string_view text) {
   std::string out;
@@ -424,6 +420,21 @@ std::string GeoTiffFile::CheckMetadata(ImageLayout& layout, SubGridFacts& grid) 
   const char* text = nullptr;
   std::vector<MetadataItem> items;
   if (TIFFGetField(tif, kGdalMetadataTag, &text) && text != nullptr) items = MetadataItems(text);
+  // The descriptive tags, as GDAL shows them beside the items.
+  static constexpr std::pair<ttag_t, const char*> kTextTags[] = {
+      {TIFFTAG_DOCUMENTNAME, "DocumentName"},
+      {TIFFTAG_IMAGEDESCRIPTION, "ImageDescription"},
+      {TIFFTAG_SOFTWARE, "Software"},
+      {TIFFTAG_DATETIME, "DateTime"},
+      {TIFFTAG_ARTIST, "Artist"},
+      {TIFFTAG_HOSTCOMPUTER, "HostComputer"},
+      {TIFFTAG_COPYRIGHT, "Copyright"}};
+  for (const auto& [tag, name] : kTextTags) {
+    const char* value = nullptr;
+    if (TIFFGetField(tif, tag, &value) && value != nullptr) {
+      grid.geotiff->tiffTags.emplace_back(name, value);
+    }
+  }
   std::map<int, std::string> description, unit, positive, scaleItem, offsetItem;
   bool typed = false;
   for (const MetadataItem& item : items) {
@@ -449,6 +460,7 @@ std::string GeoTiffFile::CheckMetadata(ImageLayout& layout, SubGridFacts& grid) 
     if (item.name == "SCALE") scaleItem[item.sample] = item.value;
     if (item.name == "OFFSET") offsetItem[item.sample] = item.value;
   }
+  grid.geotiff->metadata = items;
   auto sampleOf = [&](std::string_view what) {
     for (const auto& [sample, value] : description) {
       if (value == what) return sample;

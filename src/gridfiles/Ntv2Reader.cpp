@@ -157,6 +157,8 @@ std::string Ntv2File::Open() {
   kept.version = r.Text(4);
   kept.systemFrom = r.Text(5);
   kept.systemTo = r.Text(6);
+  kept.systemFromLabel = r.Label(5);
+  kept.systemToLabel = r.Label(6);
   kept.majorFrom = r.Real(7);
   kept.minorFrom = r.Real(8);
   kept.majorTo = r.Real(9);

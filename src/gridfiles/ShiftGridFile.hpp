@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kestov {
@@ -67,6 +68,13 @@ struct LatticeExtent {
   bool operator==(const LatticeExtent&) const = default;
 };
 
+// One GDAL metadata item of a GeoTIFF image, as the file holds it (unescaped).
+struct GeoTiffMetadataItem {
+  std::string name;
+  int sample = -1;  // 0-based sample (band) it describes; -1: of the image
+  std::string value;
+};
+
 // GeoTIFF only: what of the image's layout and metadata the grid collections ask for, which
 // the reader does without (kestov check remarks on it).
 struct GeoTiffImageFacts {
@@ -78,6 +86,11 @@ struct GeoTiffImageFacts {
   bool units = true;          // UNITTYPE of the latitude and longitude samples
   bool accuracyUnits = true;  // UNITTYPE of the accuracy samples, where there are some
   int nestedGrids = -1;       // the number_of_nested_grids item; -1 when absent
+  // Every GDAL metadata item of the image in file order (TYPE, grid_name, area_of_use, the
+  // samples' DESCRIPTION and UNITTYPE, ...), and its descriptive TIFF tags that are present
+  // (ImageDescription, Copyright, DateTime, ...) as {tag name, text}.
+  std::vector<GeoTiffMetadataItem> metadata;
+  std::vector<std::pair<std::string, std::string>> tiffTags;
 };
 
 // One lattice of a grid file. A sub-grid at the top has no parent; a child lies inside its
@@ -116,7 +129,11 @@ struct Ntv2Overview {
   std::string version;     // VERSION
   std::string systemFrom;  // SYSTEM_F
   std::string systemTo;    // SYSTEM_T
-  double majorFrom = 0;    // MAJOR_F, MINOR_F, MAJOR_T, MINOR_T: ellipsoid semi-axes, metres
+  // The labels of those two records as the file holds them: some files label them DATUM_F
+  // and DATUM_T.
+  std::string systemFromLabel = "SYSTEM_F";
+  std::string systemToLabel = "SYSTEM_T";
+  double majorFrom = 0;  // MAJOR_F, MINOR_F, MAJOR_T, MINOR_T: ellipsoid semi-axes, metres
   double minorFrom = 0;
   double majorTo = 0;
   double minorTo = 0;

@@ -157,6 +157,56 @@ ShiftStatistics GatherShiftStatistics(RowSource& rows, const GridGeometry& geome
   return statistics;
 }
 
+double AccuracyComponent::Mean() const {
+  return nodes == 0 ? std::numeric_limits<double>::quiet_NaN() : sum / static_cast<double>(nodes);
+}
+
+double AccuracyComponent::Rms() const {
+  return nodes == 0 ? std::numeric_limits<double>::quiet_NaN()
+                    : std::sqrt(sumSq / static_cast<double>(nodes));
+}
+
+void TakeAccuracies(AccuracyStatistics& statistics, std::span<const float> lat,
+                    std::span<const float> lon) {
+  for (auto [values, into] : {std::pair{lat, &statistics.lat}, std::pair{lon, &statistics.lon}}) {
+    for (const float v : values) {
+      if (!(v >= 0)) {  // NaN too
+        ++into->unknown;
+        continue;
+      }
+      into->minimum = std::min(into->minimum, v);
+      into->maximum = std::max(into->maximum, v);
+      const double wide = v;
+      into->sum += wide;
+      into->sumSq += wide * wide;
+      ++into->nodes;
+    }
+  }
+}
+
+ShiftStatistics GatherShiftStatistics(RowSource& rows, const GridGeometry& geometry,
+                                      const ExtractionWindow& window, RowProgress* progress,
+                                      AccuracyStatistics& accuracies) {
+  ShiftStatistics statistics;
+  const RowWindow w = RowsOf(window, geometry);
+  if (w.firstRow <= w.lastRow) {
+    rows.Begin(w.firstRow);
+    const auto width = static_cast<std::size_t>(std::max<std::int64_t>(w.columns, 0));
+    std::vector<float> lat(width), lon(width), latAccuracy(width), lonAccuracy(width);
+    const auto first = static_cast<std::size_t>(w.firstColumn - 1);
+    const auto count = static_cast<std::size_t>(w.lastColumn - w.firstColumn + 1);
+    auto part = [&](const std::vector<float>& v) { return std::span(v).subspan(first, count); };
+    for (std::int64_t row = w.firstRow; row <= w.lastRow; ++row) {
+      rows.ReadNextWithAccuracies(lat, lon, latAccuracy, lonAccuracy);
+      TakeRow(statistics, geometry, row, part(lat), part(lon));
+      TakeAccuracies(accuracies, part(latAccuracy), part(lonAccuracy));
+      if (progress != nullptr) progress->RowDone();
+    }
+  }
+  FinishShiftStatistics(statistics, statistics.nodeCount);
+  return statistics;
+}
+
 ShiftStatistics ComputeShiftStatistics(Console& console, RowSource& rows,
                                        const GridGeometry& geometry, const ExtractionWindow& window,
                                        RecordSink* report) {

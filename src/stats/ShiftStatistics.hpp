@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <span>
 
 #include "gridfiles/GridInput.hpp"
@@ -74,6 +75,35 @@ void TakeRow(ShiftStatistics& statistics, const GridGeometry& geometry, std::int
 // input does not hold ends the run.
 ShiftStatistics GatherShiftStatistics(RowSource& rows, const GridGeometry& geometry,
                                       const ExtractionWindow& window, RowProgress* progress);
+
+// The accuracies of one shift component over a window, in the unit the file holds them. A value
+// that is negative (unknown: what a reader gives for a node without one) or NaN is counted in
+// `unknown` and takes no part in the others.
+struct AccuracyComponent {
+  float minimum = std::numeric_limits<float>::infinity();
+  float maximum = -std::numeric_limits<float>::infinity();
+  double sum = 0;          // of the known values
+  double sumSq = 0;        // of their squares
+  std::int64_t nodes = 0;  // known values
+  std::int64_t unknown = 0;
+  double Mean() const;  // NaN without a known value
+  double Rms() const;   // the root mean square; NaN without a known value
+};
+
+struct AccuracyStatistics {
+  AccuracyComponent lat;
+  AccuracyComponent lon;
+};
+
+// Takes the accuracies of a window's part of a row (`lat`, `lon` of equal length).
+void TakeAccuracies(AccuracyStatistics& statistics, std::span<const float> lat,
+                    std::span<const float> lon);
+
+// The statistics pass above that also reads the window's accuracies into `accuracies`: still
+// one pass over the rows.
+ShiftStatistics GatherShiftStatistics(RowSource& rows, const GridGeometry& geometry,
+                                      const ExtractionWindow& window, RowProgress* progress,
+                                      AccuracyStatistics& accuracies);
 
 // The dialogue's statistics: the announcement, the pass, and the table on the screen; also on
 // `report` (may be null), the information report, after which the screen takes a blank line.

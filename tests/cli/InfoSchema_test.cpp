@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -77,13 +78,23 @@ TEST(InfoSchema, EveryKindOfOutputIsValid) {
       {"info", "x.ct2"},
       {"info", "g.lam"},
       {"info", "k.ggxf"},
+      // NTv2 overview and dates, accuracies with known values; GeoTIFF metadata, samples and
+      // tags, accuracies all unknown.
+      {"info", "n.gsb"},
+      {"info", "m.tif"},
   };
+  WriteFileBytes(run / "n.gsb", MakeNtv2(ParentAndChild(), false));
   WriteFileBytes(run / "x.dat", MakeNtv1());
   WriteFileBytes(run / "x.ct2", MakeCTable2());
   for (const char* to : {"ntv2", "geotiff", "ggxf"}) {
     ASSERT_EQ(
         RunKestovArguments(run.path(), {"convert", "kerno", "--to", to, "-o", "k"}).exitStatus, 0);
   }
+  ASSERT_EQ(RunKestovArguments(
+                run.path(), {"convert", "k.gsb", "--to", "geotiff", "-o", "m", "--description", "D",
+                             "--copyright", "C", "--area-of-use", "A", "--accuracy-unit", "metre"})
+                .exitStatus,
+            0);
   ASSERT_EQ(RunKestovArguments(run.path(), {"convert", "x.dat", "--to", "graphics", "--units",
                                             "metres", "-o", "g"})
                 .exitStatus,
@@ -137,9 +148,37 @@ TEST(InfoSchema, DriftIsNoticed) {
     c.apply(changed);
     WriteFileBytes(run / (std::string(c.name) + ".json"), changed.dump(2));
   }
+  // The same of a grid file's header facts.
+  WriteFileBytes(run / "n.gsb", MakeNtv2(ParentAndChild(), false));
+  const ProcessResult gridInfo = RunKestovArguments(run.path(), {"info", "n.gsb", "--json"});
+  ASSERT_EQ(gridInfo.exitStatus, 0) << gridInfo.standardError;
+  const nlohmann::json grid = nlohmann::json::parse(gridInfo.standardOutput);
+  const Change gridChanges[] = {
+      {"k-no-ellipsoid-name", [](nlohmann::json& j) { j["ntv2"]["ellipsoidTo"].erase("name"); }},
+      {"l-created-number", [](nlohmann::json& j) { j["subGrids"][0]["created"] = 1; }},
+      {"m-rms-text",
+       [](nlohmann::json& j) { j["subGrids"][1]["accuracyStatistics"]["latitude"]["rms"] = "1"; }},
+      {"n-sample-unit-number",
+       [](nlohmann::json& j) {
+         j["subGrids"][0]["geotiff"] = {{"metadata", nlohmann::json::object()},
+                                        {"samples",
+                                         {{{"sample", 0},
+                                           {"description", nullptr},
+                                           {"unit", 1},
+                                           {"metadata", nlohmann::json::object()}}}},
+                                        {"tiffTags", nlohmann::json::object()}};
+       }},
+  };
+  for (const Change& c : gridChanges) {
+    nlohmann::json changed = grid;
+    c.apply(changed);
+    WriteFileBytes(run / (std::string(c.name) + ".json"), changed.dump(2));
+  }
   const ProcessResult checked = Validate(run.path());
   ASSERT_EQ(checked.exitStatus, 0) << checked.standardError;
-  for (const Change& c : changes) {
+  std::vector<Change> all(std::begin(changes), std::end(changes));
+  all.insert(all.end(), std::begin(gridChanges), std::end(gridChanges));
+  for (const Change& c : all) {
     EXPECT_NE(checked.standardOutput.find(std::string(c.name) + ".json: invalid: "),
               std::string::npos)
         << c.name << "\n"

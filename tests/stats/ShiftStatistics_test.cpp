@@ -355,6 +355,73 @@ TEST(ShiftStatisticsPass, AsciiInputMatchesBinaryInput) {
 }
 
 // A row missing from the input ends the run during the pass, before any table.
+// Rows of 4 columns in memory, with accuracies, counting the rows read.
+class AccuracyRows final : public RowSource {
+ public:
+  explicit AccuracyRows(std::vector<std::vector<float>> accuracies)
+      : accuracies_(std::move(accuracies)) {}
+  void Begin(std::int64_t firstRow) override { next_ = firstRow - 1; }
+  void ReadNext(std::span<float> lat, std::span<float> lon) override {
+    for (std::size_t c = 0; c < lat.size(); ++c) {
+      lat[c] = 0.25f * static_cast<float>(next_) + static_cast<float>(c);
+      lon[c] = -0.5f * static_cast<float>(c);
+    }
+    ++next_;
+    ++reads;
+  }
+  void ReadNextWithAccuracies(std::span<float> lat, std::span<float> lon,
+                              std::span<float> latAccuracy, std::span<float> lonAccuracy) override {
+    const std::vector<float>& row = accuracies_.at(static_cast<std::size_t>(next_));
+    ReadNext(lat, lon);
+    for (std::size_t c = 0; c < lat.size(); ++c) {
+      latAccuracy[c] = row[c];
+      lonAccuracy[c] = 2 * row[c];
+    }
+  }
+  int reads = 0;
+
+ private:
+  std::vector<std::vector<float>> accuracies_;
+  std::int64_t next_ = 0;
+};
+
+// The accuracies are taken in the statistics pass itself, each row read once, with the shift
+// statistics those of the pass without them; unknown (negative) and NaN values are counted
+// apart and take no part in the extremes, the mean or the root mean square.
+TEST(ShiftStatisticsPass, AccuraciesInTheSamePass) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const GridGeometry g = GeometryOf(InputHeader(4, 3, 10, 0.5f, 40, 0.5f));
+  // Columns 2..4 of rows 2..3: latitude accuracies 0.5, -1, 2 and 1, NaN, 0.5.
+  const std::vector<std::vector<float>> accuracies = {
+      {9, 9, 9, 9}, {9, 0.5f, -1, 2}, {9, 1, nan, 0.5f}};
+  ExtractionWindow w;
+  w.firstRow = 2, w.lastRow = 3, w.firstColumn = 2, w.lastColumn = 4;
+  AccuracyRows withAccuracies(accuracies), without(accuracies);
+  AccuracyStatistics a;
+  const ShiftStatistics s = GatherShiftStatistics(withAccuracies, g, w, nullptr, a);
+  const ShiftStatistics plain = GatherShiftStatistics(without, g, w, nullptr);
+  EXPECT_EQ(withAccuracies.reads, 2);
+  EXPECT_EQ(s.arcSeconds, plain.arcSeconds);
+  EXPECT_EQ(s.metres, plain.metres);
+  EXPECT_EQ(s.nodeCount, 6);
+  EXPECT_EQ(a.lat.nodes, 4);
+  EXPECT_EQ(a.lat.unknown, 2);
+  EXPECT_EQ(a.lat.minimum, 0.5f);
+  EXPECT_EQ(a.lat.maximum, 2.0f);
+  EXPECT_DOUBLE_EQ(a.lat.Mean(), 1.0);
+  EXPECT_DOUBLE_EQ(a.lat.Rms(), std::sqrt((0.25 + 4 + 1 + 0.25) / 4));
+  EXPECT_EQ(a.lon.nodes, 4);
+  EXPECT_EQ(a.lon.maximum, 4.0f);
+  EXPECT_DOUBLE_EQ(a.lon.Mean(), 2.0);
+  // No known value: no extremes to speak of, and neither a mean nor a root mean square.
+  AccuracyStatistics none;
+  TakeAccuracies(none, std::vector<float>{-1, nan}, std::vector<float>{-1, -1});
+  EXPECT_EQ(none.lat.nodes, 0);
+  EXPECT_EQ(none.lon.unknown, 2);
+  EXPECT_TRUE(std::isnan(none.lat.Mean()));
+  EXPECT_TRUE(std::isnan(none.lon.Rms()));
+}
+
 TEST(ShiftStatisticsPass, TruncatedInputEndsTheRunWithoutATable) {
   for (InputForm kind : {InputForm::kBinary, InputForm::kAscii}) {
     TempDir dir;
