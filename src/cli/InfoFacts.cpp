@@ -128,12 +128,12 @@ void WriteSubGridHeaderText(std::ostream& text, GridFileForm form, const SubGrid
   }
   if (!grid.geotiff) return;
   std::vector<std::string> lines;
-  for (const GeoTiffMetadataItem& item : grid.geotiff->metadata) {
+  for (const GeoTiffMetadataItem& item : grid.metadata) {
     if (item.sample < 0) lines.push_back(Item(item.name, item.value));
   }
   WriteLines(text, "Metadata:        ", lines);
   lines.clear();
-  for (const auto& [sample, s] : Samples(grid.geotiff->metadata)) {
+  for (const auto& [sample, s] : Samples(grid.metadata)) {
     std::string line = std::to_string(sample) + ": " +
                        (s.description.empty() ? std::string("(no DESCRIPTION)")
                                               : QuotedBytes(s.description, kMostShownBytes));
@@ -143,7 +143,7 @@ void WriteSubGridHeaderText(std::ostream& text, GridFileForm form, const SubGrid
   }
   WriteLines(text, "Samples:         ", lines);
   lines.clear();
-  for (const auto& [name, value] : grid.geotiff->tiffTags) lines.push_back(Item(name, value));
+  for (const auto& [name, value] : grid.tiffTags) lines.push_back(Item(name, value));
   WriteLines(text, "TIFF tags:       ", lines);
 }
 
@@ -154,11 +154,11 @@ void AddSubGridHeaderJson(nlohmann::json& j, GridFileForm form, const SubGridFac
   }
   if (!grid.geotiff) return;
   std::vector<std::pair<std::string, std::string>> image;
-  for (const GeoTiffMetadataItem& item : grid.geotiff->metadata) {
+  for (const GeoTiffMetadataItem& item : grid.metadata) {
     if (item.sample < 0) image.emplace_back(item.name, item.value);
   }
   nlohmann::json samples = nlohmann::json::array();
-  for (const auto& [sample, s] : Samples(grid.geotiff->metadata)) {
+  for (const auto& [sample, s] : Samples(grid.metadata)) {
     samples.push_back(
         {{"sample", sample},
          {"description",
@@ -168,7 +168,7 @@ void AddSubGridHeaderJson(nlohmann::json& j, GridFileForm form, const SubGridFac
   }
   j["geotiff"] = {{"metadata", Items(image)},
                   {"samples", std::move(samples)},
-                  {"tiffTags", Items(grid.geotiff->tiffTags)}};
+                  {"tiffTags", Items(grid.tiffTags)}};
 }
 
 nlohmann::json GgxfHeaderJson(const GgxfHeader& header) {

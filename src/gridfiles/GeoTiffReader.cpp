@@ -432,7 +432,7 @@ std::string GeoTiffFile::CheckMetadata(ImageLayout& layout, SubGridFacts& grid) 
   for (const auto& [tag, name] : kTextTags) {
     const char* value = nullptr;
     if (TIFFGetField(tif, tag, &value) && value != nullptr) {
-      grid.geotiff->tiffTags.emplace_back(name, value);
+      grid.tiffTags.emplace_back(name, value);
     }
   }
   std::map<int, std::string> description, unit, positive, scaleItem, offsetItem;
@@ -460,7 +460,7 @@ std::string GeoTiffFile::CheckMetadata(ImageLayout& layout, SubGridFacts& grid) 
     if (item.name == "SCALE") scaleItem[item.sample] = item.value;
     if (item.name == "OFFSET") offsetItem[item.sample] = item.value;
   }
-  grid.geotiff->metadata = items;
+  grid.metadata = items;
   auto sampleOf = [&](std::string_view what) {
     for (const auto& [sample, value] : description) {
       if (value == what) return sample;

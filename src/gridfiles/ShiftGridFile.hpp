@@ -86,11 +86,6 @@ struct GeoTiffImageFacts {
   bool units = true;          // UNITTYPE of the latitude and longitude samples
   bool accuracyUnits = true;  // UNITTYPE of the accuracy samples, where there are some
   int nestedGrids = -1;       // the number_of_nested_grids item; -1 when absent
-  // Every GDAL metadata item of the image in file order (TYPE, grid_name, area_of_use, the
-  // samples' DESCRIPTION and UNITTYPE, ...), and its descriptive TIFF tags that are present
-  // (ImageDescription, Copyright, DateTime, ...) as {tag name, text}.
-  std::vector<GeoTiffMetadataItem> metadata;
-  std::vector<std::pair<std::string, std::string>> tiffTags;
 };
 
 // One lattice of a grid file. A sub-grid at the top has no parent; a child lies inside its
@@ -113,6 +108,11 @@ struct SubGridFacts {
   std::string updated;
   // GeoTIFF only: what of its image the grid collections ask for (GeoTiffImageFacts).
   std::optional<GeoTiffImageFacts> geotiff;
+  // GeoTIFF only: every GDAL metadata item of the image in file order (TYPE, grid_name,
+  // area_of_use, the samples' DESCRIPTION and UNITTYPE, ...), and the descriptive TIFF tags it
+  // has (ImageDescription, Copyright, DateTime, ...) as {tag name, text}.
+  std::vector<GeoTiffMetadataItem> metadata;
+  std::vector<std::pair<std::string, std::string>> tiffTags;
 };
 
 // The extent in seconds of arc and in degrees. A value the file holds in the other unit is

@@ -1,6 +1,6 @@
 // What info shows of a grid file's headers beyond its lattices, held against what gdalinfo
 // reads of the same files: an NTv2 file's overview and sub-grid dates, a GeoTIFF's metadata
-// items, samples and descriptive tags, and the statistics of the accuracies.
+// items, samples and descriptive tags, a GGXF file's header, and the statistics of the accuracies.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -226,6 +226,26 @@ TEST(InfoFacts, AccuracyStatisticsOfKnownValues) {
   const nlohmann::json j = InfoJson(dir.path(), "plain.tif");
   EXPECT_FALSE(j["subGrids"][0].contains("accuracyStatistics"));
   EXPECT_EQ(InfoText(dir.path(), "plain.tif").find("Accuracy statistics"), std::string::npos);
+}
+
+// A GGXF file's header attributes, as the export's options set them.
+TEST(InfoFacts, GgxfHeaderAsTheExportWroteIt) {
+  test::TempDir dir;
+  test::WriteFileBytes(dir / "nested.gsb", test::MakeNtv2(test::ParentAndChild(), false));
+  const test::ProcessResult convert = test::RunKestovArguments(
+      dir.path(), {"convert", "nested.gsb", "--to", "ggxf", "-o", "nested", "--title", "T",
+                   "--description", "S", "--product-version", "2.1", "--source-crs", "EPSG:4230",
+                   "--target-crs", "EPSG:4258", "--quiet"});
+  ASSERT_EQ(convert.exitStatus, 0) << convert.standardError;
+  const nlohmann::json h = InfoJson(dir.path(), "nested.ggxf")["ggxf"];
+  EXPECT_EQ(h["title"], "T");
+  EXPECT_EQ(h["summary"], "S");
+  EXPECT_EQ(h["productVersion"], "2.1");
+  EXPECT_NE(h["sourceCrsWkt"].get<std::string>().find("ED50"), std::string::npos);
+  EXPECT_NE(h["targetCrsWkt"].get<std::string>().find("ETRS89"), std::string::npos);
+  EXPECT_NE(InfoText(dir.path(), "nested.ggxf")
+                .find("Title:           'T'\nSummary:         'S'\nProduct version: '2.1'\n"),
+            std::string::npos);
 }
 
 }  // namespace
