@@ -135,16 +135,7 @@ void PlotVectorsOf(const Common& common, const GridSet& set, Channels& channels,
                                                 cells.east, cells.south, cells.north);
 
   RefusePictureName("-o", picture.name, inLat, inLon);
-  const int smallest = SmallestVectorWidth(content, PlotTextMeasure());
-  if (smallest > kLargestPlotWidth) {
-    throw UsageError("PAIR: this window cannot be laid out as a picture at any width up to " +
-                     std::to_string(kLargestPlotWidth) + " pixels");
-  }
-  if (width < smallest) {
-    throw UsageError("--width: " + std::to_string(width) +
-                     " pixels are too few for this picture; the smallest is " +
-                     std::to_string(smallest));
-  }
+  RequirePictureWidth(width, SmallestVectorWidth(content, PlotTextMeasure()));
   ProgressBar bar(rowCount, ShowsProgress(common.quiet));
   PlotVectors(channels, {*set.grids, grids, content, width, picture.format, picture.name}, &bar);
   bar.Erase();

@@ -35,18 +35,20 @@ void DrawArrow(cairo_t* cr, const ArrowLine& a, double lineWidth, double spacing
     cairo_line_to(cr, baseX + uy * half, baseY - ux * half);
     cairo_close_path(cr);
   };
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_set_line_width(cr, 2.6 * lineWidth);
-  path();
-  cairo_stroke(cr);
-  headPath();
-  cairo_stroke(cr);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_set_line_width(cr, 1.2 * lineWidth);
-  path();
-  cairo_stroke(cr);
-  headPath();
-  cairo_fill(cr);
+  // The halo first, then the arrow over it: the head stroked in the halo, filled in black.
+  for (const bool halo : {true, false}) {
+    const double grey = halo ? 1 : 0;
+    cairo_set_source_rgb(cr, grey, grey, grey);
+    cairo_set_line_width(cr, (halo ? 2.6 : 1.2) * lineWidth);
+    path();
+    cairo_stroke(cr);
+    headPath();
+    if (halo) {
+      cairo_stroke(cr);
+    } else {
+      cairo_fill(cr);
+    }
+  }
 }
 
 }  // namespace
