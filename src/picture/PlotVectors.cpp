@@ -15,8 +15,10 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // least spacing, so that an arrow and its head can be told from its neighbours.
 constexpr double kArrowSpacing = 3.0;
 constexpr double kLeastArrowSpacing = 30.0;
-// The largest arrow is drawn this part of the spacing long.
+// The largest arrow is drawn this part of the spacing long, centred on its node; no arrow's node
+// is nearer the panel's sides than half of that.
 constexpr double kLongestArrow = 0.85;
+constexpr double kArrowInset = kLongestArrow / 2;
 // The widest label the legend's scale is laid out for before the shifts are known.
 constexpr std::string_view kWidestScaleText = "0.0005 m";
 constexpr std::uint32_t kNoGrid = std::numeric_limits<std::uint32_t>::max();
@@ -28,6 +30,15 @@ std::int64_t NearestNode(double position, double node0, double spacing, std::int
   const double at = std::floor((position - node0) / spacing + 0.5);
   if (!(at >= static_cast<double>(first) && at <= static_cast<double>(last))) return -1;
   return static_cast<std::int64_t>(at);
+}
+
+// The first and last of the nodes first..last of a lattice axis that lie within [low, high].
+std::pair<std::int64_t, std::int64_t> NodesWithin(double node0, double spacing, std::int64_t first,
+                                                  std::int64_t last, double low, double high) {
+  const double from = std::ceil((low - node0) / spacing - 1e-9);
+  const double to = std::floor((high - node0) / spacing + 1e-9);
+  return {std::max(first, static_cast<std::int64_t>(std::max(from, -1.0))),
+          std::min(last, static_cast<std::int64_t>(std::min(to, static_cast<double>(last) + 1)))};
 }
 
 std::int64_t NearestColumn(const VectorGrid& g, double longitude) {
@@ -190,13 +201,22 @@ VectorSampler::VectorSampler(std::span<const VectorGrid> grids, double west, dou
         ArrowStride(lattice.lonSpacing * panelWidth / (east - west), spacing);
     const std::int64_t down =
         ArrowStride(lattice.latSpacing * panelHeight / (north - south), spacing);
-    const std::int64_t columns = g.window.lastColumn - g.window.firstColumn + 1;
-    const std::int64_t rows = g.window.lastRow - g.window.firstRow + 1;
-    for (std::int64_t row = g.window.firstRow - 1 + (rows - 1) % down / 2; row < g.window.lastRow;
+    // Nodes whose arrows could reach past the panel are left out, and the others' pattern is
+    // centred between them.
+    const double insetX = kArrowInset * spacing / panelWidth * (east - west);
+    const double insetY = kArrowInset * spacing / panelHeight * (north - south);
+    const auto [firstColumn, lastColumn] =
+        NodesWithin(lattice.west, lattice.lonSpacing, g.window.firstColumn - 1,
+                    g.window.lastColumn - 1, west + insetX, east - insetX);
+    const auto [firstRow, lastRow] =
+        NodesWithin(lattice.south, lattice.latSpacing, g.window.firstRow - 1, g.window.lastRow - 1,
+                    south + insetY, north - insetY);
+    if (firstColumn > lastColumn || firstRow > lastRow) continue;
+    for (std::int64_t row = firstRow + (lastRow - firstRow) % down / 2; row <= lastRow;
          row += down) {
       const double latitude = lattice.Latitude(row);
-      for (std::int64_t column = g.window.firstColumn - 1 + (columns - 1) % across / 2;
-           column < g.window.lastColumn; column += across) {
+      for (std::int64_t column = firstColumn + (lastColumn - firstColumn) % across / 2;
+           column <= lastColumn; column += across) {
         const double longitude = lattice.Longitude(column);
         const auto finest = std::find_if(byFineness.begin(), byFineness.end(), [&](std::size_t f) {
           return NearestRow(grids[f], latitude) >= 0 && NearestColumn(grids[f], longitude) >= 0;
