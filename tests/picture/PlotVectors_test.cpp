@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
-#include <regex>
 
 #include "cli/CommandOutput.hpp"
 #include "cli/GridSets.hpp"
@@ -238,13 +238,16 @@ TEST(PlotVectors, TheScaleArrowHasARoundLengthAndItsLabelIsDrawnInTheSvg) {
   // glyphs stand on its baseline, from its origin, one for each character.
   const std::string svg = test::ReadFileBytes(run / "v.svg");
   ASSERT_EQ(svg.rfind("<?xml", 0), 0u);
-  const std::regex use(R"re(<use xlink:href="#glyph[0-9-]+" x="([0-9.]+)" y="([0-9.]+)")re");
   std::size_t glyphs = 0;
   double first = 1e9;
-  for (auto m = std::sregex_iterator(svg.begin(), svg.end(), use); m != std::sregex_iterator();
-       ++m) {
-    const double x = std::stod((*m)[1]);
-    const double y = std::stod((*m)[2]);
+  const auto number = [&](std::size_t from, const char* key) {
+    const std::size_t at = svg.find(key, from);
+    return at == std::string::npos ? -1.0 : std::stod(svg.substr(at + std::strlen(key)));
+  };
+  for (std::size_t at = svg.find("<use xlink:href=\"#glyph"); at != std::string::npos;
+       at = svg.find("<use xlink:href=\"#glyph", at + 1)) {
+    const double x = number(at, " x=\"");
+    const double y = number(at, " y=\"");
     if (std::fabs(y - label->y) < 0.01 && x >= label->box.left - 0.01 && x < label->box.right) {
       ++glyphs;
       first = std::min(first, x);
