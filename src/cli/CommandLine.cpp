@@ -25,6 +25,7 @@
 #include "cli/ProgressBar.hpp"
 #include "cli/Requests.hpp"
 #include "cli/Tables.hpp"
+#include "cli/VectorsCommand.hpp"
 #include "io/Channels.hpp"
 #include "io/Fatal.hpp"
 #include "io/FileNames.hpp"
@@ -554,10 +555,11 @@ std::string PlotWidthExpected() {
 }
 
 int Plot(const Common& common, const std::string& outputName, const std::string& unitsName,
-         int width, std::ostream& err) {
+         int width, bool vectors, std::ostream& err) {
   if (width < kMinPlotWidth || width > kMaxPlotWidth) {
     throw UsageError("--width: " + PlotWidthExpected());
   }
+  if (vectors) CheckVectorsOptions(unitsName);
   LimitsOf(common);  // the window is checked before any file is opened
   const PictureName picture = PictureNameFor(outputName);
   const UnitTable units;
@@ -565,6 +567,10 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
   const GridSet set = OpenGridSet(channels[units.inLat], channels[units.inLon], common.pair,
                                   common.from, common.subgrid, "PAIR", common.text);
   SayNote(set, err);
+  if (vectors) {
+    PlotVectorsOf(common, set, channels, picture, width, err);
+    return 0;
+  }
   const std::size_t index = SelectSubGrid(set, common.subgrid, "plot");
   const InputPair pair = PairView(set, index);
   const GridGeometry& g = pair.geometry;
@@ -767,11 +773,14 @@ void DeclarePlot(CLI::App& plot, CommandOptions& options) {
         if (whole && pixels >= kMinPlotWidth && pixels <= kMaxPlotWidth) return "";
         return "'" + value + "': " + PlotWidthExpected();
       });
+  plot.add_flag("--vectors", o.vectors,
+                "one panel of the shift on the ground: its magnitude in metres, arrows of its "
+                "direction (a file of several sub-grids drawn whole)");
 }
 
 int RunPlot(const CommandOptions& options, std::istream&, std::ostream&, std::ostream& err) {
   const PlotOptions& o = options.plot;
-  return Plot(o.common, o.output, o.units, o.width, err);
+  return Plot(o.common, o.output, o.units, o.width, o.vectors, err);
 }
 
 void DeclareDiff(CLI::App& diff, CommandOptions& options) {

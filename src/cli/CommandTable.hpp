@@ -55,9 +55,10 @@ struct ConvertOptions {
 
 struct PlotOptions {
   Common common;
-  std::string output;  // -o FILE.png or FILE.svg
-  std::string units;   // --units seconds|metres, empty when not given
-  int width = 1400;    // pixels
+  std::string output;    // -o FILE.png or FILE.svg
+  std::string units;     // --units seconds|metres, empty when not given
+  int width = 1400;      // pixels
+  bool vectors = false;  // --vectors: the shift on the ground, one panel
 };
 
 // The options of every command; a command's functions use its own member.

@@ -569,7 +569,10 @@ PictureName PictureNameFor(const std::string& given, const std::string& option) 
 
 void RequirePlotWidth(int width, const InputPair& pair, const ExtractionWindow& window,
                       ShiftUnits units, std::string_view edges) {
-  const int smallest = SmallestPlotWidth(PlotContentOf(pair, window, units, edges));
+  RequirePictureWidth(width, SmallestPlotWidth(PlotContentOf(pair, window, units, edges)));
+}
+
+void RequirePictureWidth(int width, int smallest) {
   // Then no width would do: the fault is not the width's.
   if (smallest > kLargestPlotWidth) {
     throw UsageError("PAIR: this window cannot be laid out as a picture at any width up to " +

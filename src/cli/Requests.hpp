@@ -116,5 +116,7 @@ PictureName PictureNameFor(const std::string& given, const std::string& option =
 // Refuses a --width below the smallest at which the picture's labels fit, naming the smallest.
 void RequirePlotWidth(int width, const InputPair& pair, const ExtractionWindow& window,
                       ShiftUnits units, std::string_view edges = {});
+// The same for a picture whose smallest width is `smallest` (kLargestPlotWidth + 1: none).
+void RequirePictureWidth(int width, int smallest);
 
 }  // namespace kestov::cli

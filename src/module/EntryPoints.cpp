@@ -8,10 +8,9 @@
 extern "C" __attribute__((visibility("default"))) const kestov::LibraryEntryPoints*
 kestov_library_entry_points() {
   static const kestov::LibraryEntryPoints points{
-      kestov::kLibraryTableHeader,  &kestov::OpenGeoTiffFile,
-      &kestov::CreateGeoTiffWriter, &kestov::LookUpEpsgCrs,
-      &kestov::EllipsoidOfAxes,     &kestov::OpenGgxfFile,
-      &kestov::CreateGgxfWriter,    &kestov::ComputePlotLayout,
-      &kestov::SmallestPlotWidth,   &kestov::DrawPlot};
+      kestov::kLibraryTableHeader, &kestov::OpenGeoTiffFile,   &kestov::CreateGeoTiffWriter,
+      &kestov::LookUpEpsgCrs,      &kestov::EllipsoidOfAxes,   &kestov::OpenGgxfFile,
+      &kestov::CreateGgxfWriter,   &kestov::ComputePlotLayout, &kestov::SmallestPlotWidth,
+      &kestov::DrawPlot,           &kestov::PlotTextMeasure,   &kestov::DrawVectorPlot};
   return &points;
 }

@@ -128,4 +128,11 @@ void DrawPlot(Channel& output, const PlotLayout& layout, const PanelPixels (&pan
   Module().drawPlot(output, layout, panels, colouring, format, name);
 }
 
+MeasureText PlotTextMeasure() { return Module().plotTextMeasure(); }
+
+void DrawVectorPlot(Channel& output, const VectorLayout& layout, const PanelPixels (&panels)[2],
+                    PlotFormat format, std::string_view name) {
+  Module().drawVectorPlot(output, layout, panels, format, name);
+}
+
 }  // namespace kestov

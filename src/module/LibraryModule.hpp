@@ -21,6 +21,7 @@
 #include "module/LibraryTableVersion.hpp"
 #include "output/WindowWriters.hpp"
 #include "picture/PlotPair.hpp"
+#include "picture/PlotVectors.hpp"
 
 namespace kestov {
 
@@ -49,6 +50,9 @@ struct LibraryEntryPoints {
   int (*smallestPlotWidth)(const PlotContent& content);
   void (*drawPlot)(Channel& output, const PlotLayout& layout, const PanelPixels (&panels)[2],
                    const PlotColouring& colouring, PlotFormat format, std::string_view name);
+  MeasureText (*plotTextMeasure)();
+  void (*drawVectorPlot)(Channel& output, const VectorLayout& layout,
+                         const PanelPixels (&panels)[2], PlotFormat format, std::string_view name);
 };
 
 // What this build's table opens with.

@@ -8,10 +8,13 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "io/Fatal.hpp"
+#include "picture/PlotCairo.hpp"
 #include "picture/PlotPair.hpp"
+#include "picture/PlotVectors.hpp"
 
 namespace kestov {
 namespace {
@@ -144,7 +147,7 @@ bool Draw(cairo_t* cr, const PlotLayout& layout, const PanelPixels (&panels)[2],
   cairo_paint(cr);
   SelectFont(cr);
 
-  for (int panel = 0; panel < 2; ++panel) {
+  for (int panel = 0; panel < layout.panelCount; ++panel) {
     const PanelPixels& p = panels[panel];
     const PanelLayout& place = layout.panels[panel];
     const int pw = place.width;
@@ -235,8 +238,19 @@ bool DrawPlotInMemory(const PlotLayout& layout, const PanelPixels (&panels)[2],
   return drawn;
 }
 
+MeasureText PlotTextMeasure() {
+  auto measure = std::make_shared<CairoMeasure>();
+  return [measure](std::string_view text, double fontSize) { return (*measure)(text, fontSize); };
+}
+
 void DrawPlot(Channel& output, const PlotLayout& layout, const PanelPixels (&panels)[2],
               const PlotColouring& colouring, PlotFormat format, std::string_view name) {
+  WritePlot(output, layout, panels, colouring, format, name, {});
+}
+
+void WritePlot(Channel& output, const PlotLayout& layout, const PanelPixels (&panels)[2],
+               const PlotColouring& colouring, PlotFormat format, std::string_view name,
+               const DrawOver& over) {
   // The picture goes to the channel's temporary file through its descriptor.
   TextOutputFile& file = output.CreateTextOutput(name);
   StreamTarget target{file.Descriptor()};
@@ -253,7 +267,7 @@ void DrawPlot(Channel& output, const PlotLayout& layout, const PanelPixels (&pan
     cairo_surface_destroy(surface);
     DrawingFailed(name, made);
   }
-  if (!Draw(cr, layout, panels, colouring)) {
+  if (!Draw(cr, layout, panels, colouring) || (over && !over(cr))) {
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     DrawingFailed(name, CAIRO_STATUS_NO_MEMORY);

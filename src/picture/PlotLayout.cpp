@@ -409,7 +409,8 @@ Columns ChooseColumns(const Frame& f) {
     return PanelSize(f, columnWidth, c.latitudeLabels, c.pw, c.ph);
   };
   c.room = roomWithLabels(sideColumn);
-  c.stacked = f.lonExtent >= kStackingAspect * f.latExtent || c.room < kLeastSideBySideWidth * f.em;
+  c.stacked = f.content.panelCount == 1 || f.lonExtent >= kStackingAspect * f.latExtent ||
+              c.room < kLeastSideBySideWidth * f.em;
   if (c.stacked) c.room = roomWithLabels(fullColumn);
 
   c.usedColumn = c.latitudeLabels + s.pad + s.tickLength + 2 * f.lw + c.pw + s.barGap + f.barColumn;
@@ -572,7 +573,8 @@ bool NothingOverlaps(const PlotLayout& layout) {
   const double lw = layout.lineWidth;
   const Box picture{0, 0, static_cast<double>(layout.width), static_cast<double>(layout.height)};
   std::vector<Box> boxes;
-  for (const PanelLayout& p : layout.panels) {
+  for (int panel = 0; panel < layout.panelCount; ++panel) {
+    const PanelLayout& p = layout.panels[panel];
     boxes.push_back({p.left - lw, p.top - lw, p.left + p.width + lw, p.top + p.height + lw});
     boxes.push_back({p.bar.left - lw, p.bar.top - lw, p.bar.right + lw, p.bar.bottom + lw});
   }
@@ -600,10 +602,11 @@ PlotLayout ComputePlotLayout(const PlotContent& content, int width, const Measur
   const double columnsTop = PlaceTitle(f, layout);
   const Columns c = ChooseColumns(f);
   layout.stacked = c.stacked;
+  layout.panelCount = content.panelCount;
 
   double columnTop = columnsTop;
   bool allTicks = true;
-  for (int panel = 0; panel < 2; ++panel) {
+  for (int panel = 0; panel < content.panelCount; ++panel) {
     const double columnBottom = PlacePanel(f, c, panel, columnTop, allTicks, layout);
     if (c.stacked || panel == 1) {
       layout.height =

@@ -78,6 +78,7 @@ struct PlotContent {
   std::string panelTitles[2] = {"Latitude shift (positive north)",
                                 "Longitude shift (positive west)"};
   std::string legend = "NaN / infinite";  // beside the grey swatch
+  int panelCount = 2;                     // 1: the first panel alone, across the whole width
 };
 
 struct PanelLayout {
@@ -91,6 +92,7 @@ struct PlotLayout {
   int width = 0;
   int height = 0;
   bool stacked = false;  // the longitude panel below the latitude panel, not beside it
+  int panelCount = 2;    // the panels laid out (the content's)
   double lineWidth = 1;
   PanelLayout panels[2];
   std::vector<Segment> ticks;  // tick marks, stroked with lineWidth

@@ -1,0 +1,26 @@
+// kestov plot --vectors: the picture of the horizontal shift as a move on the ground (its
+// magnitude in metres as colour, arrows of its direction), of a sub-grid or of a whole set.
+#pragma once
+
+#include <ostream>
+
+#include "cli/CommandTable.hpp"
+#include "cli/GridSets.hpp"
+#include "cli/Requests.hpp"
+#include "io/Channels.hpp"
+
+namespace kestov::cli {
+
+// Refuses (UsageError) the options --vectors cannot take, before any file is opened: --units
+// seconds (the picture is in metres).
+void CheckVectorsOptions(const std::string& units);
+
+// Draws the vectors picture of `set`: its sub-grid --subgrid, else every sub-grid, each child
+// over its parent; each sub-grid takes the nodes that cover --window (those that share no node
+// with it are left out; a window that shares none with any is refused). `width` is refused
+// (UsageError) below the smallest at which the picture's labels fit. Writes the picture, then
+// (unless --quiet) the summary line on `err`.
+void PlotVectorsOf(const Common& common, const GridSet& set, Channels& channels,
+                   const PictureName& picture, int width, std::ostream& err);
+
+}  // namespace kestov::cli
