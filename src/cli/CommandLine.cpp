@@ -537,9 +537,13 @@ std::string PlotWidthExpected() {
 }
 
 int Plot(const Common& common, const std::string& outputName, const std::string& unitsName,
-         int width, std::ostream& err) {
+         int width, const std::optional<std::string>& title, std::ostream& err) {
   if (width < kMinPlotWidth || width > kMaxPlotWidth) {
     throw UsageError("--width: " + PlotWidthExpected());
+  }
+  if (title && (title->find_first_not_of(' ') == std::string::npos || !IsPrintableUtf8(*title))) {
+    throw UsageError("--title: " + QuotedBytes(*title) + " is not a title: printable UTF-8 text " +
+                     "is expected");
   }
   LimitsOf(common);  // the window is checked before any file is opened
   const PictureName picture = PictureNameFor(outputName);
@@ -562,7 +566,8 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
                             width,
                             picture.format,
                             picture.name,
-                            set.IsPair() ? std::string_view() : std::string_view(taken.edges)};
+                            set.IsPair() ? std::string_view() : std::string_view(taken.edges),
+                            title ? std::string_view(*title) : std::string_view()};
   DrawPlot(channels, request, common.quiet);
   if (!common.quiet) {
     err << PlotSummary(InputText(set, index), picture.name, request.format, shiftUnits, window,
@@ -750,11 +755,12 @@ void DeclarePlot(CLI::App& plot, CommandOptions& options) {
         if (whole && pixels >= kMinPlotWidth && pixels <= kMaxPlotWidth) return "";
         return "'" + value + "': " + PlotWidthExpected();
       });
+  plot.add_option("--title", o.title, "the picture's title (default: the grid's identifications)");
 }
 
 int RunPlot(const CommandOptions& options, std::istream&, std::ostream&, std::ostream& err) {
   const PlotOptions& o = options.plot;
-  return Plot(o.common, o.output, o.units, o.width, err);
+  return Plot(o.common, o.output, o.units, o.width, o.title, err);
 }
 
 void DeclareDiff(CLI::App& diff, CommandOptions& options) {

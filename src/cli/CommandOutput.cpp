@@ -147,7 +147,8 @@ void WriteConvertOutput(const OutputKindRow& kind, RowSource& rows, Channels& ch
 
 void DrawPlot(Channels& channels, const PlotRequest& request, bool quiet) {
   RefusePictureName("-o", std::string(request.name), request.pair.latName, request.pair.lonName);
-  RequirePlotWidth(request.width, request.pair, request.window, request.units, request.edges);
+  RequirePlotWidth(request.width, request.pair, request.window, request.units, request.edges,
+                   request.title);
   ProgressBar bar(std::int64_t{request.window.lastRow} - request.window.firstRow + 1,
                   ShowsProgress(quiet));
   PlotPair(channels, request, &bar);

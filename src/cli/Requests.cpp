@@ -568,8 +568,8 @@ PictureName PictureNameFor(const std::string& given, const std::string& option) 
 }
 
 void RequirePlotWidth(int width, const InputPair& pair, const ExtractionWindow& window,
-                      ShiftUnits units, std::string_view edges) {
-  const int smallest = SmallestPlotWidth(PlotContentOf(pair, window, units, edges));
+                      ShiftUnits units, std::string_view edges, std::string_view title) {
+  const int smallest = SmallestPlotWidth(PlotContentOf(pair, window, units, edges, title));
   // Then no width would do: the fault is not the width's.
   if (smallest > kLargestPlotWidth) {
     throw UsageError("PAIR: this window cannot be laid out as a picture at any width up to " +

@@ -115,6 +115,6 @@ PictureName PictureNameFor(const std::string& given, const std::string& option =
 
 // Refuses a --width below the smallest at which the picture's labels fit, naming the smallest.
 void RequirePlotWidth(int width, const InputPair& pair, const ExtractionWindow& window,
-                      ShiftUnits units, std::string_view edges = {});
+                      ShiftUnits units, std::string_view edges = {}, std::string_view title = {});
 
 }  // namespace kestov::cli

@@ -616,6 +616,10 @@ PlotLayout ComputePlotLayout(const PlotContent& content, int width, const Measur
   }
   const Frame f = FrameFor(content, width, measure);
   layout.lineWidth = f.lw;
+  for (const std::string& identification : content.identifications) {
+    layout.title += (layout.title.empty() ? "" : "\n") + identification;
+  }
+  layout.description = content.caption;
   const double columnsTop = PlaceTitle(f, layout);
   const Columns c = ChooseColumns(f);
   layout.stacked = c.stacked;

@@ -95,6 +95,10 @@ struct PlotLayout {
   PanelLayout panels[2];
   std::vector<Segment> ticks;  // tick marks, stroked with lineWidth
   std::vector<PlacedText> texts;
+  // What the picture says in words, for the SVG's title and description: the identifications
+  // (one a line) and the caption.
+  std::string title;
+  std::string description;
   // Every text inside the picture, no two overlapping, each axis and bar with a labelled tick
   // and cells at least a few characters wide.
   bool holds = false;
