@@ -552,13 +552,30 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
   const GridSet set = OpenGridSet(channels[units.inLat], channels[units.inLon], common.pair,
                                   common.from, common.subgrid, "PAIR", common.text);
   SayNote(set, err);
+  const ShiftUnits shiftUnits = UnitsNamed(unitsName);
+  if (set.subGrids().size() > 1 && common.subgrid.empty()) {
+    // The whole set: every sub-grid the window reaches, each child over its parent.
+    const SetWindow taken = SetWindowFor(set.subGrids(), common.window);
+    const std::string fileTitle = AsUtf8(std::filesystem::path(set.name).filename().string()) +
+                                  " (" + std::string(GridFileFormTitle(set.file->facts().form)) +
+                                  ", " + std::to_string(set.subGrids().size()) + " sub-grids)";
+    const SetPlotRequest request{*set.grids,     taken.parts, title ? *title : fileTitle,
+                                 taken.edges,    shiftUnits,  width,
+                                 picture.format, picture.name};
+    DrawSetPlot(channels, request, set.name, common.quiet);
+    if (!common.quiet) {
+      err << SetPlotSummary(set.name + " (" + FormText(set) + ")", picture.name, picture.format,
+                            shiftUnits, taken.edges, taken.parts.size(), set.subGrids().size())
+          << taken.note << "\n";
+    }
+    return 0;
+  }
   const std::size_t index = SelectSubGrid(set, common.subgrid, "plot");
   const InputPair pair = PairView(set, index);
   const GridGeometry& g = pair.geometry;
   const CommandWindow taken = CommandWindowFor({set.subGrids()[index], g, set.IsPair()},
                                                WindowUse::kPicture, nullptr, common.window);
   const ExtractionWindow& window = taken.window;
-  const ShiftUnits shiftUnits = UnitsNamed(unitsName);
   // A grid file's nodes are titled in their own 64-bit positions, a pair's in its header's.
   const PlotRequest request{pair,
                             window,

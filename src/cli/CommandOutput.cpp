@@ -156,6 +156,19 @@ void DrawPlot(Channels& channels, const PlotRequest& request, bool quiet) {
   CloseAll(channels);
 }
 
+void DrawSetPlot(Channels& channels, const SetPlotRequest& request, std::string_view input,
+                 bool quiet) {
+  RefusePictureName("-o", std::string(request.name), input, "");
+  RequirePlotWidth(request.width, SetPlotContent(request));
+  std::int64_t rows = 0;
+  for (const SubGridPart& part : request.parts)
+    rows += part.nodes.lastRow - part.nodes.firstRow + 1;
+  ProgressBar bar(rows, ShowsProgress(quiet));
+  PlotSubGridSet(channels, request, &bar);
+  bar.Erase();
+  CloseAll(channels);
+}
+
 void FlushStandardOutput(std::ostream& out) {
   out.flush();
   if (!out) FatalIoError("write", "the standard output", "");
@@ -193,6 +206,15 @@ std::string PlotSummary(std::string_view input, std::string_view picture, PlotFo
   return std::string(input) + " -> " + std::string(picture) + " (" +
          (format == PlotFormat::kSvg ? "SVG" : "PNG") + " picture, " + UnitsWord(units) +
          "), window " + std::string(edges) + ", " + NodesText(window);
+}
+
+std::string SetPlotSummary(std::string_view input, std::string_view picture, PlotFormat format,
+                           ShiftUnits units, std::string_view edges, std::size_t drawn,
+                           std::size_t subGrids) {
+  return std::string(input) + " -> " + std::string(picture) + " (" +
+         (format == PlotFormat::kSvg ? "SVG" : "PNG") + " picture, " + UnitsWord(units) +
+         "), window " + std::string(edges) + ", " + std::to_string(drawn) + " of " +
+         std::to_string(subGrids) + " sub-grids";
 }
 
 void CloseAll(Channels& channels) {

@@ -208,6 +208,17 @@ bool Draw(cairo_t* cr, const PlotLayout& layout, const PanelPixels (&panels)[2],
     const bool cells = DrawRaster(cr, place.left, place.top, pw, ph, [&](int x, int y) {
       return colourOf(p.values[static_cast<std::size_t>(y) * pw + x]);
     });
+    // A set's sub-grids outlined over the cells: white on black, seen on every colour.
+    for (const double width : {3 * layout.lineWidth, layout.lineWidth}) {
+      if (place.outlines.empty()) break;
+      cairo_set_line_width(cr, width);
+      width > layout.lineWidth ? cairo_set_source_rgb(cr, 0, 0, 0)
+                               : cairo_set_source_rgb(cr, 1, 1, 1);
+      for (const Box& o : place.outlines) {
+        cairo_rectangle(cr, o.left, o.top, o.right - o.left, o.bottom - o.top);
+      }
+      cairo_stroke(cr);
+    }
     Frame(cr,
           {static_cast<double>(place.left), static_cast<double>(place.top),
            static_cast<double>(place.left + pw), static_cast<double>(place.top + ph)},
@@ -253,7 +264,17 @@ bool Draw(cairo_t* cr, const PlotLayout& layout, const PanelPixels (&panels)[2],
     cairo_line_to(cr, tick.x1, tick.y1);
   }
   cairo_stroke(cr);
-  for (const PlacedText& text : layout.texts) DrawText(cr, text);
+  for (const PlacedText& text : layout.texts) {
+    // A name on the cells stands on a light ground of its own.
+    if (text.role == TextRole::kSubGridName) {
+      const double pad = text.fontSize / 8;
+      cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
+      cairo_rectangle(cr, text.box.left - pad, text.box.top,
+                      text.box.right - text.box.left + 2 * pad, text.box.bottom - text.box.top);
+      cairo_fill(cr);
+    }
+    DrawText(cr, text);
+  }
 
   return true;
 }

@@ -530,6 +530,53 @@ bool PlaceTicks(const Frame& f, int panel, double columnLeft, double columnRight
   return !lon.labels.empty() && !lat.labels.empty() && !bar.labels.empty();
 }
 
+// The outlines of a set's sub-grids over one panel's cells (none where it is the cells' own
+// frame), each with its name inside its top left corner, or just above it where the outline is
+// too small to hold it, or below it where another name stands there; kept on the cells.
+void PlaceOutlines(const Frame& f, int panel, PlotLayout& layout) {
+  PanelLayout& p = layout.panels[panel];
+  const Box cells{static_cast<double>(p.left), static_cast<double>(p.top),
+                  static_cast<double>(p.left + p.width), static_cast<double>(p.top + p.height)};
+  const double fontSize = 0.85 * f.em;
+  const double pad = f.s.pad;
+  std::vector<Box> names;
+  for (const SubGridOutline& o : f.content.outlines) {
+    const auto x = [&](double lon) {
+      return std::clamp(cells.left + (lon - f.content.west) * p.width / f.lonExtent, cells.left,
+                        cells.right);
+    };
+    const auto y = [&](double lat) {
+      return std::clamp(cells.top + (f.content.north - lat) * p.height / f.latExtent, cells.top,
+                        cells.bottom);
+    };
+    const Box outline{std::round(x(o.west)), std::round(y(o.north)), std::round(x(o.east)),
+                      std::round(y(o.south))};
+    if (outline.left > cells.left || outline.top > cells.top || outline.right < cells.right ||
+        outline.bottom < cells.bottom) {
+      p.outlines.push_back(outline);
+    }
+    const TextSize size = f.measure(o.name, fontSize);
+    const double width = std::max(size.advance, size.inkRight) - std::min(0.0, size.inkLeft);
+    const double height = size.ascent + size.descent;
+    const double left = std::clamp(outline.left + pad, cells.left, cells.right - width);
+    const bool inside = outline.right - outline.left >= width + 3 * pad &&
+                        outline.bottom - outline.top >= 3 * height;
+    const double above = inside ? outline.top + pad : outline.top - pad - height;
+    const double below = inside ? outline.bottom - pad - height : outline.bottom + pad;
+    PlacedText name{};
+    for (const double top : {above, below}) {
+      name = Place(TextRole::kSubGridName, panel, o.name, fontSize, left,
+                   std::clamp(top, cells.top, cells.bottom - height) + size.ascent, f.measure);
+      if (std::none_of(names.begin(), names.end(),
+                       [&](const Box& b) { return b.Overlaps(name.box); })) {
+        break;
+      }
+    }
+    names.push_back(name.box);
+    layout.texts.push_back(std::move(name));
+  }
+}
+
 // One panel's column from `columnTop`: its title, cells, bar, ticks, unit and legend. Returns
 // the bottom of the column; `allTicks` turns false when an axis or bar has no label.
 double PlacePanel(const Frame& f, const Columns& c, int panel, double columnTop, bool& allTicks,
@@ -562,6 +609,7 @@ double PlacePanel(const Frame& f, const Columns& c, int panel, double columnTop,
   const double barLeft = std::ceil(cellsRight + lw + s.barGap);
   p.bar = {barLeft, static_cast<double>(p.top), barLeft + s.barWidth, cellsBottom};
 
+  PlaceOutlines(f, panel, layout);
   const double labelTop = cellsBottom + lw + s.tickLength + s.pad;
   allTicks = PlaceTicks(f, panel, columnLeft, columnRight, labelTop, layout) && allTicks;
 
@@ -595,7 +643,14 @@ bool NothingOverlaps(const PlotLayout& layout) {
     boxes.push_back({p.left - lw, p.top - lw, p.left + p.width + lw, p.top + p.height + lw});
     boxes.push_back({p.bar.left - lw, p.bar.top - lw, p.bar.right + lw, p.bar.bottom + lw});
   }
-  for (const PlacedText& t : layout.texts) boxes.push_back(t.box);
+  for (const PlacedText& t : layout.texts) {
+    // A sub-grid's name stands on the cells, inside the picture.
+    if (t.role == TextRole::kSubGridName) {
+      if (!t.box.Inside(picture)) return false;
+      continue;
+    }
+    boxes.push_back(t.box);
+  }
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     if (!boxes[i].Inside(picture)) return false;
     for (std::size_t j = i + 1; j < boxes.size(); ++j) {
