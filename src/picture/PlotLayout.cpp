@@ -558,7 +558,12 @@ void PlaceOutlines(const Frame& f, int panel, PlotLayout& layout) {
     const TextSize size = f.measure(o.name, fontSize);
     const double width = std::max(size.advance, size.inkRight) - std::min(0.0, size.inkLeft);
     const double height = size.ascent + size.descent;
-    const double left = std::clamp(outline.left + pad, cells.left, cells.right - width);
+    // Kept on the cells as far as they are wide and tall enough to hold it (else from their top
+    // left corner).
+    const auto within = [](double v, double low, double high) {
+      return std::max(low, std::min(v, high));
+    };
+    const double left = within(outline.left + pad, cells.left, cells.right - width);
     const bool inside = outline.right - outline.left >= width + 3 * pad &&
                         outline.bottom - outline.top >= 3 * height;
     const double above = inside ? outline.top + pad : outline.top - pad - height;
@@ -566,7 +571,7 @@ void PlaceOutlines(const Frame& f, int panel, PlotLayout& layout) {
     PlacedText name{};
     for (const double top : {above, below}) {
       name = Place(TextRole::kSubGridName, panel, o.name, fontSize, left,
-                   std::clamp(top, cells.top, cells.bottom - height) + size.ascent, f.measure);
+                   within(top, cells.top, cells.bottom - height) + size.ascent, f.measure);
       if (std::none_of(names.begin(), names.end(),
                        [&](const Box& b) { return b.Overlaps(name.box); })) {
         break;

@@ -8,6 +8,8 @@
 namespace kestov {
 namespace {
 
+constexpr std::size_t kNamedInCaption = 12;
+
 // The raster of the cells of a layout over the content's extent.
 RasterExtent RasterOf(const PlotContent& content, const PlotLayout& layout) {
   return {content.west,  content.east,           content.south,
@@ -38,6 +40,9 @@ PlotContent SetPlotContent(const SetPlotRequest& r) {
       content.south = std::min(content.south, c.south);
       content.north = std::max(content.north, c.north);
     }
+    // A set of many sub-grids names the first of them in the caption, all of them on the cells.
+    if (p == kNamedInCaption) parts += ", and " + std::to_string(r.parts.size() - p) + " more";
+    if (p >= kNamedInCaption) continue;
     parts += (p == 0 ? "" : ", ") + name +
              (g.parent.empty() ? std::string() : " in " + AsUtf8(g.parent)) + " (" +
              std::to_string(n.lastColumn - n.firstColumn + 1) + " x " +

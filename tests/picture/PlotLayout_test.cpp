@@ -133,5 +133,38 @@ TEST(PlotLayout, AxesAreLabelledAtARoundStepWithoutOverlap) {
   }
 }
 
+// A set's sub-grids over the cells: each child outlined (the top-level grid, whose outline is the
+// cells' frame, not), each named on the cells, near its outline's top left corner, no two names
+// over each other.
+TEST(PlotLayout, SubGridsAreOutlinedAndNamedOnTheCells) {
+  PlotContent content = Content(0, 10, 40, 50);
+  content.outlines = {
+      {"PARENT", 0, 10, 40, 50}, {"CITY", 2, 6, 42, 47}, {"TOWN", 2.1, 2.3, 46, 46.9}};
+  const PlotLayout layout = ComputePlotLayout(content, 800, Measure);
+  EXPECT_TRUE(layout.holds);
+  for (int panel = 0; panel < 2; ++panel) {
+    const PanelLayout& p = layout.panels[panel];
+    const Box cells{static_cast<double>(p.left), static_cast<double>(p.top),
+                    static_cast<double>(p.left + p.width), static_cast<double>(p.top + p.height)};
+    ASSERT_EQ(p.outlines.size(), 2u);
+    const Box& city = p.outlines[0];
+    EXPECT_NEAR(city.left, p.left + 0.2 * p.width, 1);
+    EXPECT_NEAR(city.top, p.top + 0.3 * p.height, 1);
+    std::vector<Box> names;
+    for (const PlacedText& t : layout.texts) {
+      if (t.role != TextRole::kSubGridName || t.panel != panel) continue;
+      EXPECT_TRUE(t.box.Inside(cells)) << t.text;
+      for (const Box& other : names) EXPECT_FALSE(t.box.Overlaps(other)) << t.text;
+      names.push_back(t.box);
+      if (t.text == "CITY") {
+        // Inside the outline, at its top left.
+        EXPECT_TRUE(t.box.Inside(city));
+        EXPECT_LT(t.box.top - city.top, 10);
+      }
+    }
+    EXPECT_EQ(names.size(), 3u);
+  }
+}
+
 }  // namespace
 }  // namespace kestov
