@@ -551,12 +551,11 @@ SetWindow SetWindowFor(std::span<const SubGrid> subGrids, const std::string& tex
     SubGridPart part{k, {lat.first + 1, lat.last + 1, lon.first + 1, lon.last + 1, g.columns}};
     const double s = rows.Node(lat.first), n = rows.Node(lat.last);
     const double we = columns.Node(lon.first), e = columns.Node(lon.last);
-    if (w.parts.empty()) {
-      south = s, north = n, west = we, east = e;
-    } else {
-      south = std::min(south, s), north = std::max(north, n);
-      west = std::min(west, we), east = std::max(east, e);
-    }
+    const bool first = w.parts.empty();
+    south = first ? s : std::min(south, s);
+    north = first ? n : std::max(north, n);
+    west = first ? we : std::min(west, we);
+    east = first ? e : std::max(east, e);
     if (!parents[k]) {
       anyTop = true;
       const bool each[4] = {lat.lowClipped, lat.highClipped, lon.lowClipped, lon.highClipped};

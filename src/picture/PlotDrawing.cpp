@@ -212,8 +212,8 @@ bool Draw(cairo_t* cr, const PlotLayout& layout, const PanelPixels (&panels)[2],
     for (const double width : {3 * layout.lineWidth, layout.lineWidth}) {
       if (place.outlines.empty()) break;
       cairo_set_line_width(cr, width);
-      width > layout.lineWidth ? cairo_set_source_rgb(cr, 0, 0, 0)
-                               : cairo_set_source_rgb(cr, 1, 1, 1);
+      const double grey = width > layout.lineWidth ? 0 : 1;
+      cairo_set_source_rgb(cr, grey, grey, grey);
       for (const Box& o : place.outlines) {
         cairo_rectangle(cr, o.left, o.top, o.right - o.left, o.bottom - o.top);
       }

@@ -31,15 +31,11 @@ PlotContent SetPlotContent(const SetPlotRequest& r) {
     // Names need not be UTF-8; the picture's texts must be.
     const std::string name = g.name.empty() ? "(no name)" : AsUtf8(g.name);
     content.outlines.push_back({name, c.west, c.east, c.south, c.north});
-    if (p == 0) {
-      content.west = c.west, content.east = c.east, content.south = c.south,
-      content.north = c.north;
-    } else {
-      content.west = std::min(content.west, c.west);
-      content.east = std::max(content.east, c.east);
-      content.south = std::min(content.south, c.south);
-      content.north = std::max(content.north, c.north);
-    }
+    const bool first = p == 0;
+    content.west = first ? c.west : std::min(content.west, c.west);
+    content.east = first ? c.east : std::max(content.east, c.east);
+    content.south = first ? c.south : std::min(content.south, c.south);
+    content.north = first ? c.north : std::max(content.north, c.north);
     // A set of many sub-grids names the first of them in the caption, all of them on the cells.
     if (p == kNamedInCaption) parts += ", and " + std::to_string(r.parts.size() - p) + " more";
     if (p >= kNamedInCaption) continue;
