@@ -555,11 +555,15 @@ std::string PlotWidthExpected() {
 }
 
 int Plot(const Common& common, const std::string& outputName, const std::string& unitsName,
-         int width, bool vectors, std::ostream& err) {
+         int width, bool vectors, const std::optional<std::string>& title, std::ostream& err) {
   if (width < kMinPlotWidth || width > kMaxPlotWidth) {
     throw UsageError("--width: " + PlotWidthExpected());
   }
   if (vectors) CheckVectorsOptions(unitsName);
+  if (title && (title->find_first_not_of(' ') == std::string::npos || !IsPrintableUtf8(*title))) {
+    throw UsageError("--title: " + QuotedBytes(*title) + " is not a title: printable UTF-8 text " +
+                     "is expected");
+  }
   LimitsOf(common);  // the window is checked before any file is opened
   const PictureName picture = PictureNameFor(outputName);
   const UnitTable units;
@@ -568,7 +572,25 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
                                   common.from, common.subgrid, "PAIR", common.text);
   SayNote(set, err);
   if (vectors) {
-    PlotVectorsOf(common, set, channels, picture, width, err);
+    PlotVectorsOf(common, set, channels, picture, width, title, err);
+    return 0;
+  }
+  const ShiftUnits shiftUnits = UnitsNamed(unitsName);
+  if (set.subGrids().size() > 1 && common.subgrid.empty()) {
+    // The whole set: every sub-grid the window reaches, each child over its parent.
+    const SetWindow taken = SetWindowFor(set.subGrids(), common.window);
+    const std::string fileTitle = AsUtf8(std::filesystem::path(set.name).filename().string()) +
+                                  " (" + std::string(GridFileFormTitle(set.file->facts().form)) +
+                                  ", " + std::to_string(set.subGrids().size()) + " sub-grids)";
+    const SetPlotRequest request{*set.grids,     taken.parts, title ? *title : fileTitle,
+                                 taken.edges,    shiftUnits,  width,
+                                 picture.format, picture.name};
+    DrawSetPlot(channels, request, set.name, common.quiet);
+    if (!common.quiet) {
+      err << SetPlotSummary(set.name + " (" + FormText(set) + ")", picture.name, picture.format,
+                            shiftUnits, taken.edges, taken.parts.size(), set.subGrids().size())
+          << taken.note << "\n";
+    }
     return 0;
   }
   const std::size_t index = SelectSubGrid(set, common.subgrid, "plot");
@@ -577,7 +599,6 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
   const CommandWindow taken = CommandWindowFor({set.subGrids()[index], g, set.IsPair()},
                                                WindowUse::kPicture, nullptr, common.window);
   const ExtractionWindow& window = taken.window;
-  const ShiftUnits shiftUnits = UnitsNamed(unitsName);
   // A grid file's nodes are titled in their own 64-bit positions, a pair's in its header's.
   const PlotRequest request{pair,
                             window,
@@ -585,7 +606,8 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
                             width,
                             picture.format,
                             picture.name,
-                            set.IsPair() ? std::string_view() : std::string_view(taken.edges)};
+                            set.IsPair() ? std::string_view() : std::string_view(taken.edges),
+                            title ? std::string_view(*title) : std::string_view()};
   DrawPlot(channels, request, common.quiet);
   if (!common.quiet) {
     err << PlotSummary(InputText(set, index), picture.name, request.format, shiftUnits, window,
@@ -776,11 +798,12 @@ void DeclarePlot(CLI::App& plot, CommandOptions& options) {
   plot.add_flag("--vectors", o.vectors,
                 "one panel of the shift on the ground: its magnitude in metres, arrows of its "
                 "direction (a file of several sub-grids drawn whole)");
+  plot.add_option("--title", o.title, "the picture's title (default: the grid's identifications)");
 }
 
 int RunPlot(const CommandOptions& options, std::istream&, std::ostream&, std::ostream& err) {
   const PlotOptions& o = options.plot;
-  return Plot(o.common, o.output, o.units, o.width, o.vectors, err);
+  return Plot(o.common, o.output, o.units, o.width, o.vectors, o.title, err);
 }
 
 void DeclareDiff(CLI::App& diff, CommandOptions& options) {

@@ -147,10 +147,24 @@ void WriteConvertOutput(const OutputKindRow& kind, RowSource& rows, Channels& ch
 
 void DrawPlot(Channels& channels, const PlotRequest& request, bool quiet) {
   RefusePictureName("-o", std::string(request.name), request.pair.latName, request.pair.lonName);
-  RequirePlotWidth(request.width, request.pair, request.window, request.units, request.edges);
+  RequirePlotWidth(request.width, request.pair, request.window, request.units, request.edges,
+                   request.title);
   ProgressBar bar(std::int64_t{request.window.lastRow} - request.window.firstRow + 1,
                   ShowsProgress(quiet));
   PlotPair(channels, request, &bar);
+  bar.Erase();
+  CloseAll(channels);
+}
+
+void DrawSetPlot(Channels& channels, const SetPlotRequest& request, std::string_view input,
+                 bool quiet) {
+  RefusePictureName("-o", std::string(request.name), input, "");
+  RequirePlotWidth(request.width, SetPlotContent(request));
+  std::int64_t rows = 0;
+  for (const SubGridPart& part : request.parts)
+    rows += part.nodes.lastRow - part.nodes.firstRow + 1;
+  ProgressBar bar(rows, ShowsProgress(quiet));
+  PlotSubGridSet(channels, request, &bar);
   bar.Erase();
   CloseAll(channels);
 }
@@ -192,6 +206,15 @@ std::string PlotSummary(std::string_view input, std::string_view picture, PlotFo
   return std::string(input) + " -> " + std::string(picture) + " (" +
          (format == PlotFormat::kSvg ? "SVG" : "PNG") + " picture, " + UnitsWord(units) +
          "), window " + std::string(edges) + ", " + NodesText(window);
+}
+
+std::string SetPlotSummary(std::string_view input, std::string_view picture, PlotFormat format,
+                           ShiftUnits units, std::string_view edges, std::size_t drawn,
+                           std::size_t subGrids) {
+  return std::string(input) + " -> " + std::string(picture) + " (" +
+         (format == PlotFormat::kSvg ? "SVG" : "PNG") + " picture, " + UnitsWord(units) +
+         "), window " + std::string(edges) + ", " + std::to_string(drawn) + " of " +
+         std::to_string(subGrids) + " sub-grids";
 }
 
 void CloseAll(Channels& channels) {

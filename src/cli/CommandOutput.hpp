@@ -16,6 +16,7 @@
 #include "io/Console.hpp"
 #include "output/WindowWriters.hpp"
 #include "picture/PlotPair.hpp"
+#include "picture/PlotSet.hpp"
 #include "stats/ShiftStatistics.hpp"
 #include "window/ExtractionWindow.hpp"
 
@@ -91,6 +92,9 @@ void WriteConvertOutput(const OutputKindRow& kind, RowSource& rows, Channels& ch
 // Draws plot's picture: refuses its name where it names a folder or an input file and its width
 // where the labels do not fit, then draws it under a progress bar and closes the files.
 void DrawPlot(Channels& channels, const PlotRequest& request, bool quiet);
+// The same for the picture of a whole set; `input` names the set's file.
+void DrawSetPlot(Channels& channels, const SetPlotRequest& request, std::string_view input,
+                 bool quiet);
 
 // Flushes info's or diff's results; a failed write ends the run (exit status 1).
 void FlushStandardOutput(std::ostream& out);
@@ -109,6 +113,10 @@ std::string ConvertSummary(std::string_view input, std::string_view output,
 // plot's summary line without its end: "IN -> OUT (PNG picture, metres), window EDGES, ...".
 std::string PlotSummary(std::string_view input, std::string_view picture, PlotFormat format,
                         ShiftUnits units, const ExtractionWindow& window, std::string_view edges);
+// The same for the picture of a whole set: "..., window EDGES, 2 of 2 sub-grids".
+std::string SetPlotSummary(std::string_view input, std::string_view picture, PlotFormat format,
+                           ShiftUnits units, std::string_view edges, std::size_t drawn,
+                           std::size_t subGrids);
 
 // Closes the inputs, then the outputs as one (they take their final names together), as the
 // dialogue does.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -59,6 +60,8 @@ struct PlotOptions {
   std::string units;     // --units seconds|metres, empty when not given
   int width = 1400;      // pixels
   bool vectors = false;  // --vectors: the shift on the ground, one panel
+  std::optional<std::string>
+      title;  // --title TEXT: printable UTF-8 in place of the identifications
 };
 
 // The options of every command; a command's functions use its own member.

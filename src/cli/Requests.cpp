@@ -506,6 +506,85 @@ CommandWindow CommandWindowFor(const WindowGrid& grid, WindowUse use, const Outp
   return WindowFor(g, kind != nullptr ? *kind : CommandLineOutput(OutputKind::kGraphics), limits);
 }
 
+SetWindow SetWindowFor(std::span<const SubGrid> subGrids, const std::string& text) {
+  const std::vector<std::optional<std::size_t>> parents = ParentsOf(subGrids);
+  SetWindow w;
+  // The outermost nodes of the sub-grids taken, and of the top-level ones whether each limit
+  // was clipped (a child always stops short of its parent's edges).
+  double south = 0, north = 0, west = 0, east = 0;
+  bool clipped[4] = {true, true, true, true};
+  bool anyTop = false;
+  const bool windowed = !text.empty();
+  const WindowDegrees typed = windowed ? ParseWindowDegrees(text) : WindowDegrees{};
+  std::string shown;
+  if (windowed) {
+    shown = WithLetterTyped(typed.south, true) + ".." + WithLetterTyped(typed.north, true) + ", " +
+            WithLetterTyped(typed.west, false) + ".." + WithLetterTyped(typed.east, false);
+    if (typed.south > typed.north) {
+      throw UsageError("--window: the latitudes of " + shown + " " +
+                       std::string(ProblemText(LimitProblem::kOrder)));
+    }
+  }
+  std::string setText;
+  for (std::size_t k = 0; k < subGrids.size(); ++k) {
+    const SubGrid& g = subGrids[k];
+    const AxisLattice rows{g.south, g.latSpacing, g.rows, false};
+    const AxisLattice columns{g.west, g.lonSpacing, g.columns, false};
+    CoveredNodes lat{0, g.rows - 1, false, false};
+    CoveredNodes lon{0, g.columns - 1, false, false};
+    if (windowed) {
+      const LongitudeLimits placed = LongitudesOverGrid(
+          columns.Node(0), columns.Node(g.columns - 1), {typed.west, typed.east});
+      const std::optional<CoveredNodes> coveredLat = CoveringNodes(rows, typed.south, typed.north);
+      const std::optional<CoveredNodes> coveredLon =
+          placed.west <= placed.east ? CoveringNodes(columns, placed.west, placed.east)
+                                     : std::nullopt;
+      if (!parents[k]) {
+        setText += (setText.empty() ? "" : "; ") +
+                   NodeEdgesText(rows.Node(0), rows.Node(g.rows - 1), columns.Node(0),
+                                 columns.Node(g.columns - 1));
+      }
+      if (!coveredLat || !coveredLon) continue;
+      lat = *coveredLat;
+      lon = *coveredLon;
+    }
+    SubGridPart part{k, {lat.first + 1, lat.last + 1, lon.first + 1, lon.last + 1, g.columns}};
+    const double s = rows.Node(lat.first), n = rows.Node(lat.last);
+    const double we = columns.Node(lon.first), e = columns.Node(lon.last);
+    const bool first = w.parts.empty();
+    south = first ? s : std::min(south, s);
+    north = first ? n : std::max(north, n);
+    west = first ? we : std::min(west, we);
+    east = first ? e : std::max(east, e);
+    if (!parents[k]) {
+      anyTop = true;
+      const bool each[4] = {lat.lowClipped, lat.highClipped, lon.lowClipped, lon.highClipped};
+      for (int i = 0; i < 4; ++i) clipped[i] = clipped[i] && each[i];
+    }
+    w.parts.push_back(part);
+  }
+  if (w.parts.empty()) {
+    throw UsageError("--window: " + shown + " shares no node with any sub-grid of the set, whose " +
+                     "top-level sub-grids cover " + setText);
+  }
+  w.edges = NodeEdgesText(south, north, west, east);
+  if (windowed && anyTop) {
+    const char* sides[4] = {"south", "north", "west", "east"};
+    const double limits[4] = {typed.south, typed.north, typed.west, typed.east};
+    const double edges[4] = {south, north, west, east};
+    for (int i = 0; i < 4; ++i) {
+      if (clipped[i]) {
+        AddClip(w.note, sides[i], WithLetterTyped(limits[i], i < 2),
+                NodeDegreesText(edges[i], i < 2));
+      }
+    }
+    const std::string grid = "; --window clipped to the grid: ";
+    if (w.note.rfind(grid, 0) == 0)
+      w.note = "; --window clipped to the set: " + w.note.substr(grid.size());
+  }
+  return w;
+}
+
 OutputFileNames OutputNamesFor(const OutputKindRow& kind, ShiftUnits units,
                                const std::string& given, const NamedPair& input) {
   const PairExtensions& extensions = ExtensionsIn(kind, units);
@@ -568,8 +647,12 @@ PictureName PictureNameFor(const std::string& given, const std::string& option) 
 }
 
 void RequirePlotWidth(int width, const InputPair& pair, const ExtractionWindow& window,
-                      ShiftUnits units, std::string_view edges) {
-  RequirePictureWidth(width, SmallestPlotWidth(PlotContentOf(pair, window, units, edges)));
+                      ShiftUnits units, std::string_view edges, std::string_view title) {
+  RequirePlotWidth(width, PlotContentOf(pair, window, units, edges, title));
+}
+
+void RequirePlotWidth(int width, const PlotContent& content) {
+  RequirePictureWidth(width, SmallestPlotWidth(content));
 }
 
 void RequirePictureWidth(int width, int smallest) {

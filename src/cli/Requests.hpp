@@ -12,6 +12,7 @@
 #include "input/InputPair.hpp"
 #include "io/Channels.hpp"
 #include "picture/PlotPair.hpp"
+#include "picture/SubGridRaster.hpp"
 #include "window/ExtractionWindow.hpp"
 #include "window/WindowRule.hpp"
 
@@ -88,6 +89,16 @@ struct WindowGrid {
 CommandWindow CommandWindowFor(const WindowGrid& grid, WindowUse use, const OutputKindRow* kind,
                                const std::string& text);
 
+// The window of a picture of a whole set: of each sub-grid, in set order, the nodes that cover
+// --window `text` (empty: all of them), a sub-grid that shares no node with it left out. Refused
+// (UsageError) when no sub-grid shares a node with it, or when its limits are not in order.
+struct SetWindow {
+  std::vector<SubGridPart> parts;
+  std::string edges;  // the outermost nodes taken, in their own shortest form
+  std::string note;   // "; --window clipped to the set: ...", or empty
+};
+SetWindow SetWindowFor(std::span<const SubGrid> subGrids, const std::string& text);
+
 // The output files of -o BASENAME; refuses a basename ending in "/" and names that would
 // replace the input pair.
 struct OutputFileNames {
@@ -115,7 +126,8 @@ PictureName PictureNameFor(const std::string& given, const std::string& option =
 
 // Refuses a --width below the smallest at which the picture's labels fit, naming the smallest.
 void RequirePlotWidth(int width, const InputPair& pair, const ExtractionWindow& window,
-                      ShiftUnits units, std::string_view edges = {});
+                      ShiftUnits units, std::string_view edges = {}, std::string_view title = {});
+void RequirePlotWidth(int width, const PlotContent& content);
 // The same for a picture whose smallest width is `smallest` (kLargestPlotWidth + 1: none).
 void RequirePictureWidth(int width, int smallest);
 

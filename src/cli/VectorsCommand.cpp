@@ -78,7 +78,8 @@ void CheckVectorsOptions(const std::string& units) {
 }
 
 void PlotVectorsOf(const Common& common, const GridSet& set, Channels& channels,
-                   const PictureName& picture, int width, std::ostream& err) {
+                   const PictureName& picture, int width, const std::optional<std::string>& title,
+                   std::ostream& err) {
   const std::vector<TakenGrid> taken = TakenGrids(common, set);
   const std::vector<std::optional<std::size_t>> parents = ParentsOf(set.subGrids());
   // The picture covers the cells of the sub-grids taken whose parents are not: a child lies in
@@ -131,6 +132,7 @@ void PlotVectorsOf(const Common& common, const GridSet& set, Channels& channels,
            : counts + ", each sub-grid over its parent") +
       "); the shift's magnitude in metres on GRS 80 as colour, its direction on the ground as "
       "arrows; cells to scale in degrees";
+  if (title) identifications = {*title};
   const PlotContent content = VectorPlotContent(std::move(identifications), caption, cells.west,
                                                 cells.east, cells.south, cells.north);
 

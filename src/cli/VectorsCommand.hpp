@@ -2,7 +2,9 @@
 // magnitude in metres as colour, arrows of its direction), of a sub-grid or of a whole set.
 #pragma once
 
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "cli/CommandTable.hpp"
 #include "cli/GridSets.hpp"
@@ -21,6 +23,7 @@ void CheckVectorsOptions(const std::string& units);
 // (UsageError) below the smallest at which the picture's labels fit. Writes the picture, then
 // (unless --quiet) the summary line on `err`.
 void PlotVectorsOf(const Common& common, const GridSet& set, Channels& channels,
-                   const PictureName& picture, int width, std::ostream& err);
+                   const PictureName& picture, int width, const std::optional<std::string>& title,
+                   std::ostream& err);
 
 }  // namespace kestov::cli

@@ -22,21 +22,68 @@ namespace {
 struct StreamTarget {
   int descriptor;
   int error = 0;
+  // Written once after the first '>' that follows "<svg" (the end of the SVG's opening tag);
+  // empty when written or when there is nothing to insert.
+  std::string insert;
+  std::size_t matched = 0;  // of "<svg", 4 once found
 };
 
-cairo_status_t WriteToDescriptor(void* closure, const unsigned char* data, unsigned int length) {
-  auto* target = static_cast<StreamTarget*>(closure);
+bool WriteAll(StreamTarget* target, const unsigned char* data, std::size_t length) {
   while (length > 0) {
     const ssize_t written = write(target->descriptor, data, length);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       target->error = written < 0 ? errno : EIO;
-      return CAIRO_STATUS_WRITE_ERROR;
+      return false;
     }
     data += written;
-    length -= static_cast<unsigned int>(written);
+    length -= static_cast<std::size_t>(written);
   }
-  return CAIRO_STATUS_SUCCESS;
+  return true;
+}
+
+cairo_status_t WriteToDescriptor(void* closure, const unsigned char* data, unsigned int length) {
+  auto* target = static_cast<StreamTarget*>(closure);
+  static constexpr std::string_view kOpening = "<svg";
+  for (unsigned int i = 0; i < length && !target->insert.empty(); ++i) {
+    const char c = static_cast<char>(data[i]);
+    if (target->matched < kOpening.size()) {
+      target->matched = c == kOpening[target->matched] ? target->matched + 1 : (c == '<' ? 1 : 0);
+      continue;
+    }
+    if (c != '>') continue;
+    const std::string insert = std::move(target->insert);
+    target->insert.clear();
+    if (!WriteAll(target, data, i + 1) ||
+        !WriteAll(target, reinterpret_cast<const unsigned char*>(insert.data()), insert.size())) {
+      return CAIRO_STATUS_WRITE_ERROR;
+    }
+    data += i + 1;
+    length -= i + 1;
+    break;
+  }
+  return WriteAll(target, data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+// `text` as XML character data.
+std::string XmlText(std::string_view text) {
+  std::string xml;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        xml += "&amp;";
+        break;
+      case '<':
+        xml += "&lt;";
+        break;
+      case '>':
+        xml += "&gt;";
+        break;
+      default:
+        xml.push_back(c);
+    }
+  }
+  return xml;
 }
 
 // The one font of the picture, for measuring and for drawing.
@@ -164,6 +211,17 @@ bool Draw(cairo_t* cr, const PlotLayout& layout, const PanelPixels (&panels)[2],
     const bool cells = DrawRaster(cr, place.left, place.top, pw, ph, [&](int x, int y) {
       return colourOf(p.values[static_cast<std::size_t>(y) * pw + x]);
     });
+    // A set's sub-grids outlined over the cells: white on black, seen on every colour.
+    for (const double width : {3 * layout.lineWidth, layout.lineWidth}) {
+      if (place.outlines.empty()) break;
+      cairo_set_line_width(cr, width);
+      const double grey = width > layout.lineWidth ? 0 : 1;
+      cairo_set_source_rgb(cr, grey, grey, grey);
+      for (const Box& o : place.outlines) {
+        cairo_rectangle(cr, o.left, o.top, o.right - o.left, o.bottom - o.top);
+      }
+      cairo_stroke(cr);
+    }
     Frame(cr,
           {static_cast<double>(place.left), static_cast<double>(place.top),
            static_cast<double>(place.left + pw), static_cast<double>(place.top + ph)},
@@ -209,7 +267,17 @@ bool Draw(cairo_t* cr, const PlotLayout& layout, const PanelPixels (&panels)[2],
     cairo_line_to(cr, tick.x1, tick.y1);
   }
   cairo_stroke(cr);
-  for (const PlacedText& text : layout.texts) DrawText(cr, text);
+  for (const PlacedText& text : layout.texts) {
+    // A name on the cells stands on a light ground of its own.
+    if (text.role == TextRole::kSubGridName) {
+      const double pad = text.fontSize / 8;
+      cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
+      cairo_rectangle(cr, text.box.left - pad, text.box.top,
+                      text.box.right - text.box.left + 2 * pad, text.box.bottom - text.box.top);
+      cairo_fill(cr);
+    }
+    DrawText(cr, text);
+  }
 
   return true;
 }
@@ -253,7 +321,12 @@ void WritePlot(Channel& output, const PlotLayout& layout, const PanelPixels (&pa
                const DrawOver& over) {
   // The picture goes to the channel's temporary file through its descriptor.
   TextOutputFile& file = output.CreateTextOutput(name);
-  StreamTarget target{file.Descriptor()};
+  StreamTarget target{file.Descriptor(), 0, {}, 0};
+  // An SVG says its title and caption in words too, for readers that do not see the picture.
+  if (format == PlotFormat::kSvg) {
+    target.insert = "\n<title>" + XmlText(layout.title) + "</title>\n<desc>" +
+                    XmlText(layout.description) + "</desc>";
+  }
   cairo_surface_t* surface =
       format == PlotFormat::kSvg
           ? cairo_svg_surface_create_for_stream(WriteToDescriptor, &target, layout.width,

@@ -28,6 +28,7 @@ constexpr double kLeastPanelWidth = 4.0;
 // Narrower panels side by side would be smaller than they are one above the other.
 constexpr double kLeastSideBySideWidth = 12.0;
 constexpr double kLongitudeLabelGap = 1.5;  // between two labels of an axis below the cells
+constexpr double kLatitudeLabelGap = 0.5;   // between two labels left of the cells, text heights
 // A window this many times as wide as tall, drawn to scale, stacks its panels.
 constexpr double kStackingAspect = 3.0;
 
@@ -99,11 +100,28 @@ struct Ticks {
 using TickAt = std::function<double(double value)>;
 using LabelAt = std::function<std::optional<PlacedText>(std::int64_t n, int mantissa, int exponent,
                                                         double position)>;
-// Whether the labels of one step fit beside each other and in their room.
+// Moves a label into its room (along the axis, keeping its tick within its box); false when it
+// cannot stand there, and the label is left out.
+using LabelRoom = std::function<bool(PlacedText&, double position)>;
+// Whether the labels of one step stand apart from each other.
 using LabelsFit = std::function<bool(const std::vector<PlacedText>&)>;
 
-Ticks ChooseTicks(double low, double high, double length, double leastSpacing, const TickAt& at,
-                  const LabelAt& label, const LabelsFit& fit) {
+// The steps an axis may take, finest first within a power of ten: mantissa x 10^exponent.
+struct Step {
+  int mantissa;
+  int exponent;
+};
+// Degrees take quarter steps too (2.5, 25, 0.25); a colour bar's values 1, 2 and 5 alone.
+std::vector<Step> StepsOfPower(int exponent, bool quarterSteps) {
+  if (quarterSteps) return {{1, exponent}, {2, exponent}, {25, exponent - 1}, {5, exponent}};
+  return {{1, exponent}, {2, exponent}, {5, exponent}};
+}
+
+// The finest step whose labels stand apart, each in its room (those of its values that have no
+// room, at the ends of the axis, are left out); where none does, one label of a finer step.
+Ticks ChooseTicks(double low, double high, double length, double leastSpacing, bool quarterSteps,
+                  const TickAt& at, const LabelAt& label, const LabelRoom& room,
+                  const LabelsFit& fit) {
   const double extent = high - low;
   // No step is chosen on an axis without extent: its exponents would be out of any range.
   if (!(extent > 0) || !std::isfinite(extent) || !(length > 0)) return {};
@@ -111,84 +129,75 @@ Ticks ChooseTicks(double low, double high, double length, double leastSpacing, c
   const double largest = std::max({std::fabs(low), std::fabs(high), extent});
   const int firstExponent = static_cast<int>(std::floor(std::log10(extent / most))) - 1;
   const int lastExponent = static_cast<int>(std::ceil(std::log10(largest))) + 1;
-  Ticks lastNonEmpty;
-  // Where no step fits, a step without its end labels: a round value just inside one end of the
-  // axis may stand out of its room (under the colour bar) while the others fit. Coarsest first.
-  std::vector<Ticks> refused;
-  auto trimmed = [&]() -> Ticks {
-    for (auto t = refused.rbegin(); t != refused.rend(); ++t) {
-      const std::size_t n = t->labels.size();
-      for (const auto& [first, last] :
-           {std::pair<std::size_t, std::size_t>{0, 1}, {1, 0}, {1, 1}}) {
-        if (n <= first + last) continue;
-        Ticks kept;
-        kept.positions.assign(t->positions.begin() + first, t->positions.end() - last);
-        kept.labels.assign(t->labels.begin() + first, t->labels.end() - last);
-        if (fit(kept.labels)) return kept;
-      }
-    }
-    return {};
+  auto one = [&](std::int64_t n, const Step& step) -> Ticks {
+    const double position = at(RoundValue(n, step.mantissa, step.exponent));
+    std::optional<PlacedText> text = label(n, step.mantissa, step.exponent, position);
+    if (!text || !room(*text, position) || !fit({*text})) return {};
+    return {{position}, {std::move(*text)}};
   };
   // The coarsest step with more round values than the axis has room for: where no coarser step
   // has any (5.2 to 8.2 holds no multiple of 5), the middle one of its values may be labelled.
   struct Crowded {
     std::int64_t first, last;
-    int mantissa, exponent;
+    Step step;
   };
   std::optional<Crowded> crowded;
-  auto middleOfCrowded = [&]() -> Ticks {
-    if (crowded) {
-      const std::int64_t n = crowded->first + (crowded->last - crowded->first) / 2;
-      const double position = at(RoundValue(n, crowded->mantissa, crowded->exponent));
-      std::optional<PlacedText> text = label(n, crowded->mantissa, crowded->exponent, position);
-      if (text) {
-        Ticks one;
-        one.positions = {position};
-        one.labels = {std::move(*text)};
-        if (fit(one.labels)) return one;
-      }
+  Ticks lastNonEmpty;
+  auto middle = [&]() -> Ticks {
+    if (!lastNonEmpty.labels.empty()) {
+      const std::size_t m = lastNonEmpty.labels.size() / 2;
+      return {{lastNonEmpty.positions[m]}, {lastNonEmpty.labels[m]}};
     }
-    return trimmed();
+    if (crowded) return one(crowded->first + (crowded->last - crowded->first) / 2, crowded->step);
+    return {};
   };
   for (int exponent = firstExponent; exponent <= lastExponent; ++exponent) {
-    for (int mantissa : {1, 2, 5}) {
-      const double step = RoundValue(1, mantissa, exponent);
+    for (const Step& s : StepsOfPower(exponent, quarterSteps)) {
+      const double step = RoundValue(1, s.mantissa, s.exponent);
       // Counts beyond exact 64-bit products are of no use.
       if (std::fabs(low / step) > 1e15 || std::fabs(high / step) > 1e15) continue;
       const auto first = static_cast<std::int64_t>(std::ceil(low / step - 1e-9));
       const auto last = static_cast<std::int64_t>(std::floor(high / step + 1e-9));
       const std::int64_t count = last - first + 1;
       if (count > most) {
-        crowded = Crowded{first, last, mantissa, exponent};
+        crowded = Crowded{first, last, s};
         continue;
       }
-      if (count < 1) {
-        // No round value this coarse lies in the range: one tick of the finer step.
-        if (lastNonEmpty.labels.empty()) return middleOfCrowded();
-        const std::size_t middle = lastNonEmpty.labels.size() / 2;
-        Ticks one;
-        one.positions = {lastNonEmpty.positions[middle]};
-        one.labels = {lastNonEmpty.labels[middle]};
-        return fit(one.labels) ? one : trimmed();
-      }
+      // No round value this coarse lies in the range: one tick of a finer step.
+      if (count < 1) return middle();
       Ticks ticks;
       bool written = true;
       for (std::int64_t n = first; n <= last && written; ++n) {
-        const double position = at(RoundValue(n, mantissa, exponent));
-        std::optional<PlacedText> text = label(n, mantissa, exponent, position);
+        const double position = at(RoundValue(n, s.mantissa, s.exponent));
+        std::optional<PlacedText> text = label(n, s.mantissa, s.exponent, position);
         written = text.has_value();
-        if (written) {
+        if (written && room(*text, position)) {
           ticks.positions.push_back(position);
           ticks.labels.push_back(std::move(*text));
         }
       }
-      if (!written) continue;
+      if (!written || ticks.labels.empty()) continue;
       if (fit(ticks.labels)) return ticks;
-      refused.push_back(ticks);
       lastNonEmpty = std::move(ticks);
     }
   }
-  return trimmed();
+  return middle();
+}
+
+// Moves `text` along the axis (horizontal: x) into [low, high], so far as its box still holds
+// `position`; false when it cannot.
+bool MoveInto(PlacedText& text, bool horizontal, double low, double high, double position) {
+  double& from = horizontal ? text.box.left : text.box.top;
+  double& to = horizontal ? text.box.right : text.box.bottom;
+  double shift = 0;
+  if (to > high) shift = high - to;
+  if (from + shift < low) shift = low - from;
+  if (from + shift < low || to + shift > high) return false;
+  if (from + shift > position || to + shift < position) return false;
+  from += shift;
+  to += shift;
+  (horizontal ? text.x : text.y) += shift;
+  return true;
 }
 
 bool SpacedAlong(const std::vector<PlacedText>& labels, bool horizontal, double gap) {
@@ -226,12 +235,13 @@ double WidestLatitudeLabel(double south, double north, double length, double lea
   // coarser one.
   double widest = 0;
   ChooseTicks(
-      south, north, length, leastSpacing, [](double v) { return v; },
+      south, north, length, leastSpacing, true, [](double v) { return v; },
       [&](std::int64_t n, int mantissa, int exponent, double) -> std::optional<PlacedText> {
         const std::string text = DegreesText(RoundValue(n, mantissa, exponent), true);
         widest = std::max(widest, measure(text, fontSize).advance);
         return PlacedText{TextRole::kLatitudeTick, 0, text, fontSize, 0, 0, {}};
       },
+      [](PlacedText&, double) { return true; },
       [](const std::vector<PlacedText>& labels) { return labels.size() <= 1; });
   return std::ceil(widest);
 }
@@ -422,7 +432,8 @@ Columns ChooseColumns(const Frame& f) {
 // The ticks of one panel's three axes: longitudes below the cells, latitudes left of them, the
 // colour bar's values right of the bar. Adds their marks and labels to the layout; false when
 // one of them has no label.
-bool PlaceTicks(const Frame& f, int panel, double columnLeft, double labelTop, PlotLayout& layout) {
+bool PlaceTicks(const Frame& f, int panel, double columnLeft, double columnRight, double labelTop,
+                PlotLayout& layout) {
   const PlotContent& content = f.content;
   const MeasureText& measure = f.measure;
   const Sizes& s = f.s;
@@ -430,32 +441,15 @@ bool PlaceTicks(const Frame& f, int panel, double columnLeft, double labelTop, P
   PanelLayout& p = layout.panels[panel];
   const int pw = p.width, ph = p.height;
   const double cellsBottom = p.top + ph;
-  const double barLeft = p.bar.left;
-
-  // Longitudes below the cells, centred on their ticks, from the column's left side to the
-  // colour bar's.
   const TextSize sample = measure("0", em);
-  const double labelBaseline = labelTop + sample.ascent;
-  const Ticks lon = ChooseTicks(
-      content.west, content.east, pw, 2 * em,
-      [&](double v) { return p.left + (v - content.west) * pw / f.lonExtent; },
-      [&](std::int64_t n, int mantissa, int exponent, double x) {
-        std::string text = DegreesText(RoundValue(n, mantissa, exponent), false);
-        const double advance = measure(text, em).advance;
-        return std::optional<PlacedText>(Place(TextRole::kLongitudeTick, panel, text, em,
-                                               x - advance / 2, labelBaseline, measure));
-      },
-      [&](const std::vector<PlacedText>& labels) {
-        for (const PlacedText& t : labels) {
-          if (t.box.left < columnLeft || t.box.right > barLeft - s.pad) return false;
-        }
-        return SpacedAlong(labels, true, kLongitudeLabelGap * em);
-      });
-  // Latitudes left of the cells, right-aligned, centred on their ticks.
+
+  // Latitudes left of the cells, right-aligned, centred on their ticks, between the panel's
+  // title and the longitudes' labels.
   const double labelRight = p.left - lw - s.tickLength - s.pad;
   auto middleBaseline = [&](double at) { return at + (sample.ascent - sample.descent) / 2; };
+  const double latitudesTop = p.top - lw - s.pad - textHeight / 2;
   const Ticks lat = ChooseTicks(
-      content.south, content.north, ph, 2 * textHeight,
+      content.south, content.north, ph, 2 * textHeight, true,
       [&](double v) { return p.top + (content.north - v) * ph / f.latExtent; },
       [&](std::int64_t n, int mantissa, int exponent, double at) {
         std::string text = DegreesText(RoundValue(n, mantissa, exponent), true);
@@ -463,8 +457,30 @@ bool PlaceTicks(const Frame& f, int panel, double columnLeft, double labelTop, P
         return std::optional<PlacedText>(Place(TextRole::kLatitudeTick, panel, text, em,
                                                labelRight - advance, middleBaseline(at), measure));
       },
+      [&](PlacedText& t, double at) { return MoveInto(t, false, latitudesTop, labelTop, at); },
       [&](const std::vector<PlacedText>& labels) {
-        return SpacedAlong(labels, false, textHeight);
+        return SpacedAlong(labels, false, kLatitudeLabelGap * textHeight);
+      });
+  // Longitudes below the cells, centred on their ticks (those at the ends moved inwards as far
+  // as their ticks allow), across the column, clear of the latitudes' labels.
+  const double labelBaseline = labelTop + sample.ascent;
+  const Ticks lon = ChooseTicks(
+      content.west, content.east, pw, 2 * em, true,
+      [&](double v) { return p.left + (v - content.west) * pw / f.lonExtent; },
+      [&](std::int64_t n, int mantissa, int exponent, double x) {
+        std::string text = DegreesText(RoundValue(n, mantissa, exponent), false);
+        const double advance = measure(text, em).advance;
+        return std::optional<PlacedText>(Place(TextRole::kLongitudeTick, panel, text, em,
+                                               x - advance / 2, labelBaseline, measure));
+      },
+      [&](PlacedText& t, double x) {
+        if (!MoveInto(t, true, columnLeft, columnRight, x)) return false;
+        const Box clear{t.box.left - s.pad, t.box.top, t.box.right + s.pad, t.box.bottom};
+        return std::none_of(lat.labels.begin(), lat.labels.end(),
+                            [&](const PlacedText& l) { return l.box.Overlaps(clear); });
+      },
+      [&](const std::vector<PlacedText>& labels) {
+        return SpacedAlong(labels, true, kLongitudeLabelGap * em);
       });
   // The colour bar's values: round ones from the minimum at the bottom to the maximum at the
   // top; a constant field and a panel without numbers have one label at the middle.
@@ -475,7 +491,7 @@ bool PlaceTicks(const Frame& f, int panel, double columnLeft, double labelTop, P
     const double low = range.minimum;
     const double high = range.maximum;
     bar = ChooseTicks(
-        low, high, ph, 2 * textHeight,
+        low, high, ph, 2 * textHeight, false,
         [&](double v) { return cellsBottom - (v - low) / (high - low) * ph; },
         [&](std::int64_t n, int mantissa, int exponent, double at) {
           std::string text = RoundValueText(n, mantissa, exponent);
@@ -483,6 +499,7 @@ bool PlaceTicks(const Frame& f, int panel, double columnLeft, double labelTop, P
           return std::optional<PlacedText>(Place(TextRole::kBarTick, panel, text, em, barLabelLeft,
                                                  middleBaseline(at), measure));
         },
+        [](PlacedText&, double) { return true; },
         [&](const std::vector<PlacedText>& labels) {
           return SpacedAlong(labels, false, textHeight);
         });
@@ -512,6 +529,58 @@ bool PlaceTicks(const Frame& f, int panel, double columnLeft, double labelTop, P
     layout.texts.insert(layout.texts.end(), t->labels.begin(), t->labels.end());
   }
   return !lon.labels.empty() && !lat.labels.empty() && !bar.labels.empty();
+}
+
+// The outlines of a set's sub-grids over one panel's cells (none where it is the cells' own
+// frame), each with its name inside its top left corner, or just above it where the outline is
+// too small to hold it, or below it where another name stands there; kept on the cells.
+void PlaceOutlines(const Frame& f, int panel, PlotLayout& layout) {
+  PanelLayout& p = layout.panels[panel];
+  const Box cells{static_cast<double>(p.left), static_cast<double>(p.top),
+                  static_cast<double>(p.left + p.width), static_cast<double>(p.top + p.height)};
+  const double fontSize = 0.85 * f.em;
+  const double pad = f.s.pad;
+  std::vector<Box> names;
+  for (const SubGridOutline& o : f.content.outlines) {
+    const auto x = [&](double lon) {
+      return std::clamp(cells.left + (lon - f.content.west) * p.width / f.lonExtent, cells.left,
+                        cells.right);
+    };
+    const auto y = [&](double lat) {
+      return std::clamp(cells.top + (f.content.north - lat) * p.height / f.latExtent, cells.top,
+                        cells.bottom);
+    };
+    const Box outline{std::round(x(o.west)), std::round(y(o.north)), std::round(x(o.east)),
+                      std::round(y(o.south))};
+    if (outline.left > cells.left || outline.top > cells.top || outline.right < cells.right ||
+        outline.bottom < cells.bottom) {
+      p.outlines.push_back(outline);
+    }
+    const TextSize size = f.measure(o.name, fontSize);
+    const double width = std::max(size.advance, size.inkRight) - std::min(0.0, size.inkLeft);
+    const double height = size.ascent + size.descent;
+    // Kept on the cells as far as they are wide and tall enough to hold it (else from their top
+    // left corner).
+    const auto within = [](double v, double low, double high) {
+      return std::max(low, std::min(v, high));
+    };
+    const double left = within(outline.left + pad, cells.left, cells.right - width);
+    const bool inside = outline.right - outline.left >= width + 3 * pad &&
+                        outline.bottom - outline.top >= 3 * height;
+    const double above = inside ? outline.top + pad : outline.top - pad - height;
+    const double below = inside ? outline.bottom - pad - height : outline.bottom + pad;
+    PlacedText name{};
+    for (const double top : {above, below}) {
+      name = Place(TextRole::kSubGridName, panel, o.name, fontSize, left,
+                   within(top, cells.top, cells.bottom - height) + size.ascent, f.measure);
+      if (std::none_of(names.begin(), names.end(),
+                       [&](const Box& b) { return b.Overlaps(name.box); })) {
+        break;
+      }
+    }
+    names.push_back(name.box);
+    layout.texts.push_back(std::move(name));
+  }
 }
 
 // One panel's column from `columnTop`: its title, cells, bar, ticks, unit and legend. Returns
@@ -546,14 +615,17 @@ double PlacePanel(const Frame& f, const Columns& c, int panel, double columnTop,
   const double barLeft = std::ceil(cellsRight + lw + s.barGap);
   p.bar = {barLeft, static_cast<double>(p.top), barLeft + s.barWidth, cellsBottom};
 
+  PlaceOutlines(f, panel, layout);
   const double labelTop = cellsBottom + lw + s.tickLength + s.pad;
-  allTicks = PlaceTicks(f, panel, columnLeft, labelTop, layout) && allTicks;
+  allTicks = PlaceTicks(f, panel, columnLeft, columnRight, labelTop, layout) && allTicks;
 
-  // Below the colour bar its unit, and under that the grey of NaN and infinite nodes.
+  // Below the colour bar its unit, on a line of its own under the longitudes' labels (which may
+  // reach under the bar), and under that the grey of NaN and infinite nodes.
   const TextSize sample = f.measure("0", em);
+  const double unitTop = labelTop + textHeight + s.pad;
   layout.texts.push_back(Place(TextRole::kBarUnit, panel, f.content.unit, em, barLeft,
-                               labelTop + sample.ascent, f.measure));
-  double columnBottom = labelTop + textHeight;
+                               unitTop + sample.ascent, f.measure));
+  double columnBottom = unitTop + textHeight;
   if (f.anyLegend) {
     const double legendTop = columnBottom + s.pad;
     if (f.content.panels[panel].anyNotANumber) {
@@ -578,7 +650,14 @@ bool NothingOverlaps(const PlotLayout& layout) {
     boxes.push_back({p.left - lw, p.top - lw, p.left + p.width + lw, p.top + p.height + lw});
     boxes.push_back({p.bar.left - lw, p.bar.top - lw, p.bar.right + lw, p.bar.bottom + lw});
   }
-  for (const PlacedText& t : layout.texts) boxes.push_back(t.box);
+  for (const PlacedText& t : layout.texts) {
+    // A sub-grid's name stands on the cells, inside the picture.
+    if (t.role == TextRole::kSubGridName) {
+      if (!t.box.Inside(picture)) return false;
+      continue;
+    }
+    boxes.push_back(t.box);
+  }
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     if (!boxes[i].Inside(picture)) return false;
     for (std::size_t j = i + 1; j < boxes.size(); ++j) {
@@ -599,6 +678,10 @@ PlotLayout ComputePlotLayout(const PlotContent& content, int width, const Measur
   }
   const Frame f = FrameFor(content, width, measure);
   layout.lineWidth = f.lw;
+  for (const std::string& identification : content.identifications) {
+    layout.title += (layout.title.empty() ? "" : "\n") + identification;
+  }
+  layout.description = content.caption;
   const double columnsTop = PlaceTitle(f, layout);
   const Columns c = ChooseColumns(f);
   layout.stacked = c.stacked;

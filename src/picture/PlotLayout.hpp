@@ -43,6 +43,7 @@ enum class TextRole {
   kBarTick,        // right of a colour bar
   kBarUnit,        // below a colour bar
   kLegend,         // beside the grey swatch of NaN and infinite nodes
+  kSubGridName,    // inside a sub-grid's outline, over the cells
 };
 
 struct PlacedText {
@@ -67,6 +68,13 @@ struct PanelRange {
   bool anyNotANumber = false;  // any NaN or infinite value: the legend is shown
 };
 
+// A sub-grid of a set drawn whole: its name and the outer sides of its cells (degrees,
+// east-positive), outlined over the cells.
+struct SubGridOutline {
+  std::string name;
+  double west = 0, east = 0, south = 0, north = 0;
+};
+
 // What a picture shows, apart from its cells.
 struct PlotContent {
   std::vector<std::string> identifications;  // one, or those of both files when they differ
@@ -79,13 +87,15 @@ struct PlotContent {
                                 "Longitude shift (positive west)"};
   std::string legend = "NaN / infinite";  // beside the grey swatch
   int panelCount = 2;                     // 1: the first panel alone, across the whole width
+  std::vector<SubGridOutline> outlines;   // a set's sub-grids, in set order; empty for one grid
 };
 
 struct PanelLayout {
   // The cell raster, whole pixels: one pixel of it per picture pixel.
   int left = 0, top = 0, width = 0, height = 0;
-  Box bar;     // the colour bar, as tall as the cells
-  Box swatch;  // the grey of the legend (empty when there is no legend)
+  Box bar;                    // the colour bar, as tall as the cells
+  Box swatch;                 // the grey of the legend (empty when there is no legend)
+  std::vector<Box> outlines;  // the sub-grids' outlines over the cells, as PlotContent's
 };
 
 struct PlotLayout {
@@ -97,6 +107,10 @@ struct PlotLayout {
   PanelLayout panels[2];
   std::vector<Segment> ticks;  // tick marks, stroked with lineWidth
   std::vector<PlacedText> texts;
+  // What the picture says in words, for the SVG's title and description: the identifications
+  // (one a line) and the caption.
+  std::string title;
+  std::string description;
   // Every text inside the picture, no two overlapping, each axis and bar with a labelled tick
   // and cells at least a few characters wide.
   bool holds = false;

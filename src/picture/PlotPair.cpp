@@ -98,12 +98,13 @@ Rgb ColourOf(float value, float minimum, float maximum) {
 }
 
 PlotContent PlotContentOf(const InputPair& pair, const ExtractionWindow& w, ShiftUnits units,
-                          std::string_view edges) {
+                          std::string_view edges, std::string_view title) {
   const GridGeometry& g = pair.geometry;
   PlotContent content;
   content.identifications = {IdentificationText(pair.latIdentification)};
   const std::string lon = IdentificationText(pair.identification);
   if (lon != content.identifications.front()) content.identifications.push_back(lon);
+  if (!title.empty()) content.identifications = {std::string(title)};
   content.unit = units == ShiftUnits::kMetres ? "metres" : "seconds of arc";
   const std::int32_t columns = w.lastColumn - w.firstColumn + 1;
   const std::int32_t rows = w.lastRow - w.firstRow + 1;
@@ -185,7 +186,7 @@ void PlotSampler::Finish() {
 PlotLayout PlotPair(Channels& channels, const PlotRequest& request, RowProgress* progress) {
   const GridGeometry& g = request.pair.geometry;
   const ExtractionWindow& w = request.window;
-  PlotContent content = PlotContentOf(request.pair, w, request.units, request.edges);
+  PlotContent content = PlotContentOf(request.pair, w, request.units, request.edges, request.title);
   // The cells' size does not depend on the values, which are known only after the rows.
   const PlotLayout sizes = ComputePlotLayout(content, request.width);
   const std::int32_t columns = w.lastColumn - w.firstColumn + 1;

@@ -40,9 +40,10 @@ Rgb ColourOf(float value, float minimum, float maximum);
 // when the files' differ), the caption, the unit and the outer sides of the window's cells.
 // The panels' values are left unknown.
 // `edges` are the window's nodes as the title prints them (empty: from the pair's 32-bit
-// geometry; a grid file's 64-bit nodes print in their own shortest form).
+// geometry; a grid file's 64-bit nodes print in their own shortest form). A `title` that is not
+// empty stands in place of the identifications.
 PlotContent PlotContentOf(const InputPair& pair, const ExtractionWindow& window, ShiftUnits units,
-                          std::string_view edges = {});
+                          std::string_view edges = {}, std::string_view title = {});
 
 // The layout and the smallest width of PlotLayout.hpp, with the texts measured in the
 // picture's font.
@@ -57,6 +58,7 @@ struct PlotRequest {
   PlotFormat format = PlotFormat::kPng;
   std::string_view name;   // the picture's file
   std::string_view edges;  // the window's nodes as the title prints them; empty: the pair's own
+  std::string_view title;  // printable UTF-8 in place of the identifications; empty: those
 };
 
 // One panel's values, one per pixel of its cell raster (rows from the north), with the finite

@@ -35,7 +35,26 @@ std::size_t SequenceLength(std::string_view bytes) {
   return length;
 }
 
+// The length of the printable character at the start of `bytes`: a well-formed UTF-8 sequence
+// that is no control character (below 0x20, DEL, or U+0080 to U+009F); 0 for anything else.
+std::size_t PrintableLength(std::string_view bytes) {
+  const auto byte = static_cast<std::uint8_t>(bytes[0]);
+  const std::size_t length = byte < 0x80 ? 1 : SequenceLength(bytes);
+  const bool control = byte < 0x20 || byte == 0x7F ||
+                       (byte == 0xC2 && length == 2 && static_cast<std::uint8_t>(bytes[1]) < 0xA0);
+  return control ? 0 : length;
+}
+
 }  // namespace
+
+bool IsPrintableUtf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t length = PrintableLength(bytes.substr(i));
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
 
 std::string QuotedBytes(std::string_view bytes, std::size_t most) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -43,12 +62,8 @@ std::string QuotedBytes(std::string_view bytes, std::size_t most) {
   std::size_t i = 0;
   while (i < bytes.size() && i < most) {
     const auto byte = static_cast<std::uint8_t>(bytes[i]);
-    std::size_t length = byte < 0x80 ? 1 : SequenceLength(bytes.substr(i));
-    // C1 control characters (U+0080 to U+009F) are escaped as the controls below 0x20 are.
-    const bool control =
-        byte < 0x20 || byte == 0x7F ||
-        (byte == 0xC2 && length == 2 && static_cast<std::uint8_t>(bytes[i + 1]) < 0xA0);
-    if (length == 0 || control || byte == '\\' || byte == '\'') length = 0;
+    std::size_t length = PrintableLength(bytes.substr(i));
+    if (byte == '\\' || byte == '\'') length = 0;
     if (length > 0 && i + length > most) break;
     if (length > 0) {
       text.append(bytes.substr(i, length));

@@ -13,6 +13,10 @@ namespace kestov {
 // a character cut short at the end of a field becomes its bytes read as Latin-1.
 std::string AsUtf8(std::string_view bytes);
 
+// True when every character of `bytes` is well-formed UTF-8 and none is a control character
+// (below 0x20, DEL, U+0080 to U+009F): a text that may stand on a picture or a line as it is.
+bool IsPrintableUtf8(std::string_view bytes);
+
 // The most bytes of a text that a message quotes; a longer one is cut after them.
 inline constexpr std::size_t kMostQuotedBytes = 64;
 

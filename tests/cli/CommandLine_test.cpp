@@ -288,6 +288,8 @@ TEST(CommandLine, AUsageErrorDoesNotDependOnThePair) {
       {"plot", "kerno", "-o", "out.png", "--width", "0"},
       {"plot", "kerno", "-o", "out.png", "--window", "30,40"},
       {"plot", "kerno", "-o", "out.gif"},
+      {"plot", "kerno", "-o", "out.png", "--title", "two\nlines"},
+      {"plot", "kerno", "-o", "out.png", "--title", " "},
       {"diff", "kerno", "kerno", "--plot", "folder/"},
       {"diff", "kerno", "kerno", "--window", "31N,32N,104W"},
   };

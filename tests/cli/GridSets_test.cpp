@@ -424,6 +424,12 @@ TEST(GridSets, EveryCommandChoosesItsSubGridAlike) {
       // diff pairs the sub-grids of two sets of several by name.
       EXPECT_EQ(several.exitStatus, 0) << several.standardError;
       EXPECT_NE(several.standardOutput.find("Sub-grids:  2 paired by name"), std::string::npos);
+    } else if (std::string_view(command.name) == "plot") {
+      // plot draws the whole set.
+      EXPECT_EQ(several.exitStatus, 0) << several.standardError;
+      EXPECT_NE(several.standardError.find("2 of 2 sub-grids"), std::string::npos)
+          << several.standardError;
+      std::filesystem::remove(dir / "out.png");
     } else {
       const std::string need =
           std::string_view(command.name) == "convert" ? "--to graphics" : command.name;
@@ -469,11 +475,14 @@ TEST(GridSets, BadRequestsAndBadFilesAreRefusedWithNothingWritten) {
   const float nan = std::nanf("");
   std::memcpy(&withNan[16 * (11 + 11 + 30 + 11)], &nan, 4);
   const Case cases[] = {
+      {{"plot", "le.gsb", "-o", "x.png", "--window", "10,11,50,51"},
+       2,
+       "--window: 10 N..11 N, 50 E..51 E shares no node with any sub-grid of the set, whose "
+       "top-level sub-grids cover 50 N..50.0666666666667 N, 10 E..10.08333333333333 E"},
       {{"convert", "le.gsb", "--to", "ascii", "-o", "x"},
        2,
        "--subgrid: 'le.gsb' holds 2 sub-grids ('PARENT1', 'CHILD1'); --to ascii needs one of "
        "them"},
-      {{"plot", "le.gsb", "-o", "x.png"}, 2, "plot needs one of them"},
       {{"info", "le.gsb", "--window", "50N,50.1N,10E,10.1E"}, 2, "--window needs one of them"},
       {{"convert", "le.gsb", "--to", "ntv2", "-o", "x", "--window", "50N,50.1N,10E,10.1E"},
        2,

@@ -78,8 +78,9 @@ TEST(PlotLayout, InTheStackedLayoutEachHeaderFitsItsOwnTitle) {
     return layout.panels[panel].top - titleTop;
   };
   EXPECT_GT(header(f, 0), header(s, 0) + 10);
-  EXPECT_EQ(header(f, 1), header(s, 1));
-  EXPECT_EQ(header(l, 0), header(s, 0));
+  // Equal but for the cells' top, which stands on a whole pixel.
+  EXPECT_NEAR(header(f, 1), header(s, 1), 1.0);
+  EXPECT_NEAR(header(l, 0), header(s, 0), 1.0);
   EXPECT_GT(header(l, 1), header(s, 1) + 10);
 }
 

@@ -97,7 +97,7 @@ Drawn Draw(const test::TempDir& run, const Pair& pair, int width,
   Drawn drawn;
   drawn.window = window(input.geometry);
   const std::string name = (run / "out.png").string();
-  const PlotRequest request{input, drawn.window, units, width, PlotFormat::kPng, name, {}};
+  const PlotRequest request{input, drawn.window, units, width, PlotFormat::kPng, name, {}, {}};
   drawn.layout = PlotPair(channels, request, nullptr);
   for (std::int32_t unit : {table.inLat, table.inLon, table.outLat}) channels[unit].Close();
   drawn.picture = Decode(run / "out.png");
@@ -674,18 +674,31 @@ TEST(Plot, ADrawingCairoRefusesFailsWithoutAPicture) {
   }
 }
 
-TEST(Plot, SvgHoldsTheCellsAsAnEmbeddedRaster) {
+// The SVG holds the cells as one raster and says its title and caption in words: --title's
+// text in place of the identifications, as XML.
+TEST(Plot, SvgHoldsTheCellsAsAnEmbeddedRasterAndItsTitleInWords) {
   test::TempDir run;
   test::MakeSample(run.path(), "--columns 40 --rows 20");
-  const test::ProcessResult made =
-      test::RunKestovArguments(run.path(), {"plot", "kerno", "-o", "out.svg", "--units", "metres"});
+  const test::ProcessResult made = test::RunKestovArguments(
+      run.path(), {"plot", "kerno", "-o", "out.svg", "--units", "metres", "--title",
+                   "R\xC3\xA9seau <2027> & \xE2\x86\x92 WGS 84"});
   ASSERT_EQ(made.exitStatus, 0) << made.standardError;
   const std::string svg = test::ReadFileBytes(run / "out.svg");
   EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
-  EXPECT_NE(svg.find("<svg"), std::string::npos);
   EXPECT_NE(svg.find("<image"), std::string::npos);
   EXPECT_NE(svg.find("width=\"1400\""), std::string::npos);
+  const std::size_t opening = svg.find("<svg");
+  const std::size_t title =
+      svg.find("<title>R\xC3\xA9seau &lt;2027&gt; &amp; \xE2\x86\x92 WGS 84</title>");
+  ASSERT_NE(opening, std::string::npos);
+  ASSERT_NE(title, std::string::npos) << svg.substr(0, 600);
+  EXPECT_EQ(svg.find('>', opening) + 2, title);
+  EXPECT_NE(svg.find("<desc>Nodes "), std::string::npos);
   EXPECT_NE(made.standardError.find("metres"), std::string::npos);
+  // Without --title, the pair's identification.
+  ASSERT_EQ(test::RunKestovArguments(run.path(), {"plot", "kerno", "-o", "plain.svg"}).exitStatus,
+            0);
+  EXPECT_EQ(test::ReadFileBytes(run / "plain.svg").find("<title>R"), std::string::npos);
 }
 
 }  // namespace

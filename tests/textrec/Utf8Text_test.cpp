@@ -79,5 +79,27 @@ TEST(QuotedBytes, EscapesWhatIsNotPrintableUtf8AndCutsLongTexts) {
   }
 }
 
+TEST(IsPrintableUtf8, TakesWellFormedTextWithoutControlCharacters) {
+  const struct {
+    std::string bytes;
+    bool printable;
+  } cases[] = {
+      {"NZGD2000 grid, 2027", true},
+      {"", true},
+      {"Z\xc3\xbcrich \xe2\x82\xac \xc2\xa0", true},
+      {"a'b\\c<&>", true},
+      {"line\nbreak", false},
+      {"tab\t", false},
+      {"\x7f", false},
+      {"a C1 control \xc2\x85", false},
+      {"Latin-1 \xfc", false},
+      {"cut short \xe2\x82", false},
+      {"a surrogate half \xed\xa0\x80", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsPrintableUtf8(c.bytes), c.printable) << QuotedBytes(c.bytes);
+  }
+}
+
 }  // namespace
 }  // namespace kestov

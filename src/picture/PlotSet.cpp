@@ -1,0 +1,89 @@
+#include "picture/PlotSet.hpp"
+
+#include <algorithm>
+
+#include "geodesy/ShiftToMetres.hpp"
+#include "textrec/Utf8Text.hpp"
+
+namespace kestov {
+namespace {
+
+constexpr std::size_t kNamedInCaption = 12;
+
+// The raster of the cells of a layout over the content's extent.
+RasterExtent RasterOf(const PlotContent& content, const PlotLayout& layout) {
+  return {content.west,  content.east,           content.south,
+          content.north, layout.panels[0].width, layout.panels[0].height};
+}
+
+}  // namespace
+
+PlotContent SetPlotContent(const SetPlotRequest& r) {
+  const std::span<const SubGrid> grids = r.set.subGrids();
+  PlotContent content;
+  content.identifications = {std::string(r.title)};
+  content.unit = r.units == ShiftUnits::kMetres ? "metres" : "seconds of arc";
+  std::string parts;
+  for (std::size_t p = 0; p < r.parts.size(); ++p) {
+    const SubGrid& g = grids[r.parts[p].index];
+    const RowWindow& n = r.parts[p].nodes;
+    const CellSides c = CellSidesOf(g, n);
+    // Names need not be UTF-8; the picture's texts must be.
+    const std::string name = g.name.empty() ? "(no name)" : AsUtf8(g.name);
+    content.outlines.push_back({name, c.west, c.east, c.south, c.north});
+    const bool first = p == 0;
+    content.west = first ? c.west : std::min(content.west, c.west);
+    content.east = first ? c.east : std::max(content.east, c.east);
+    content.south = first ? c.south : std::min(content.south, c.south);
+    content.north = first ? c.north : std::max(content.north, c.north);
+    // A set of many sub-grids names the first of them in the caption, all of them on the cells.
+    if (p == kNamedInCaption) parts += ", and " + std::to_string(r.parts.size() - p) + " more";
+    if (p >= kNamedInCaption) continue;
+    parts += (p == 0 ? "" : ", ") + name +
+             (g.parent.empty() ? std::string() : " in " + AsUtf8(g.parent)) + " (" +
+             std::to_string(n.lastColumn - n.firstColumn + 1) + " x " +
+             std::to_string(n.lastRow - n.firstRow + 1) + ")";
+  }
+  content.caption = "Nodes " + std::string(r.edges) + ", " + std::to_string(r.parts.size()) +
+                    (r.parts.size() == 1 ? " sub-grid: " : " sub-grids: ") + parts +
+                    "; shifts in " + content.unit + "; cells to scale in degrees";
+  // Where no sub-grid covers some of the extent, its grey is said in the legend.
+  const PlotLayout sizes = ComputePlotLayout(content, r.width);
+  const std::vector<std::int32_t> owners = PixelOwners(grids, r.parts, RasterOf(content, sizes));
+  if (std::find(owners.begin(), owners.end(), -1) != owners.end()) {
+    content.legend = "no sub-grid / NaN";
+    for (PanelRange& range : content.panels) range.anyNotANumber = true;
+  }
+  return content;
+}
+
+PlotLayout PlotSubGridSet(Channels& channels, const SetPlotRequest& request,
+                          RowProgress* progress) {
+  PlotContent content = SetPlotContent(request);
+  const bool uncovered = content.panels[0].anyNotANumber;
+  // The cells' size does not depend on the values, which are known only after the rows.
+  const PlotLayout sizes = ComputePlotLayout(content, request.width);
+  PanelPixels panels[2];
+  PartRowTransform toMetres;
+  if (request.units == ShiftUnits::kMetres) {
+    toMetres = [](const SubGrid& grid, std::int64_t row, std::span<float> lat,
+                  std::span<float> lon) {
+      const MetresFactors factors = RowFactors(grid.Latitude(row - 1));
+      for (std::size_t k = 0; k < lat.size(); ++k) {
+        const ShiftMetres metres = ShiftToMetres(factors, lat[k], lon[k]);
+        lat[k] = metres.north;
+        lon[k] = metres.alongParallel;
+      }
+    };
+  }
+  SampleSubGrids(request.set, request.parts, RasterOf(content, sizes), toMetres, panels, progress);
+  for (int panel = 0; panel < 2; ++panel) {
+    content.panels[panel] = panels[panel].range;
+    content.panels[panel].anyNotANumber = content.panels[panel].anyNotANumber || uncovered;
+  }
+  const PlotLayout layout = ComputePlotLayout(content, request.width);
+  DrawPlot(channels[channels.units().outLat], layout, panels, {}, request.format, request.name);
+  return layout;
+}
+
+}  // namespace kestov
