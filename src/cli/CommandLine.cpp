@@ -378,7 +378,7 @@ void CheckConvertOptions(const OutputKindRow& kind, const Common& common,
        options.sourceDatum.empty() ? "--target-datum: only an NTv2 output names its datums"
                                    : "--source-datum: only an NTv2 output names its datums"},
       {kCrsOption, options.sourceCrs != 0,
-       "--source-crs: only a GeoTIFF or GGXF output names its CRS"},
+       "--source-crs: only a GeoTIFF, GGXF or NTv2 output names its CRS"},
   };
   for (const OptionRule& rule : rules) {
     if (rule.given && (kind.options & rule.option) == 0) throw UsageError(rule.refusal);
@@ -452,6 +452,10 @@ int Convert(const Common& common, const std::string& to, const std::string& base
     images.overview = set.file->facts().ntv2;
     images.crsCode = set.file->facts().crsCode;
     images.ggxf = set.file->facts().ggxf;
+    images.sourceCrs = SourceCrsOf(set.file->facts());
+    images.targetCrs = TargetCrsOf(set.file->facts());
+    if (!common.quiet)
+      err << EllipsoidWarnings(exports, images.sourceCrs, images.targetCrs, set.name);
   }
   const GridGeometry noGeometry;
   const ExtractionWindow noWindow;
@@ -699,13 +703,14 @@ void DeclareConvert(CLI::App& convert, CommandOptions& options) {
           },
           "a whole number of threads from 1 to 1024"));
   convert
-      .add_option(
-          "--source-crs", o.sourceCrs,
-          "GeoTIFF or GGXF geographic 2D CRS, EPSG:N (default: a user-defined one on GRS 80)")
+      .add_option("--source-crs", o.sourceCrs,
+                  "GeoTIFF or GGXF geographic 2D CRS, NTv2 SYSTEM_F and MAJOR_F, MINOR_F, EPSG:N "
+                  "(default: a user-defined one on the ellipsoid the input states, else GRS 80)")
       ->check(CheckEpsgCode);
   convert
       .add_option("--target-crs", o.targetCrs,
-                  "GeoTIFF or GGXF target CRS, EPSG:N (a geographic 2D CRS, as --source-crs)")
+                  "GeoTIFF or GGXF target CRS, NTv2 SYSTEM_T and MAJOR_T, MINOR_T, EPSG:N (a "
+                  "geographic 2D CRS, as --source-crs)")
       ->check(CheckEpsgCode);
   convert.add_option("--description", o.exports.description,
                      "GeoTIFF ImageDescription, GGXF summary (default: the pair's identification "

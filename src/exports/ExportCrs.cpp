@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <memory>
-#include <vector>
+
+#include "gridfiles/CrsDatabase.hpp"
+#include "gridfiles/GridFileText.hpp"
 
 namespace kestov {
 namespace {
@@ -57,47 +59,42 @@ CrsLookUp LookUpEpsgCrs(int code) {
   const PJ_TYPE type = proj_get_type(crs.get());
   found.geographic2D = type == PJ_TYPE_GEOGRAPHIC_2D_CRS;
   if (!found.geographic2D) found.problem = label + " is " + KindOf(type) + ": " + found.name;
+  const std::unique_ptr<PJ, decltype(&proj_destroy)> ellipsoid(
+      proj_get_ellipsoid(context.get(), crs.get()), proj_destroy);
+  double inverseFlattening = 0;
+  int computed = 0;
+  if (ellipsoid &&
+      !proj_ellipsoid_get_parameters(context.get(), ellipsoid.get(), &found.axes.major,
+                                     &found.axes.minor, &computed, &inverseFlattening)) {
+    found.axes = {};
+  }
   return found;
 }
 
-std::string EllipsoidOfAxes(double major, double minor) {
-  // Read once for the process: the ellipsoids' names and axes.
-  struct Axes {
-    std::string name;
-    double major, minor;
-  };
-  static const std::vector<Axes> known = [] {
-    std::vector<Axes> all;
-    const std::unique_ptr<PJ_CONTEXT, decltype(&proj_context_destroy)> context(
-        proj_context_create(), proj_context_destroy);
-    if (!context) return all;
-    proj_log_level(context.get(), PJ_LOG_NONE);
-    PROJ_STRING_LIST codes =
-        proj_get_codes_from_database(context.get(), "EPSG", PJ_TYPE_ELLIPSOID, 0);
-    for (PROJ_STRING_LIST code = codes; code != nullptr && *code != nullptr; ++code) {
-      const std::unique_ptr<PJ, decltype(&proj_destroy)> ellipsoid(
-          proj_create_from_database(context.get(), "EPSG", *code, PJ_CATEGORY_ELLIPSOID, 0,
-                                    nullptr),
-          proj_destroy);
-      double a = 0, b = 0, inverseFlattening = 0;
-      int computed = 0;
-      if (!ellipsoid || !proj_ellipsoid_get_parameters(context.get(), ellipsoid.get(), &a, &b,
-                                                       &computed, &inverseFlattening)) {
-        continue;
-      }
-      const char* name = proj_get_name(ellipsoid.get());
-      all.push_back({name != nullptr ? name : *code, a, b});
-    }
-    proj_string_list_destroy(codes);
-    return all;
-  }();
+std::string EllipsoidOfAxes(double major, double minor) { return EllipsoidNear(major, minor).name; }
+
+UserDefinedCrs UserDefinedCrsOn(const EllipsoidAxes& axes) {
+  constexpr EllipsoidAxes kGrs80{6378137.0, 6356752.314140356};
   constexpr double kWithin = 0.01;  // metres
-  for (const Axes& e : known) {
-    if (std::fabs(e.major - major) <= kWithin && std::fabs(e.minor - minor) <= kWithin) {
-      return e.name;
-    }
+  UserDefinedCrs crs;
+  crs.grs80 = !axes.Known() || (std::fabs(axes.major - kGrs80.major) <= kWithin &&
+                                std::fabs(axes.minor - kGrs80.minor) <= kWithin);
+  if (crs.grs80) {
+    crs.name = "unknown geographic CRS on GRS 80";
+    crs.ellipsoidName = "GRS 1980";
+    crs.ellipsoidCode = 7019;
+    crs.axes = kGrs80;
+    return crs;
   }
-  return {};
+  const KnownEllipsoid known = EllipsoidNear(axes.major, axes.minor);
+  crs.axes = axes;
+  crs.ellipsoidName = known.name;
+  crs.ellipsoidCode = known.epsgCode;
+  crs.name = "unknown geographic CRS on " + (known.name.empty()
+                                                 ? "an ellipsoid of " + ShortestText(axes.major) +
+                                                       " m by " + ShortestText(axes.minor) + " m"
+                                                 : known.name);
+  return crs;
 }
 
 }  // namespace kestov

@@ -96,6 +96,7 @@ class GeoTiffWriter final : public WindowWriter {
     const ExportOptions none;
     const ExportOptions& options = output.options != nullptr ? *output.options : none;
     const int crs = options.sourceCrs != 0 ? options.sourceCrs : images_.crsCode;
+    const EllipsoidAxes stated = images_.sourceCrs ? images_.sourceCrs->axes : EllipsoidAxes{};
     // The cloud-optimized layout, which a reader by byte ranges needs: every directory right
     // after the 8-byte header, with its tag data; then the arrays of tile offsets and sizes
     // (written as empty entries with the directories, then emitted, still zero); then the tiles
@@ -143,7 +144,7 @@ class GeoTiffWriter final : public WindowWriter {
       if (keys == nullptr) Fail("write of the GeoTIFF keys");
       GTIFKeySet(keys, GTModelTypeGeoKey, TYPE_SHORT, 1, ModelTypeGeographic);
       GTIFKeySet(keys, GTRasterTypeGeoKey, TYPE_SHORT, 1, RasterPixelIsPoint);
-      SetGeographicCrsKeys(keys, crs);
+      SetGeographicCrsKeys(keys, crs, stated);
       GTIFWriteKeys(keys);
       GTIFFree(keys);
       errno = 0;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "exports/ExportCrs.hpp"
 #include "io/Fatal.hpp"
 #include "textrec/Utf8Text.hpp"
 
@@ -94,15 +95,25 @@ void SetDescriptiveTags(TIFF* tif, const ExportOptions& options) {
   }
 }
 
-void SetGeographicCrsKeys(GTIF* keys, int epsgCode) {
+void SetGeographicCrsKeys(GTIF* keys, int epsgCode, const EllipsoidAxes& stated) {
   if (epsgCode != 0) {
     GTIFKeySet(keys, GeographicTypeGeoKey, TYPE_SHORT, 1, epsgCode);
     return;
   }
+  const UserDefinedCrs crs = UserDefinedCrsOn(stated);
   GTIFKeySet(keys, GeographicTypeGeoKey, TYPE_SHORT, 1, KvUserDefined);
-  GTIFKeySet(keys, GeogCitationGeoKey, TYPE_ASCII, 0, "unknown geographic CRS on GRS 80");
+  GTIFKeySet(keys, GeogCitationGeoKey, TYPE_ASCII, 0, crs.name.c_str());
   GTIFKeySet(keys, GeogGeodeticDatumGeoKey, TYPE_SHORT, 1, KvUserDefined);
-  GTIFKeySet(keys, GeogEllipsoidGeoKey, TYPE_SHORT, 1, Ellipse_GRS_1980);
+  if (crs.grs80) {
+    GTIFKeySet(keys, GeogEllipsoidGeoKey, TYPE_SHORT, 1, Ellipse_GRS_1980);
+  } else if (crs.ellipsoidCode != 0) {
+    GTIFKeySet(keys, GeogEllipsoidGeoKey, TYPE_SHORT, 1, crs.ellipsoidCode);
+  } else {
+    GTIFKeySet(keys, GeogEllipsoidGeoKey, TYPE_SHORT, 1, KvUserDefined);
+    GTIFKeySet(keys, GeogLinearUnitsGeoKey, TYPE_SHORT, 1, Linear_Meter);
+    GTIFKeySet(keys, GeogSemiMajorAxisGeoKey, TYPE_DOUBLE, 1, crs.axes.major);
+    GTIFKeySet(keys, GeogSemiMinorAxisGeoKey, TYPE_DOUBLE, 1, crs.axes.minor);
+  }
   GTIFKeySet(keys, GeogPrimeMeridianGeoKey, TYPE_SHORT, 1, PM_Greenwich);
   GTIFKeySet(keys, GeogAngularUnitsGeoKey, TYPE_SHORT, 1, Angular_Degree);
 }

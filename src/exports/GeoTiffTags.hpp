@@ -50,9 +50,10 @@ std::string OptionMetadataItems(const ExportOptions& options);
 void SetDescriptiveTags(TIFF* tif, const ExportOptions& options);
 
 // The geographic CRS keys: the EPSG code of a geographic 2D CRS, or for 0 a user-defined
-// geographic CRS on the GRS 80 ellipsoid (the one the NTv2 export states), so that GDAL does
-// not take an unknown CRS for WGS 84.
-void SetGeographicCrsKeys(GTIF* keys, int epsgCode);
+// geographic CRS (UserDefinedCrsOn) on the ellipsoid of the `stated` axes, by its EPSG code
+// where PROJ knows it, else by its axes; on GRS 80 where none are stated (the ellipsoid the
+// NTv2 export states then), so that GDAL does not take an unknown CRS for WGS 84.
+void SetGeographicCrsKeys(GTIF* keys, int epsgCode, const EllipsoidAxes& stated);
 
 // Writes the current directory with its arrays of strip or tile offsets and sizes deferred (as
 // empty entries); false when libtiff fails.
