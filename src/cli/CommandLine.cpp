@@ -230,6 +230,23 @@ void WriteGgxfHeaderText(std::ostream& text, const GgxfHeader& header) {
   }
 }
 
+// The CRSs a GeoTIFF states, by name and EPSG code where they have them.
+std::string CrsText(const StatedCrs& crs) {
+  const std::string code = crs.epsgCode != 0 ? "EPSG:" + std::to_string(crs.epsgCode) : "";
+  if (crs.name.empty()) return code.empty() ? "a user-defined CRS without a name" : code;
+  return QuotedBytes(crs.name, 200) + (code.empty() ? "" : " (" + code + ")");
+}
+
+void WriteCrsText(std::ostream& text, const GridFileFacts& facts) {
+  if (facts.sourceCrs) text << "Source CRS:      " << CrsText(*facts.sourceCrs) << "\n";
+  if (facts.targetCrs) text << "Target CRS:      " << CrsText(*facts.targetCrs) << "\n";
+}
+
+nlohmann::json CrsJson(const StatedCrs& crs) {
+  return {{"name", crs.name.empty() ? nlohmann::json(nullptr) : nlohmann::json(AsUtf8(crs.name))},
+          {"epsgCode", crs.epsgCode != 0 ? nlohmann::json(crs.epsgCode) : nlohmann::json(nullptr)}};
+}
+
 int Info(const Common& common, const std::string& reportName, bool json,
          const std::string& footprint, std::ostream& out, std::ostream& err) {
   // Every option is checked before a file is opened.
@@ -287,6 +304,7 @@ int Info(const Common& common, const std::string& reportName, bool json,
   if (!set.IsPair()) {
     text << "File:            " << set.name << " (" << FormText(set) << ")\n";
     if (set.file->facts().ggxf) WriteGgxfHeaderText(text, *set.file->facts().ggxf);
+    WriteCrsText(text, set.file->facts());
   }
   double rounding = 0;
   for (const Listed& l : listed) {
@@ -323,6 +341,8 @@ int Info(const Common& common, const std::string& reportName, bool json,
     j["form"] = GridFileFormWord(set.file->facts().form);
     j["file"] = AsUtf8(set.name);
     j["longitudePositive"] = "west";
+    if (const auto& crs = set.file->facts().sourceCrs) j["sourceCrs"] = CrsJson(*crs);
+    if (const auto& crs = set.file->facts().targetCrs) j["targetCrs"] = CrsJson(*crs);
     j["subGrids"] = std::move(array);
     // What the form says of its values once they are read (the older forms, text grids).
     if (const std::string note = set.file->file().ValuesNote(); !note.empty()) {

@@ -40,4 +40,10 @@ struct UserDefinedCrs {
 };
 UserDefinedCrs UserDefinedCrsOn(const EllipsoidAxes& axes);
 
+// For the exports within the module: the WKT2 of EPSG:`code`, or for 0 of the user-defined
+// geographic CRS on the ellipsoid of the `stated` axes (UserDefinedCrsOn), latitude before
+// longitude, which names no datum; on one line where `oneLine`, else indented over several;
+// empty when PROJ cannot give it.
+std::string CrsWkt(int code, const EllipsoidAxes& stated = {}, bool oneLine = false);
+
 }  // namespace kestov

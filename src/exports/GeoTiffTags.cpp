@@ -78,11 +78,17 @@ std::string GdalMetadataItem(std::string_view name, std::string_view value) {
          "</Item>\n";
 }
 
-std::string OptionMetadataItems(const ExportOptions& options) {
+std::string OptionMetadataItems(const ExportOptions& options,
+                                const std::optional<StatedCrs>& statedTarget) {
   std::string items;
   if (!options.areaOfUse.empty()) items += GdalMetadataItem("area_of_use", options.areaOfUse);
-  if (options.targetCrs != 0) {
-    items += GdalMetadataItem("target_crs_epsg_code", std::to_string(options.targetCrs));
+  const int code = options.targetCrs != 0 ? options.targetCrs
+                   : statedTarget         ? statedTarget->epsgCode
+                                          : 0;
+  if (code != 0) {
+    items += GdalMetadataItem("target_crs_epsg_code", std::to_string(code));
+  } else if (statedTarget && !UserDefinedCrsOn(statedTarget->axes).grs80) {
+    items += GdalMetadataItem("target_crs_wkt", CrsWkt(0, statedTarget->axes, true));
   }
   return items;
 }

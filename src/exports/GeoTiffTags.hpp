@@ -7,6 +7,7 @@
 #include <geotiffio.h>
 #include <tiffio.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,8 +44,13 @@ class TiffOutput {
 // XML, then unescapes the value).
 std::string GdalMetadataItem(std::string_view name, std::string_view value);
 
-// The dataset items the options give: area_of_use and target_crs_epsg_code, where given.
-std::string OptionMetadataItems(const ExportOptions& options);
+// The dataset items the options give: area_of_use where given; the target CRS as
+// target_crs_epsg_code, of --target-crs or of the target the input states by a code, else as
+// target_crs_wkt where the input states a target on an ellipsoid other than GRS 80 (a
+// user-defined CRS on it, UserDefinedCrsOn); none otherwise (GRS 80, as the NTv2 export states
+// where it knows nothing).
+std::string OptionMetadataItems(const ExportOptions& options,
+                                const std::optional<StatedCrs>& statedTarget);
 
 // The ImageDescription, Copyright and DateTime tags of the options, where given.
 void SetDescriptiveTags(TIFF* tif, const ExportOptions& options);

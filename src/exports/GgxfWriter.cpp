@@ -1,11 +1,9 @@
 #include "exports/GgxfWriter.hpp"
 
 #include <netcdf.h>
-#include <proj.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -13,7 +11,6 @@
 #include <vector>
 
 #include "exports/ExportCrs.hpp"
-#include "gridfiles/GridFileText.hpp"
 #include "io/Fatal.hpp"
 #include "output/ExportImages.hpp"
 #include "textrec/Utf8Text.hpp"
@@ -24,54 +21,6 @@ namespace {
 constexpr double kArcSecondSiRatio = 4.84813681109536e-06;  // radians per second of arc
 // Rows of a grid written at once.
 constexpr std::int64_t kBlockRows = 256;
-
-// ---------------------------------------------------------------------------- the CRSs
-
-// Latitude before longitude, as the parameters' sourceCrsAxis numbers them.
-constexpr const char* kUnknownGrs80Wkt =
-    "GEOGCRS[\"unknown\",DATUM[\"Unknown based on GRS 1980 ellipsoid\","
-    "ELLIPSOID[\"GRS 1980\",6378137,298.257222101,LENGTHUNIT[\"metre\",1]]],"
-    "PRIMEM[\"Greenwich\",0,ANGLEUNIT[\"degree\",0.0174532925199433]],CS[ellipsoidal,2],"
-    "AXIS[\"geodetic latitude (Lat)\",north,ORDER[1],ANGLEUNIT[\"degree\",0.0174532925199433]],"
-    "AXIS[\"geodetic longitude (Lon)\",east,ORDER[2],ANGLEUNIT[\"degree\",0.0174532925199433]]]";
-
-// A geographic CRS that names no datum, on an ellipsoid other than GRS 80 (UserDefinedCrsOn).
-std::string UserDefinedWkt(const UserDefinedCrs& crs) {
-  const std::string ellipsoid =
-      crs.ellipsoidName.empty() ? std::string("unknown") : crs.ellipsoidName;
-  char inverseFlattening[32];
-  std::snprintf(inverseFlattening, sizeof inverseFlattening, "%.17g",
-                crs.axes.major / (crs.axes.major - crs.axes.minor));
-  return "GEOGCRS[\"" + crs.name + "\",DATUM[\"Unknown based on " + ellipsoid +
-         " ellipsoid\",ELLIPSOID[\"" + ellipsoid + "\"," + ShortestText(crs.axes.major) + "," +
-         inverseFlattening +
-         ",LENGTHUNIT[\"metre\",1]]],"
-         "PRIMEM[\"Greenwich\",0,ANGLEUNIT[\"degree\",0.0174532925199433]],CS[ellipsoidal,2],"
-         "AXIS[\"geodetic latitude "
-         "(Lat)\",north,ORDER[1],ANGLEUNIT[\"degree\",0.0174532925199433]],"
-         "AXIS[\"geodetic longitude "
-         "(Lon)\",east,ORDER[2],ANGLEUNIT[\"degree\",0.0174532925199433]]]";
-}
-
-// The WKT2 of EPSG:`code`, or for 0 of a geographic CRS that names no datum on the ellipsoid of
-// the `stated` axes (what the other exports state where none is given: GRS 80 where none are
-// stated); empty when PROJ cannot give it.
-std::string CrsWkt(int code, const EllipsoidAxes& stated = {}) {
-  const UserDefinedCrs user = UserDefinedCrsOn(stated);
-  const std::string userWkt = user.grs80 ? std::string(kUnknownGrs80Wkt) : UserDefinedWkt(user);
-  const std::unique_ptr<PJ_CONTEXT, decltype(&proj_context_destroy)> context(proj_context_create(),
-                                                                             proj_context_destroy);
-  if (!context) return {};
-  proj_log_level(context.get(), PJ_LOG_NONE);
-  const std::unique_ptr<PJ, decltype(&proj_destroy)> crs(
-      code != 0 ? proj_create_from_database(context.get(), "EPSG", std::to_string(code).c_str(),
-                                            PJ_CATEGORY_CRS, 0, nullptr)
-                : proj_create(context.get(), userWkt.c_str()),
-      proj_destroy);
-  if (!crs) return {};
-  const char* wkt = proj_as_wkt(context.get(), crs.get(), PJ_WKT2_2019, nullptr);
-  return wkt != nullptr ? wkt : "";
-}
 
 // ---------------------------------------------------------------------------- the file
 

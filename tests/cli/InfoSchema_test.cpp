@@ -77,6 +77,9 @@ TEST(InfoSchema, EveryKindOfOutputIsValid) {
       {"info", "x.ct2"},
       {"info", "g.lam"},
       {"info", "k.ggxf"},
+      // A GeoTIFF that names its CRSs by their codes (the exports' other ones state a
+      // user-defined source CRS and no target).
+      {"info", "named.tif"},
   };
   WriteFileBytes(run / "x.dat", MakeNtv1());
   WriteFileBytes(run / "x.ct2", MakeCTable2());
@@ -84,6 +87,11 @@ TEST(InfoSchema, EveryKindOfOutputIsValid) {
     ASSERT_EQ(
         RunKestovArguments(run.path(), {"convert", "kerno", "--to", to, "-o", "k"}).exitStatus, 0);
   }
+  ASSERT_EQ(
+      RunKestovArguments(run.path(), {"convert", "kerno", "--to", "geotiff", "-o", "named",
+                                      "--source-crs", "EPSG:4283", "--target-crs", "EPSG:7844"})
+          .exitStatus,
+      0);
   ASSERT_EQ(RunKestovArguments(run.path(), {"convert", "x.dat", "--to", "graphics", "--units",
                                             "metres", "-o", "g"})
                 .exitStatus,
