@@ -239,6 +239,23 @@ void WriteGgxfHeaderText(std::ostream& text, const GgxfHeader& header) {
   }
 }
 
+// The CRSs a GeoTIFF states, by name and EPSG code where they have them.
+std::string CrsText(const StatedCrs& crs) {
+  const std::string code = crs.epsgCode != 0 ? "EPSG:" + std::to_string(crs.epsgCode) : "";
+  if (crs.name.empty()) return code.empty() ? "a user-defined CRS without a name" : code;
+  return QuotedBytes(crs.name, 200) + (code.empty() ? "" : " (" + code + ")");
+}
+
+void WriteCrsText(std::ostream& text, const GridFileFacts& facts) {
+  if (facts.sourceCrs) text << "Source CRS:      " << CrsText(*facts.sourceCrs) << "\n";
+  if (facts.targetCrs) text << "Target CRS:      " << CrsText(*facts.targetCrs) << "\n";
+}
+
+nlohmann::json CrsJson(const StatedCrs& crs) {
+  return {{"name", crs.name.empty() ? nlohmann::json(nullptr) : nlohmann::json(AsUtf8(crs.name))},
+          {"epsgCode", crs.epsgCode != 0 ? nlohmann::json(crs.epsgCode) : nlohmann::json(nullptr)}};
+}
+
 int Info(const Common& common, const std::string& reportName, bool json,
          const std::string& footprint, std::ostream& out, std::ostream& err) {
   // Every option is checked before a file is opened.
@@ -297,6 +314,7 @@ int Info(const Common& common, const std::string& reportName, bool json,
     text << "File:            " << set.name << " (" << FormText(set) << ")\n";
     if (set.file->facts().ggxf) WriteGgxfHeaderText(text, *set.file->facts().ggxf);
     if (set.file->facts().ntv2) WriteNtv2OverviewText(text, *set.file->facts().ntv2);
+    WriteCrsText(text, set.file->facts());
   }
   double rounding = 0;
   for (const Listed& l : listed) {
@@ -341,6 +359,8 @@ int Info(const Common& common, const std::string& reportName, bool json,
     j["longitudePositive"] = "west";
     if (const auto& ntv2 = set.file->facts().ntv2) j["ntv2"] = Ntv2OverviewJson(*ntv2);
     if (const auto& ggxf = set.file->facts().ggxf) j["ggxf"] = GgxfHeaderJson(*ggxf);
+    if (const auto& crs = set.file->facts().sourceCrs) j["sourceCrs"] = CrsJson(*crs);
+    if (const auto& crs = set.file->facts().targetCrs) j["targetCrs"] = CrsJson(*crs);
     j["subGrids"] = std::move(array);
     // What the form says of its values once they are read (the older forms, text grids).
     if (const std::string note = set.file->file().ValuesNote(); !note.empty()) {
@@ -396,7 +416,7 @@ void CheckConvertOptions(const OutputKindRow& kind, const Common& common,
        options.sourceDatum.empty() ? "--target-datum: only an NTv2 output names its datums"
                                    : "--source-datum: only an NTv2 output names its datums"},
       {kCrsOption, options.sourceCrs != 0,
-       "--source-crs: only a GeoTIFF or GGXF output names its CRS"},
+       "--source-crs: only a GeoTIFF, GGXF or NTv2 output names its CRS"},
   };
   for (const OptionRule& rule : rules) {
     if (rule.given && (kind.options & rule.option) == 0) throw UsageError(rule.refusal);
@@ -470,6 +490,10 @@ int Convert(const Common& common, const std::string& to, const std::string& base
     images.overview = set.file->facts().ntv2;
     images.crsCode = set.file->facts().crsCode;
     images.ggxf = set.file->facts().ggxf;
+    images.sourceCrs = SourceCrsOf(set.file->facts());
+    images.targetCrs = TargetCrsOf(set.file->facts());
+    if (!common.quiet)
+      err << EllipsoidWarnings(exports, images.sourceCrs, images.targetCrs, set.name);
   }
   const GridGeometry noGeometry;
   const ExtractionWindow noWindow;
@@ -744,13 +768,14 @@ void DeclareConvert(CLI::App& convert, CommandOptions& options) {
           },
           "a whole number of threads from 1 to 1024"));
   convert
-      .add_option(
-          "--source-crs", o.sourceCrs,
-          "GeoTIFF or GGXF geographic 2D CRS, EPSG:N (default: a user-defined one on GRS 80)")
+      .add_option("--source-crs", o.sourceCrs,
+                  "GeoTIFF or GGXF geographic 2D CRS, NTv2 SYSTEM_F and MAJOR_F, MINOR_F, EPSG:N "
+                  "(default: a user-defined one on the ellipsoid the input states, else GRS 80)")
       ->check(CheckEpsgCode);
   convert
       .add_option("--target-crs", o.targetCrs,
-                  "GeoTIFF or GGXF target CRS, EPSG:N (a geographic 2D CRS, as --source-crs)")
+                  "GeoTIFF or GGXF target CRS, NTv2 SYSTEM_T and MAJOR_T, MINOR_T, EPSG:N (a "
+                  "geographic 2D CRS, as --source-crs)")
       ->check(CheckEpsgCode);
   convert.add_option("--description", o.exports.description,
                      "GeoTIFF ImageDescription, GGXF summary (default: the pair's identification "

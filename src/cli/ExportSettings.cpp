@@ -1,9 +1,11 @@
 #include "cli/ExportSettings.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "exports/ExportCrs.hpp"
+#include "gridfiles/GridFileText.hpp"
 #include "io/FixedText.hpp"
 #include "textrec/FieldReaders.hpp"
 #include "textrec/Utf8Text.hpp"
@@ -48,13 +50,13 @@ bool IsPrintableUtf8(std::string_view text) {
   return true;
 }
 
-std::string CrsName(const char* option, int code) {
-  const CrsLookUp found = LookUpEpsgCrs(code);
+CrsLookUp GeographicCrs(const char* option, int code) {
+  CrsLookUp found = LookUpEpsgCrs(code);
   if (!found.geographic2D) {
     throw UsageError(std::string(option) + ": " + found.problem +
                      "; a grid of latitude and longitude offsets needs a geographic 2D CRS");
   }
-  return found.name;
+  return found;
 }
 
 // What the grid does, after what identifies its input where that is known: from and to the
@@ -124,18 +126,23 @@ void CheckExportOptions(const OutputKindRow& output, ExportOptions& options,
                        ": the text must be printable UTF-8 (no control characters)");
     }
   }
-  if (options.targetCrs != 0 && !takesTexts) {
-    throw UsageError("--target-crs: only a GeoTIFF or GGXF output names its target CRS");
+  const bool takesCrs = (output.options & kCrsOption) != 0;
+  if (options.targetCrs != 0 && !takesCrs) {
+    throw UsageError("--target-crs: only a GeoTIFF, GGXF or NTv2 output names its target CRS");
   }
   // The outputs that are dated: GeoTIFF (DateTime) and NTv2 (CREATED, UPDATED; the row that
   // names its datums).
   const bool dated = takesTexts || (output.options & kDatumsOption) != 0;
   if (!dated) return;
-  if (takesTexts && options.sourceCrs != 0) {
-    options.sourceCrsName = CrsName("--source-crs", options.sourceCrs);
+  if (takesCrs && options.sourceCrs != 0) {
+    const CrsLookUp found = GeographicCrs("--source-crs", options.sourceCrs);
+    options.sourceCrsName = found.name;
+    options.sourceAxes = found.axes;
   }
-  if (takesTexts && options.targetCrs != 0) {
-    options.targetCrsName = CrsName("--target-crs", options.targetCrs);
+  if (takesCrs && options.targetCrs != 0) {
+    const CrsLookUp found = GeographicCrs("--target-crs", options.targetCrs);
+    options.targetCrsName = found.name;
+    options.targetAxes = found.axes;
   }
   std::int64_t seconds = now;
   if (sourceDateEpoch != nullptr) {
@@ -173,6 +180,41 @@ void CompleteGridFileExportOptions(ExportOptions& options, std::string_view inpu
   options.description = DefaultDescription(
       std::string(slash == std::string_view::npos ? inputName : inputName.substr(slash + 1)),
       options);
+}
+
+std::string EllipsoidWarnings(const ExportOptions& options, const std::optional<StatedCrs>& source,
+                              const std::optional<StatedCrs>& target, std::string_view inputName) {
+  constexpr double kWithin = 0.001;  // metres
+  auto axesText = [](const EllipsoidAxes& axes) {
+    const std::string name = EllipsoidOfAxes(axes.major, axes.minor);
+    return ShortestText(axes.major) + " m by " + ShortestText(axes.minor) + " m" +
+           (name.empty() ? std::string() : " (" + name + ")");
+  };
+  std::string warnings;
+  const struct {
+    const char* option;
+    int code;
+    const std::string* name;
+    const EllipsoidAxes* given;
+    const std::optional<StatedCrs>* stated;
+    const char* side;
+  } sides[] = {{"--source-crs", options.sourceCrs, &options.sourceCrsName, &options.sourceAxes,
+                &source, "source"},
+               {"--target-crs", options.targetCrs, &options.targetCrsName, &options.targetAxes,
+                &target, "target"}};
+  for (const auto& s : sides) {
+    if (s.code == 0 || !s.given->Known() || !*s.stated || !(*s.stated)->axes.Known()) continue;
+    const EllipsoidAxes& stated = (*s.stated)->axes;
+    if (std::fabs(stated.major - s.given->major) <= kWithin &&
+        std::fabs(stated.minor - s.given->minor) <= kWithin) {
+      continue;
+    }
+    warnings += "kestov: warning: " + std::string(s.option) + " EPSG:" + std::to_string(s.code) +
+                " (" + *s.name + ") lies on an ellipsoid of " + axesText(*s.given) + ", but " +
+                std::string(inputName) + " states one of " + axesText(stated) + " for its " +
+                s.side + "; the output states that of EPSG:" + std::to_string(s.code) + "\n";
+  }
+  return warnings;
 }
 
 }  // namespace kestov::cli

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,13 @@ void CompleteExportOptions(ExportOptions& options, const NamedPair& input,
 // The description of a grid file's GeoTIFF export where none was given: the input file's name
 // (without its folder) and what the grid does. Each sub-grid takes its own grid_name.
 void CompleteGridFileExportOptions(ExportOptions& options, std::string_view inputName);
+
+// What is said (lines of "kestov: warning: ...") where a CRS given (--source-crs,
+// --target-crs) lies on an ellipsoid whose semi-axes differ by more than a millimetre from
+// those the input (`inputName`) states for that side (`source`, `target`: SourceCrsOf,
+// TargetCrsOf); empty where none does. The output states the given CRS all the same.
+std::string EllipsoidWarnings(const ExportOptions& options, const std::optional<StatedCrs>& source,
+                              const std::optional<StatedCrs>& target, std::string_view inputName);
 
 // The TIFF form of a time in seconds since 1970, UTC: "YYYY:MM:DD HH:MM:SS"; empty when the
 // year would not have four digits.

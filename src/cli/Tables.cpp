@@ -17,7 +17,7 @@ constexpr OutputKindRow kExports[] = {
     {OutputKind::kNtv2, 0, "ntv2", "NTv2", "",
      {".gsb", ""}, {".gsb", ""}, std::nullopt,
      false, false, true, false, 1, 2, kUnlimitedCount,
-     false, kWindowOption | kDatumsOption, ValuesHeld::kEvery, &CreateNtv2Writer,
+     false, kWindowOption | kDatumsOption | kCrsOption, ValuesHeld::kEvery, &CreateNtv2Writer,
      true},
     {OutputKind::kGeoTiff, 0, "geotiff", "GeoTIFF", "",
      {".tif", ""}, {".tif", ""}, std::nullopt,

@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <cstdio>
 #include <memory>
-#include <tuple>
-#include <vector>
+
+#include "gridfiles/CrsDatabase.hpp"
+#include "gridfiles/GridFileText.hpp"
 
 namespace kestov {
 namespace {
@@ -31,6 +32,32 @@ const char* KindOf(PJ_TYPE type) {
     default:
       return "a CRS of another kind";
   }
+}
+
+// Latitude before longitude, as the parameters' sourceCrsAxis numbers them.
+constexpr const char* kUnknownGrs80Wkt =
+    "GEOGCRS[\"unknown\",DATUM[\"Unknown based on GRS 1980 ellipsoid\","
+    "ELLIPSOID[\"GRS 1980\",6378137,298.257222101,LENGTHUNIT[\"metre\",1]]],"
+    "PRIMEM[\"Greenwich\",0,ANGLEUNIT[\"degree\",0.0174532925199433]],CS[ellipsoidal,2],"
+    "AXIS[\"geodetic latitude (Lat)\",north,ORDER[1],ANGLEUNIT[\"degree\",0.0174532925199433]],"
+    "AXIS[\"geodetic longitude (Lon)\",east,ORDER[2],ANGLEUNIT[\"degree\",0.0174532925199433]]]";
+
+// A geographic CRS that names no datum, on an ellipsoid other than GRS 80 (UserDefinedCrsOn).
+std::string UserDefinedWkt(const UserDefinedCrs& crs) {
+  const std::string ellipsoid =
+      crs.ellipsoidName.empty() ? std::string("unknown") : crs.ellipsoidName;
+  char inverseFlattening[32];
+  std::snprintf(inverseFlattening, sizeof inverseFlattening, "%.17g",
+                crs.axes.major / (crs.axes.major - crs.axes.minor));
+  return "GEOGCRS[\"" + crs.name + "\",DATUM[\"Unknown based on " + ellipsoid +
+         " ellipsoid\",ELLIPSOID[\"" + ellipsoid + "\"," + ShortestText(crs.axes.major) + "," +
+         inverseFlattening +
+         ",LENGTHUNIT[\"metre\",1]]],"
+         "PRIMEM[\"Greenwich\",0,ANGLEUNIT[\"degree\",0.0174532925199433]],CS[ellipsoidal,2],"
+         "AXIS[\"geodetic latitude "
+         "(Lat)\",north,ORDER[1],ANGLEUNIT[\"degree\",0.0174532925199433]],"
+         "AXIS[\"geodetic longitude "
+         "(Lon)\",east,ORDER[2],ANGLEUNIT[\"degree\",0.0174532925199433]]]";
 }
 
 }  // namespace
@@ -60,61 +87,61 @@ CrsLookUp LookUpEpsgCrs(int code) {
   const PJ_TYPE type = proj_get_type(crs.get());
   found.geographic2D = type == PJ_TYPE_GEOGRAPHIC_2D_CRS;
   if (!found.geographic2D) found.problem = label + " is " + KindOf(type) + ": " + found.name;
+  const std::unique_ptr<PJ, decltype(&proj_destroy)> ellipsoid(
+      proj_get_ellipsoid(context.get(), crs.get()), proj_destroy);
+  double inverseFlattening = 0;
+  int computed = 0;
+  if (ellipsoid &&
+      !proj_ellipsoid_get_parameters(context.get(), ellipsoid.get(), &found.axes.major,
+                                     &found.axes.minor, &computed, &inverseFlattening)) {
+    found.axes = {};
+  }
   return found;
 }
 
-std::string EllipsoidOfAxes(double major, double minor) {
-  // Read once for the process: the ellipsoids' names and axes, in the order that settles a tie.
-  struct Axes {
-    std::string name;
-    double major, minor;
-    bool later;  // an EPSG code outside 7000..7999
-    long code;
-  };
-  static const std::vector<Axes> known = [] {
-    std::vector<Axes> all;
-    const std::unique_ptr<PJ_CONTEXT, decltype(&proj_context_destroy)> context(
-        proj_context_create(), proj_context_destroy);
-    if (!context) return all;
-    proj_log_level(context.get(), PJ_LOG_NONE);
-    PROJ_STRING_LIST codes =
-        proj_get_codes_from_database(context.get(), "EPSG", PJ_TYPE_ELLIPSOID, 0);
-    for (PROJ_STRING_LIST code = codes; code != nullptr && *code != nullptr; ++code) {
-      const std::unique_ptr<PJ, decltype(&proj_destroy)> ellipsoid(
-          proj_create_from_database(context.get(), "EPSG", *code, PJ_CATEGORY_ELLIPSOID, 0,
-                                    nullptr),
-          proj_destroy);
-      double a = 0, b = 0, inverseFlattening = 0;
-      int computed = 0;
-      if (!ellipsoid || !proj_ellipsoid_get_parameters(context.get(), ellipsoid.get(), &a, &b,
-                                                       &computed, &inverseFlattening)) {
-        continue;
-      }
-      const char* name = proj_get_name(ellipsoid.get());
-      const long number = std::strtol(*code, nullptr, 10);
-      all.push_back({name != nullptr ? name : *code, a, b, number < 7000 || number > 7999, number});
-    }
-    proj_string_list_destroy(codes);
-    // Several entries may share axes (GRS 1980 and CGCS2000's own copy of it, EPSG:7019 and
-    // EPSG:1024): EPSG's table of ellipsoids in their own right (codes 7000 to 7999) comes
-    // before the entries added later for a single datum, and a lower code before a higher.
-    std::sort(all.begin(), all.end(), [](const Axes& p, const Axes& q) {
-      return std::tie(p.later, p.code) < std::tie(q.later, q.code);
-    });
-    return all;
-  }();
-  // The closest within a centimetre on each axis; the first of equally close ones.
+std::string EllipsoidOfAxes(double major, double minor) { return EllipsoidNear(major, minor).name; }
+
+UserDefinedCrs UserDefinedCrsOn(const EllipsoidAxes& axes) {
+  constexpr EllipsoidAxes kGrs80{6378137.0, 6356752.314140356};
   constexpr double kWithin = 0.01;  // metres
-  const Axes* best = nullptr;
-  double bestDistance = 0;
-  for (const Axes& e : known) {
-    const double da = std::fabs(e.major - major), db = std::fabs(e.minor - minor);
-    if (da <= kWithin && db <= kWithin && (best == nullptr || da + db < bestDistance)) {
-      best = &e;
-      bestDistance = da + db;
-    }
+  UserDefinedCrs crs;
+  crs.grs80 = !axes.Known() || (std::fabs(axes.major - kGrs80.major) <= kWithin &&
+                                std::fabs(axes.minor - kGrs80.minor) <= kWithin);
+  if (crs.grs80) {
+    crs.name = "unknown geographic CRS on GRS 80";
+    crs.ellipsoidName = "GRS 1980";
+    crs.ellipsoidCode = 7019;
+    crs.axes = kGrs80;
+    return crs;
   }
-  return best != nullptr ? best->name : std::string();
+  const KnownEllipsoid known = EllipsoidNear(axes.major, axes.minor);
+  crs.axes = axes;
+  crs.ellipsoidName = known.name;
+  crs.ellipsoidCode = known.epsgCode;
+  crs.name = "unknown geographic CRS on " + (known.name.empty()
+                                                 ? "an ellipsoid of " + ShortestText(axes.major) +
+                                                       " m by " + ShortestText(axes.minor) + " m"
+                                                 : known.name);
+  return crs;
+}
+
+std::string CrsWkt(int code, const EllipsoidAxes& stated, bool oneLine) {
+  const UserDefinedCrs user = UserDefinedCrsOn(stated);
+  const std::string userWkt = user.grs80 ? std::string(kUnknownGrs80Wkt) : UserDefinedWkt(user);
+  const std::unique_ptr<PJ_CONTEXT, decltype(&proj_context_destroy)> context(proj_context_create(),
+                                                                             proj_context_destroy);
+  if (!context) return {};
+  proj_log_level(context.get(), PJ_LOG_NONE);
+  const std::unique_ptr<PJ, decltype(&proj_destroy)> crs(
+      code != 0 ? proj_create_from_database(context.get(), "EPSG", std::to_string(code).c_str(),
+                                            PJ_CATEGORY_CRS, 0, nullptr)
+                : proj_create(context.get(), userWkt.c_str()),
+      proj_destroy);
+  if (!crs) return {};
+  const char* const singleLine[] = {"MULTILINE=NO", nullptr};
+  const char* wkt =
+      proj_as_wkt(context.get(), crs.get(), PJ_WKT2_2019, oneLine ? singleLine : nullptr);
+  return wkt != nullptr ? wkt : "";
 }
 
 }  // namespace kestov

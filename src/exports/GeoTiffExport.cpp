@@ -39,10 +39,11 @@ unsigned EncodingThreads(const WindowOutput& output) {
 }
 
 // The GDAL metadata of an image in the form PROJ and the grid collections read: the offset
-// type, the grid's name and its parent's, the items of the options, the band descriptions,
-// units and sign, and the accuracies' bands where it has them.
+// type, the grid's name and its parent's, the items of the options (and the target CRS the input
+// states), the band descriptions, units and sign, and the accuracies' bands where it has them.
 std::string GdalMetadata(std::string_view gridName, std::string_view parent,
-                         std::size_t nestedGrids, const ExportOptions& options, bool accuracies) {
+                         std::size_t nestedGrids, const ExportOptions& options,
+                         const std::optional<StatedCrs>& statedTarget, bool accuracies) {
   std::string xml =
       "<GDALMetadata>\n"
       "  <Item name=\"TYPE\">HORIZONTAL_OFFSET</Item>\n";
@@ -51,7 +52,7 @@ std::string GdalMetadata(std::string_view gridName, std::string_view parent,
   // On a parent, the count of its children, which the grid collections' checker asks for.
   if (nestedGrids > 0)
     xml += GdalMetadataItem("number_of_nested_grids", std::to_string(nestedGrids));
-  xml += OptionMetadataItems(options);
+  xml += OptionMetadataItems(options, statedTarget);
   xml +=
       "  <Item name=\"DESCRIPTION\" sample=\"0\" role=\"description\">latitude_offset</Item>\n"
       "  <Item name=\"DESCRIPTION\" sample=\"1\" role=\"description\">longitude_offset</Item>\n"
@@ -96,6 +97,7 @@ class GeoTiffWriter final : public WindowWriter {
     const ExportOptions none;
     const ExportOptions& options = output.options != nullptr ? *output.options : none;
     const int crs = options.sourceCrs != 0 ? options.sourceCrs : images_.crsCode;
+    const EllipsoidAxes stated = images_.sourceCrs ? images_.sourceCrs->axes : EllipsoidAxes{};
     // The cloud-optimized layout, which a reader by byte ranges needs: every directory right
     // after the 8-byte header, with its tag data; then the arrays of tile offsets and sizes
     // (written as empty entries with the directories, then emitted, still zero); then the tiles
@@ -125,8 +127,9 @@ class GeoTiffWriter final : public WindowWriter {
         const ExportImage& later = images_.images[k];
         nested += later.keepParent && !grid.name.empty() && later.grid.parent == grid.name ? 1 : 0;
       }
-      TIFFSetField(tif_, kGdalMetadataTag,
-                   GdalMetadata(name, parent, nested, options, grid.hasAccuracy).c_str());
+      TIFFSetField(
+          tif_, kGdalMetadataTag,
+          GdalMetadata(name, parent, nested, options, images_.targetCrs, grid.hasAccuracy).c_str());
       // The descriptive tags once, on the first image.
       if (&image == images_.images.data()) SetDescriptiveTags(tif_, options);
 
@@ -143,7 +146,7 @@ class GeoTiffWriter final : public WindowWriter {
       if (keys == nullptr) Fail("write of the GeoTIFF keys");
       GTIFKeySet(keys, GTModelTypeGeoKey, TYPE_SHORT, 1, ModelTypeGeographic);
       GTIFKeySet(keys, GTRasterTypeGeoKey, TYPE_SHORT, 1, RasterPixelIsPoint);
-      SetGeographicCrsKeys(keys, crs);
+      SetGeographicCrsKeys(keys, crs, stated);
       GTIFWriteKeys(keys);
       GTIFFree(keys);
       errno = 0;

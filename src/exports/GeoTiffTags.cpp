@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "exports/ExportCrs.hpp"
 #include "io/Fatal.hpp"
 #include "textrec/Utf8Text.hpp"
 
@@ -77,11 +78,17 @@ std::string GdalMetadataItem(std::string_view name, std::string_view value) {
          "</Item>\n";
 }
 
-std::string OptionMetadataItems(const ExportOptions& options) {
+std::string OptionMetadataItems(const ExportOptions& options,
+                                const std::optional<StatedCrs>& statedTarget) {
   std::string items;
   if (!options.areaOfUse.empty()) items += GdalMetadataItem("area_of_use", options.areaOfUse);
-  if (options.targetCrs != 0) {
-    items += GdalMetadataItem("target_crs_epsg_code", std::to_string(options.targetCrs));
+  const int code = options.targetCrs != 0 ? options.targetCrs
+                   : statedTarget         ? statedTarget->epsgCode
+                                          : 0;
+  if (code != 0) {
+    items += GdalMetadataItem("target_crs_epsg_code", std::to_string(code));
+  } else if (statedTarget && !UserDefinedCrsOn(statedTarget->axes).grs80) {
+    items += GdalMetadataItem("target_crs_wkt", CrsWkt(0, statedTarget->axes, true));
   }
   return items;
 }
@@ -94,15 +101,25 @@ void SetDescriptiveTags(TIFF* tif, const ExportOptions& options) {
   }
 }
 
-void SetGeographicCrsKeys(GTIF* keys, int epsgCode) {
+void SetGeographicCrsKeys(GTIF* keys, int epsgCode, const EllipsoidAxes& stated) {
   if (epsgCode != 0) {
     GTIFKeySet(keys, GeographicTypeGeoKey, TYPE_SHORT, 1, epsgCode);
     return;
   }
+  const UserDefinedCrs crs = UserDefinedCrsOn(stated);
   GTIFKeySet(keys, GeographicTypeGeoKey, TYPE_SHORT, 1, KvUserDefined);
-  GTIFKeySet(keys, GeogCitationGeoKey, TYPE_ASCII, 0, "unknown geographic CRS on GRS 80");
+  GTIFKeySet(keys, GeogCitationGeoKey, TYPE_ASCII, 0, crs.name.c_str());
   GTIFKeySet(keys, GeogGeodeticDatumGeoKey, TYPE_SHORT, 1, KvUserDefined);
-  GTIFKeySet(keys, GeogEllipsoidGeoKey, TYPE_SHORT, 1, Ellipse_GRS_1980);
+  if (crs.grs80) {
+    GTIFKeySet(keys, GeogEllipsoidGeoKey, TYPE_SHORT, 1, Ellipse_GRS_1980);
+  } else if (crs.ellipsoidCode != 0) {
+    GTIFKeySet(keys, GeogEllipsoidGeoKey, TYPE_SHORT, 1, crs.ellipsoidCode);
+  } else {
+    GTIFKeySet(keys, GeogEllipsoidGeoKey, TYPE_SHORT, 1, KvUserDefined);
+    GTIFKeySet(keys, GeogLinearUnitsGeoKey, TYPE_SHORT, 1, Linear_Meter);
+    GTIFKeySet(keys, GeogSemiMajorAxisGeoKey, TYPE_DOUBLE, 1, crs.axes.major);
+    GTIFKeySet(keys, GeogSemiMinorAxisGeoKey, TYPE_DOUBLE, 1, crs.axes.minor);
+  }
   GTIFKeySet(keys, GeogPrimeMeridianGeoKey, TYPE_SHORT, 1, PM_Greenwich);
   GTIFKeySet(keys, GeogAngularUnitsGeoKey, TYPE_SHORT, 1, Angular_Degree);
 }

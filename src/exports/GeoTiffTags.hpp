@@ -7,6 +7,7 @@
 #include <geotiffio.h>
 #include <tiffio.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,16 +44,22 @@ class TiffOutput {
 // XML, then unescapes the value).
 std::string GdalMetadataItem(std::string_view name, std::string_view value);
 
-// The dataset items the options give: area_of_use and target_crs_epsg_code, where given.
-std::string OptionMetadataItems(const ExportOptions& options);
+// The dataset items the options give: area_of_use where given; the target CRS as
+// target_crs_epsg_code, of --target-crs or of the target the input states by a code, else as
+// target_crs_wkt where the input states a target on an ellipsoid other than GRS 80 (a
+// user-defined CRS on it, UserDefinedCrsOn); none otherwise (GRS 80, as the NTv2 export states
+// where it knows nothing).
+std::string OptionMetadataItems(const ExportOptions& options,
+                                const std::optional<StatedCrs>& statedTarget);
 
 // The ImageDescription, Copyright and DateTime tags of the options, where given.
 void SetDescriptiveTags(TIFF* tif, const ExportOptions& options);
 
 // The geographic CRS keys: the EPSG code of a geographic 2D CRS, or for 0 a user-defined
-// geographic CRS on the GRS 80 ellipsoid (the one the NTv2 export states), so that GDAL does
-// not take an unknown CRS for WGS 84.
-void SetGeographicCrsKeys(GTIF* keys, int epsgCode);
+// geographic CRS (UserDefinedCrsOn) on the ellipsoid of the `stated` axes, by its EPSG code
+// where PROJ knows it, else by its axes; on GRS 80 where none are stated (the ellipsoid the
+// NTv2 export states then), so that GDAL does not take an unknown CRS for WGS 84.
+void SetGeographicCrsKeys(GTIF* keys, int epsgCode, const EllipsoidAxes& stated);
 
 // Writes the current directory with its arrays of strip or tile offsets and sizes deferred (as
 // empty entries); false when libtiff fails.

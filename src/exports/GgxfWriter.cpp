@@ -1,7 +1,6 @@
 #include "exports/GgxfWriter.hpp"
 
 #include <netcdf.h>
-#include <proj.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "exports/ExportCrs.hpp"
 #include "io/Fatal.hpp"
 #include "output/ExportImages.hpp"
 #include "textrec/Utf8Text.hpp"
@@ -21,33 +21,6 @@ namespace {
 constexpr double kArcSecondSiRatio = 4.84813681109536e-06;  // radians per second of arc
 // Rows of a grid written at once.
 constexpr std::int64_t kBlockRows = 256;
-
-// ---------------------------------------------------------------------------- the CRSs
-
-// Latitude before longitude, as the parameters' sourceCrsAxis numbers them.
-constexpr const char* kUnknownGrs80Wkt =
-    "GEOGCRS[\"unknown\",DATUM[\"Unknown based on GRS 1980 ellipsoid\","
-    "ELLIPSOID[\"GRS 1980\",6378137,298.257222101,LENGTHUNIT[\"metre\",1]]],"
-    "PRIMEM[\"Greenwich\",0,ANGLEUNIT[\"degree\",0.0174532925199433]],CS[ellipsoidal,2],"
-    "AXIS[\"geodetic latitude (Lat)\",north,ORDER[1],ANGLEUNIT[\"degree\",0.0174532925199433]],"
-    "AXIS[\"geodetic longitude (Lon)\",east,ORDER[2],ANGLEUNIT[\"degree\",0.0174532925199433]]]";
-
-// The WKT2 of EPSG:`code`, or for 0 of a geographic CRS on GRS 80 that names no datum (what the
-// other exports state where none is given); empty when PROJ cannot give it.
-std::string CrsWkt(int code) {
-  const std::unique_ptr<PJ_CONTEXT, decltype(&proj_context_destroy)> context(proj_context_create(),
-                                                                             proj_context_destroy);
-  if (!context) return {};
-  proj_log_level(context.get(), PJ_LOG_NONE);
-  const std::unique_ptr<PJ, decltype(&proj_destroy)> crs(
-      code != 0 ? proj_create_from_database(context.get(), "EPSG", std::to_string(code).c_str(),
-                                            PJ_CATEGORY_CRS, 0, nullptr)
-                : proj_create(context.get(), kUnknownGrs80Wkt),
-      proj_destroy);
-  if (!crs) return {};
-  const char* wkt = proj_as_wkt(context.get(), crs.get(), PJ_WKT2_2019, nullptr);
-  return wkt != nullptr ? wkt : "";
-}
 
 // ---------------------------------------------------------------------------- the file
 
@@ -203,8 +176,10 @@ void GgxfOutput::WriteRows(std::size_t grid, std::int64_t first, std::int64_t co
   }
 }
 
-// The header from the options, else from the input.
+// The header from the options, else from the input (a GGXF input's texts and CRSs; the
+// ellipsoids other inputs state, `stated` for the source and `statedTarget` for the target).
 HeaderPlan PlanHeader(const ExportOptions& options, const GgxfHeader* kept, int keptCrs,
+                      const EllipsoidAxes& stated, const EllipsoidAxes& statedTarget,
                       std::string_view inputName) {
   HeaderPlan h;
   const std::string source = std::filesystem::path(inputName).filename().string();
@@ -222,12 +197,12 @@ HeaderPlan PlanHeader(const ExportOptions& options, const GgxfHeader* kept, int 
   h.license = options.copyright;
   h.extentDescription = options.areaOfUse;
   if (options.sourceCrs != 0 || kept == nullptr || kept->sourceCrsWkt.empty()) {
-    h.sourceCrsWkt = CrsWkt(options.sourceCrs != 0 ? options.sourceCrs : keptCrs);
+    h.sourceCrsWkt = CrsWkt(options.sourceCrs != 0 ? options.sourceCrs : keptCrs, stated);
   } else {
     h.sourceCrsWkt = kept->sourceCrsWkt;
   }
   if (options.targetCrs != 0 || kept == nullptr || kept->targetCrsWkt.empty()) {
-    h.targetCrsWkt = options.targetCrs != 0 ? CrsWkt(options.targetCrs) : CrsWkt(0);
+    h.targetCrsWkt = options.targetCrs != 0 ? CrsWkt(options.targetCrs) : CrsWkt(0, statedTarget);
   } else {
     h.targetCrsWkt = kept->targetCrsWkt;
   }
@@ -267,10 +242,12 @@ class GgxfWriter final : public WindowWriter {
       g.accuracies = image.grid.hasAccuracy;
       plans.push_back(std::move(g));
     }
-    out_.Define(
-        PlanHeader(options, images_.ggxf ? &*images_.ggxf : nullptr,
-                   options.sourceCrs != 0 ? options.sourceCrs : images_.crsCode, images_.inputName),
-        plans);
+    out_.Define(PlanHeader(options, images_.ggxf ? &*images_.ggxf : nullptr,
+                           options.sourceCrs != 0 ? options.sourceCrs : images_.crsCode,
+                           images_.sourceCrs ? images_.sourceCrs->axes : EllipsoidAxes{},
+                           images_.targetCrs ? images_.targetCrs->axes : EllipsoidAxes{},
+                           images_.inputName),
+                plans);
   }
 
   void WriteRow(std::int32_t, std::span<float>, std::span<float>) override {}

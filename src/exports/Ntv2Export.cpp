@@ -28,6 +28,37 @@ std::string_view Ntv2Field(std::string_view name) {
   return name;
 }
 
+// SYSTEM_F or SYSTEM_T: a name given for the field (--source-datum), else the name of the CRS
+// given (--source-crs), else an NTv2 input's own field, else the name of the CRS the input
+// states (a GeoTIFF's), else UNKNOWN. A CRS's name is cut to its first 8 bytes, each byte
+// outside printable ASCII read as '?'; the name of a user-defined CRS that begins "unknown"
+// names nothing.
+std::string SystemField(const std::string& given, const std::string& crsName,
+                        const std::string* kept, const std::optional<StatedCrs>& stated) {
+  if (!given.empty()) return given;
+  std::string_view name = crsName;
+  if (name.empty() && kept != nullptr) return kept->empty() ? "UNKNOWN" : *kept;
+  if (name.empty() && stated && !(stated->epsgCode == 0 && stated->name.starts_with("unknown"))) {
+    name = stated->name;
+  }
+  std::string field(name.substr(0, 8));
+  for (char& c : field) {
+    if (c < ' ' || c > '~') c = '?';
+  }
+  field.assign(Ntv2Field(field));
+  return field.empty() ? "UNKNOWN" : field;
+}
+
+// MAJOR_F and MINOR_F or MAJOR_T and MINOR_T: the ellipsoid of the CRS given, else an NTv2
+// input's own, else that of the CRS the input states, else GRS 80.
+EllipsoidAxes AxesField(const EllipsoidAxes& given, const EllipsoidAxes* kept,
+                        const std::optional<StatedCrs>& stated) {
+  if (given.Known()) return given;
+  if (kept != nullptr) return *kept;
+  if (stated && stated->axes.Known()) return stated->axes;
+  return {kGrs80Major, kGrs80Minor};
+}
+
 std::string_view SubName(const SubGridFacts& grid) {
   return grid.name.empty() ? kDefaultSubName : std::string_view(grid.name);
 }
@@ -66,22 +97,31 @@ class Ntv2Writer final : public WindowWriter {
     // An NTv2 input's dates are kept as they stand, blank or not.
     if (!images_.overview) date_ = options.ntv2Date;
     const std::optional<Ntv2Overview>& kept = images_.overview;
-    auto chosen = [](const std::string& option, const std::string& kept) -> std::string_view {
-      if (!option.empty()) return option;
-      return kept.empty() ? std::string_view("UNKNOWN") : std::string_view(kept);
-    };
+    const std::string systemFrom =
+        SystemField(options.sourceDatum, options.sourceCrsName, kept ? &kept->systemFrom : nullptr,
+                    images_.sourceCrs);
+    const std::string systemTo = SystemField(options.targetDatum, options.targetCrsName,
+                                             kept ? &kept->systemTo : nullptr, images_.targetCrs);
+    const EllipsoidAxes keptFrom =
+        kept ? EllipsoidAxes{kept->majorFrom, kept->minorFrom} : EllipsoidAxes{};
+    const EllipsoidAxes keptTo =
+        kept ? EllipsoidAxes{kept->majorTo, kept->minorTo} : EllipsoidAxes{};
+    const EllipsoidAxes from =
+        AxesField(options.sourceAxes, kept ? &keptFrom : nullptr, images_.sourceCrs);
+    const EllipsoidAxes to =
+        AxesField(options.targetAxes, kept ? &keptTo : nullptr, images_.targetCrs);
     Ntv2Records o(big_);
     o.Integer("NUM_OREC", 11);
     o.Integer("NUM_SREC", 11);
     o.Integer("NUM_FILE", static_cast<std::int32_t>(images.size()));
     o.Text("GS_TYPE", "SECONDS");
     o.Text("VERSION", kept ? std::string_view(kept->version) : "NTv2.0");
-    o.Text("SYSTEM_F", chosen(options.sourceDatum, kept ? kept->systemFrom : ""));
-    o.Text("SYSTEM_T", chosen(options.targetDatum, kept ? kept->systemTo : ""));
-    o.Real("MAJOR_F", kept ? kept->majorFrom : kGrs80Major);
-    o.Real("MINOR_F", kept ? kept->minorFrom : kGrs80Minor);
-    o.Real("MAJOR_T", kept ? kept->majorTo : kGrs80Major);
-    o.Real("MINOR_T", kept ? kept->minorTo : kGrs80Minor);
+    o.Text("SYSTEM_F", systemFrom);
+    o.Text("SYSTEM_T", systemTo);
+    o.Real("MAJOR_F", from.major);
+    o.Real("MINOR_F", from.minor);
+    o.Real("MAJOR_T", to.major);
+    o.Real("MINOR_T", to.minor);
     file_ = &channels[channels.units().outLat].CreateRecordOutput(outName_, kNtv2RecordBytes);
     file_->WriteWholeRecords(1, o.bytes());
     record_ = 12;

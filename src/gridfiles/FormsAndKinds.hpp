@@ -102,8 +102,8 @@ enum OutputOption : std::uint32_t {
   kWindowOption = 1,         // --window
   kUnitsOption = 2,          // --units
   kDatumsOption = 4,         // --source-datum, --target-datum
-  kCrsOption = 8,            // --source-crs
-  kTiffTextOption = 16,      // --target-crs, --description, --copyright, --area-of-use
+  kCrsOption = 8,            // --source-crs, --target-crs
+  kTiffTextOption = 16,      // --description, --copyright, --area-of-use
   kGgxfTextOption = 32,      // --title, --product-version
   kAccuracyUnitOption = 64,  // --accuracy-unit
 };

@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "gridfiles/CrsDatabase.hpp"
 #include "gridfiles/GridFileText.hpp"
 #include "gridfiles/TiffLibrary.hpp"
 #include "textrec/Utf8Text.hpp"
@@ -153,6 +154,55 @@ std::vector<MetadataItem> MetadataItems(std::string_view xml) {
     at = end + 7;
   }
   return items;
+}
+
+// ---------------------------------------------------------------- the CRSs
+
+// An ASCII key's text, without the '|' that ends it; empty when the key is absent.
+std::string AsciiKey(GTIF* keys, geokey_t key) {
+  int size = 0;
+  tagtype_t type = TYPE_UNKNOWN;
+  const int count = GTIFKeyInfo(keys, key, &size, &type);
+  if (count <= 0 || type != TYPE_ASCII) return {};
+  std::vector<char> text(static_cast<std::size_t>(count) + 1, '\0');
+  GTIFKeyGetASCII(keys, key, text.data(), static_cast<int>(text.size()));
+  std::string value(text.data());
+  if (const std::size_t bar = value.find('|'); bar != std::string::npos) value.resize(bar);
+  return value;
+}
+
+// The geographic CRS of the keys: EPSG:`code` as PROJ's database holds it, or for a
+// user-defined one (KvUserDefined) the name its citation gives (GDAL's "GCS Name = N|..."
+// form read as N) and the axes of its ellipsoid: an EPSG ellipsoid's, or its semi-major axis
+// with its semi-minor axis or inverse flattening (metres).
+StatedCrs GeographicCrsOfKeys(GTIF* keys, unsigned short code) {
+  if (code != KvUserDefined) {
+    if (const std::optional<StatedCrs> found = CrsOfEpsgCode(code)) return *found;
+    StatedCrs unknown;
+    unknown.epsgCode = code;
+    return unknown;
+  }
+  StatedCrs crs;
+  crs.name = AsciiKey(keys, GeogCitationGeoKey);
+  if (crs.name.empty()) crs.name = AsciiKey(keys, GTCitationGeoKey);
+  constexpr std::string_view kGdalName = "GCS Name = ";
+  if (crs.name.starts_with(kGdalName)) crs.name.erase(0, kGdalName.size());
+  unsigned short ellipsoid = KvUserDefined;
+  double major = 0, minor = 0, inverseFlattening = 0;
+  if (GTIFKeyGetSHORT(keys, GeogEllipsoidGeoKey, &ellipsoid, 0, 1) == 1 &&
+      ellipsoid != KvUserDefined) {
+    crs.axes = AxesOfEpsgEllipsoid(ellipsoid);
+  } else if (GTIFKeyGetDOUBLE(keys, GeogSemiMajorAxisGeoKey, &major, 0, 1) == 1 &&
+             std::isfinite(major) && major > 0) {
+    if (GTIFKeyGetDOUBLE(keys, GeogSemiMinorAxisGeoKey, &minor, 0, 1) == 1 &&
+        std::isfinite(minor) && minor > 0) {
+      crs.axes = {major, minor};
+    } else if (GTIFKeyGetDOUBLE(keys, GeogInvFlatteningGeoKey, &inverseFlattening, 0, 1) == 1 &&
+               std::isfinite(inverseFlattening) && inverseFlattening > 1) {
+      crs.axes = {major, major - major / inverseFlattening};
+    }
+  }
+  return crs;
 }
 
 // ---------------------------------------------------------------- one image
@@ -334,6 +384,7 @@ std::string GeoTiffFile::CheckGeoreferencing(const ImageLayout& layout, SubGridF
   GTIFKeyGetSHORT(keys, GTRasterTypeGeoKey, &raster, 0, 1);
   const bool hasAngular = GTIFKeyGetSHORT(keys, GeogAngularUnitsGeoKey, &angular, 0, 1) == 1;
   const bool hasCrs = GTIFKeyGetSHORT(keys, GeographicTypeGeoKey, &crs, 0, 1) == 1;
+  if (first && hasCrs) facts_.sourceCrs = GeographicCrsOfKeys(keys, crs);
   GTIFFree(keys);
   if (hasModel && model != ModelTypeGeographic) {
     return "GTModelTypeGeoKey is " + std::to_string(model) +
@@ -445,6 +496,18 @@ std::string GeoTiffFile::CheckMetadata(ImageLayout& layout, SubGridFacts& grid) 
       }
       if (item.name == "TYPE" && item.value != "HORIZONTAL_OFFSET") {
         return "TYPE is " + QuotedBytes(item.value) + ", not HORIZONTAL_OFFSET";
+      }
+      // The target CRS of the file, as its first image states it: by its code, else its WKT.
+      if (facts_.subGrids.empty() && item.name == "target_crs_epsg_code") {
+        int code = 0;
+        const auto [end, error] =
+            std::from_chars(item.value.data(), item.value.data() + item.value.size(), code);
+        if (error == std::errc() && end == item.value.data() + item.value.size() && code > 0) {
+          facts_.targetCrs = CrsOfEpsgCode(code).value_or(StatedCrs{"", code, {}});
+        }
+      }
+      if (facts_.subGrids.empty() && item.name == "target_crs_wkt" && !facts_.targetCrs) {
+        facts_.targetCrs = CrsOfWkt(item.value);
       }
       if (item.name == "grid_name") grid.name = item.value;
       if (item.name == "parent_grid_name") grid.parent = item.value;

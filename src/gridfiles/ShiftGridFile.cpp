@@ -193,6 +193,30 @@ LatticeExtent ExtentInDegrees(const SubGridFacts& grid) {
           s.east / 3600.0,  s.latStep / 3600.0, s.lonStep / 3600.0};
 }
 
+namespace {
+
+std::optional<StatedCrs> StatedSide(const GridFileFacts& facts, bool target) {
+  if (facts.ntv2) {
+    const Ntv2Overview& o = *facts.ntv2;
+    StatedCrs crs;
+    crs.axes =
+        target ? EllipsoidAxes{o.majorTo, o.minorTo} : EllipsoidAxes{o.majorFrom, o.minorFrom};
+    if (!crs.axes.Known() || !std::isfinite(crs.axes.major) || !std::isfinite(crs.axes.minor)) {
+      return std::nullopt;
+    }
+    return crs;
+  }
+  return target ? facts.targetCrs : facts.sourceCrs;
+}
+
+}  // namespace
+
+std::optional<StatedCrs> SourceCrsOf(const GridFileFacts& facts) {
+  return StatedSide(facts, false);
+}
+
+std::optional<StatedCrs> TargetCrsOf(const GridFileFacts& facts) { return StatedSide(facts, true); }
+
 DetectedForm DetectGridFileForm(std::span<const std::uint8_t> first) {
   DetectedForm detected;
   const std::string_view text(reinterpret_cast<const char*>(first.data()), first.size());

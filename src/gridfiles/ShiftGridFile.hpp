@@ -153,13 +153,39 @@ struct GgxfHeader {
   std::vector<std::string> missing;
 };
 
+// The semi-axes of an ellipsoid, metres; 0 where they are not known.
+struct EllipsoidAxes {
+  double major = 0;
+  double minor = 0;
+  bool Known() const { return major > 0 && minor > 0; }
+};
+
+// A geographic CRS that a grid file states for one side of its shifts: a GeoTIFF's geographic
+// CRS keys (the source) or its target_crs_epsg_code / target_crs_wkt items (the target), or an
+// NTv2 file's ellipsoid axes alone (SourceCrsOf, TargetCrsOf).
+struct StatedCrs {
+  std::string name;  // EPSG's or the WKT's name, a user-defined CRS's citation; may be empty
+  int epsgCode = 0;  // its EPSG code; 0 for a user-defined CRS or one without a code
+  EllipsoidAxes axes;
+};
+
 struct GridFileFacts {
   GridFileForm form = GridFileForm::kNtv2;
   std::vector<SubGridFacts> subGrids;  // in file order, at least one
   std::optional<Ntv2Overview> ntv2;    // what an NTv2 file's overview holds; none in other forms
   std::optional<GgxfHeader> ggxf;      // what a GGXF file's header holds; none in other forms
   int crsCode = 0;                     // GeoTIFF geodetic CRS key (EPSG), 0 when absent
+  // GeoTIFF: the CRSs its first image states (the geographic CRS keys; the target_crs items),
+  // their names and ellipsoids looked up in PROJ's database where they give a code or a WKT.
+  std::optional<StatedCrs> sourceCrs;
+  std::optional<StatedCrs> targetCrs;
 };
+
+// The CRS a file states for the source (the target) of its shifts: a GeoTIFF's, or the
+// ellipsoid axes of an NTv2 file's MAJOR_F and MINOR_F (MAJOR_T and MINOR_T) where they are
+// positive; none where the file states nothing.
+std::optional<StatedCrs> SourceCrsOf(const GridFileFacts& facts);
+std::optional<StatedCrs> TargetCrsOf(const GridFileFacts& facts);
 
 // One row of a sub-grid: spans of `columns` values each. The accuracy spans may be empty (not
 // wanted); when given and the file holds no accuracies they are filled with -1 (unknown).

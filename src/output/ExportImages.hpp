@@ -37,7 +37,11 @@ struct ExportImage {
 struct ExportImages {
   std::vector<ExportImage> images;       // a parent before its children
   std::optional<Ntv2Overview> overview;  // an NTv2 input's, which its NTv2 export keeps
-  int crsCode = 0;                 // a GeoTIFF input's geodetic CRS, where the options name none
+  int crsCode = 0;  // a GeoTIFF input's geodetic CRS, where the options name none
+  // The CRSs the input states (SourceCrsOf, TargetCrsOf), where the options name none: an
+  // export without a code states a user-defined CRS on the ellipsoid of their axes.
+  std::optional<StatedCrs> sourceCrs;
+  std::optional<StatedCrs> targetCrs;
   std::optional<GgxfHeader> ggxf;  // a GGXF input's header, which its GGXF export keeps
   std::string inputName;           // the input as the command line names it
 };

@@ -15,6 +15,7 @@
 
 #include "gridfiles/FormsAndKinds.hpp"
 #include "gridfiles/GridInput.hpp"
+#include "gridfiles/ShiftGridFile.hpp"
 #include "input/GridGeometry.hpp"
 #include "io/Channels.hpp"
 #include "io/Progress.hpp"
@@ -31,12 +32,16 @@ struct ExportImages;
 struct ExportOptions {
   std::string sourceDatum;  // NTv2 SYSTEM_F, at most 8 bytes of printable ASCII
   std::string targetDatum;  // NTv2 SYSTEM_T
-  // GeoTIFF: the EPSG code of a geographic 2D CRS, or 0: a user-defined geographic CRS on the
-  // GRS 80 ellipsoid.
+  // GeoTIFF, GGXF, NTv2: the EPSG code of a geographic 2D CRS, or 0: a user-defined geographic
+  // CRS on the ellipsoid the input states (GRS 80 where it states none).
   int sourceCrs = 0;
   int targetCrs = 0;          // GeoTIFF target_crs_epsg_code, or 0 for none
   std::string sourceCrsName;  // the CRSs' names in PROJ's database (for the description)
   std::string targetCrsName;
+  // The semi-axes of the ellipsoids of sourceCrs and targetCrs (NTv2 MAJOR_F .. MINOR_T);
+  // unknown (0) where no CRS is given.
+  EllipsoidAxes sourceAxes;
+  EllipsoidAxes targetAxes;
   std::string description;  // GeoTIFF ImageDescription tag
   std::string copyright;    // GeoTIFF Copyright tag
   std::string areaOfUse;    // GeoTIFF area_of_use item of the GDAL metadata

@@ -1,8 +1,11 @@
 // The TIFF DateTime of a GeoTIFF export, from seconds since 1970 (UTC): leap days, century
-// years, the 32-bit rollover and the last second that four digits of year hold.
+// years, the 32-bit rollover and the last second that four digits of year hold. The warning on a
+// given CRS whose ellipsoid is not the one the input states.
 #include "cli/ExportSettings.hpp"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace kestov::cli {
 namespace {
@@ -17,6 +20,49 @@ TEST(ExportSettings, TiffDateTimeOfSecondsSince1970) {
   EXPECT_EQ(TiffDateTime(4107542400), "2100:03:01 00:00:00");
   EXPECT_EQ(TiffDateTime(253402300799), "9999:12:31 23:59:59");
   EXPECT_EQ(TiffDateTime(253402300800), "");
+}
+
+// A given CRS's ellipsoid is held against the input's axes at a millimetre, on each side alone;
+// nothing is said where either is not known.
+TEST(ExportSettings, EllipsoidWarningsBeyondAMillimetre) {
+  const EllipsoidAxes bessel{6377397.155, 6356078.963};
+  struct Case {
+    const char* what;
+    int sourceCode;
+    EllipsoidAxes given;   // of --source-crs
+    EllipsoidAxes stated;  // what the input states for its source; unknown: none
+    bool warned;
+  };
+  const Case cases[] = {
+      {"the same axes", 4314, bessel, bessel, false},
+      {"0.9 mm off", 4314, bessel, {bessel.major + 0.0009, bessel.minor}, false},
+      {"2 mm off the semi-minor axis", 4314, bessel, {bessel.major, bessel.minor - 0.002}, true},
+      {"another ellipsoid", 4326, {6378137.0, 6356752.314245179}, bessel, true},
+      {"no CRS given", 0, {}, bessel, false},
+      {"the input states no axes", 4326, {6378137.0, 6356752.314245179}, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExportOptions options;
+    options.sourceCrs = c.sourceCode;
+    options.sourceCrsName = "CRS";
+    options.sourceAxes = c.given;
+    const std::optional<StatedCrs> stated = StatedCrs{"", 0, c.stated};
+    const std::string said = EllipsoidWarnings(options, stated, std::nullopt, "in.gsb");
+    EXPECT_EQ(!said.empty(), c.warned) << said;
+    if (c.warned) {
+      EXPECT_EQ(said.rfind("kestov: warning: --source-crs EPSG:", 0), 0u) << said;
+      EXPECT_NE(said.find("in.gsb states one of"), std::string::npos) << said;
+      EXPECT_NE(said.find("for its source"), std::string::npos) << said;
+      EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+    }
+    // The same CRS given as the target is held against the target's axes alone.
+    ExportOptions target;
+    target.targetCrs = c.sourceCode;
+    target.targetAxes = c.given;
+    EXPECT_EQ(EllipsoidWarnings(target, stated, std::nullopt, "in.gsb"), "");
+    EXPECT_EQ(!EllipsoidWarnings(target, std::nullopt, stated, "in.gsb").empty(), c.warned);
+  }
 }
 
 }  // namespace

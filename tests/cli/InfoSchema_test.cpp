@@ -82,6 +82,9 @@ TEST(InfoSchema, EveryKindOfOutputIsValid) {
       // tags, accuracies all unknown.
       {"info", "n.gsb"},
       {"info", "m.tif"},
+      // A GeoTIFF that names its CRSs by their codes (the exports' other ones state a
+      // user-defined source CRS and no target).
+      {"info", "named.tif"},
   };
   WriteFileBytes(run / "n.gsb", MakeNtv2(ParentAndChild(), false));
   WriteFileBytes(run / "x.dat", MakeNtv1());
@@ -95,6 +98,11 @@ TEST(InfoSchema, EveryKindOfOutputIsValid) {
                              "--copyright", "C", "--area-of-use", "A", "--accuracy-unit", "metre"})
                 .exitStatus,
             0);
+  ASSERT_EQ(
+      RunKestovArguments(run.path(), {"convert", "kerno", "--to", "geotiff", "-o", "named",
+                                      "--source-crs", "EPSG:4283", "--target-crs", "EPSG:7844"})
+          .exitStatus,
+      0);
   ASSERT_EQ(RunKestovArguments(run.path(), {"convert", "x.dat", "--to", "graphics", "--units",
                                             "metres", "-o", "g"})
                 .exitStatus,

@@ -2,6 +2,8 @@
 // degrees, windows that reach past a grid, and edges printed in a precision not their own.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -320,6 +322,174 @@ TEST(ProjDataGrids, SexagesimalLimitsAndEqualLimits) {
         test::RunKestovArguments(dir.path(), {"at", ch, point[0], point[1]});
     EXPECT_EQ(at.exitStatus, 0) << at.standardError;
     EXPECT_EQ(at.standardOutput, decimal.standardOutput);
+  }
+}
+
+// What an NTv2 file's overview says of its CRSs: SYSTEM_F and SYSTEM_T (their 8 bytes) and
+// MAJOR_F, MINOR_F, MAJOR_T, MINOR_T (little-endian, as KESTOV writes a little-endian input).
+struct Ntv2Crss {
+  std::string systems;  // SYSTEM_F's 8 bytes, then SYSTEM_T's
+  std::array<double, 4> axes{};
+};
+Ntv2Crss OverviewCrss(const std::string& bytes) {
+  Ntv2Crss o;
+  if (bytes.size() < 11 * 16) return o;
+  o.systems = bytes.substr(5 * 16 + 8, 8) + bytes.substr(6 * 16 + 8, 8);
+  for (std::size_t k = 0; k < 4; ++k) std::memcpy(&o.axes[k], bytes.data() + (7 + k) * 16 + 8, 8);
+  return o;
+}
+
+// Without --source-crs, a GeoTIFF export states a user-defined CRS on the ellipsoid the grid
+// states (MAJOR_F, MINOR_F), named after it, as GDAL reads it; a target ellipsoid other than
+// GRS 80 becomes its target_crs_wkt.
+TEST(ProjDataGrids, AGeoTiffExportStatesTheEllipsoidsOfTheGrid) {
+  KESTOV_REQUIRE_PROJ_DATA(folder);
+  KESTOV_REQUIRE_TOOL("gdalsrsinfo");
+  KESTOV_REQUIRE_TOOL("gdalinfo");
+  struct Case {
+    const char* grid;
+    const char* ellipsoid;  // as PROJ names it
+    const char* ellps;      // as a PROJ string names it
+    const char* target;     // a part of the target_crs_wkt item; empty: none (GRS 80)
+  };
+  const Case cases[] = {
+      {"ntf_r93.gsb", "Clarke 1880 (IGN)", "+ellps=clrk80ign", ""},
+      {"BETA2007.gsb", "Bessel 1841", "+ellps=bessel", ""},
+      {"nzgd2kgrid0005.gsb", "International 1924", "+ellps=intl", ""},
+      {"CHENYX06.gsb", "Bessel 1841", "+ellps=bessel",
+       "target_crs_wkt=GEOGCRS[\"unknown geographic CRS on Bessel 1841\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.grid);
+    test::TempDir dir;
+    const test::ProcessResult made = test::RunKestovArguments(
+        dir.path(), {"convert", (folder / c.grid).string(), "--to", "geotiff", "-o", "g.tif"});
+    ASSERT_EQ(made.exitStatus, 0) << made.standardError;
+    const test::ProcessResult proj = test::RunCommand(dir.path(), "gdalsrsinfo -o proj4 g.tif");
+    EXPECT_NE(proj.standardOutput.find(c.ellps), std::string::npos) << proj.standardOutput;
+    const test::ProcessResult info = test::RunCommand(dir.path(), "gdalinfo -json g.tif");
+    const std::string named =
+        std::string("GEOGCRS[\\\"unknown geographic CRS on ") + c.ellipsoid + "\\\"";
+    EXPECT_NE(info.standardOutput.find(named), std::string::npos) << info.standardOutput;
+    EXPECT_NE(info.standardOutput.find(std::string("ELLIPSOID[\\\"") + c.ellipsoid),
+              std::string::npos);
+    const test::ProcessResult items = test::RunCommand(dir.path(), "gdalinfo g.tif");
+    EXPECT_EQ(items.standardOutput.find("target_crs") != std::string::npos, *c.target != '\0');
+    if (*c.target != '\0') {
+      EXPECT_NE(items.standardOutput.find(c.target), std::string::npos) << items.standardOutput;
+    }
+  }
+}
+
+// --source-crs and --target-crs give an NTv2 export its SYSTEM_F and SYSTEM_T (the CRSs' names
+// cut to 8 bytes) and the axes of their ellipsoids; the records after the overview, and the
+// whole file without them, are the input's bytes. A CRS whose ellipsoid is not the one the grid
+// states (beyond a millimetre) is written with a warning.
+TEST(ProjDataGrids, CrsOptionsNameTheNtv2SystemsAndEllipsoids) {
+  KESTOV_REQUIRE_PROJ_DATA(folder);
+  const std::string ntf = (folder / "ntf_r93.gsb").string();
+  const std::string input = test::ReadFileBytes(ntf);
+  // The grid's own: Clarke 1880 (IGN) to GRS 80.
+  const std::array<double, 4> kept = OverviewCrss(input).axes;
+  ASSERT_EQ(kept[0], 6378249.2);
+  ASSERT_EQ(kept[1], 6356515.0);
+  struct Case {
+    std::vector<std::string> options;
+    const char* systems;
+    std::array<double, 4> axes;
+    const char* warning;  // a part of the warning; empty: none
+  };
+  const Case cases[] = {
+      {{}, "NTF     RGF93   ", kept, ""},
+      {{"--source-crs", "EPSG:4275", "--target-crs", "EPSG:4171"},
+       "NTF     RGF93 v1",
+       {6378249.2, 6356515.0, 6378137.0, 6356752.314140356},
+       ""},
+      // The name given for the field comes before the CRS's.
+      {{"--source-crs", "EPSG:4275", "--source-datum", "NTF_IGN"},
+       "NTF_IGN RGF93   ",
+       {6378249.2, 6356515.0, kept[2], kept[3]},
+       ""},
+      {{"--source-crs", "EPSG:4326"},
+       "WGS 84  RGF93   ",
+       {6378137.0, 6356752.314245179, kept[2], kept[3]},
+       "kestov: warning: --source-crs EPSG:4326 (WGS 84) lies on an ellipsoid of 6378137 m by "
+       "6356752.314245179 m (WGS 84), but "},
+      // WGS 84's semi-minor axis is 0.1 mm from GRS 80's: the same ellipsoid at a millimetre.
+      {{"--target-crs", "EPSG:4326"},
+       "NTF     WGS 84  ",
+       {6378249.2, 6356515.0, 6378137.0, 6356752.314245179},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.systems);
+    test::TempDir dir;
+    std::vector<std::string> arguments = {"convert", ntf, "--to", "ntv2", "-o", "n.gsb"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const test::ProcessResult made = test::RunKestovArguments(dir.path(), arguments);
+    ASSERT_EQ(made.exitStatus, 0) << made.standardError;
+    const std::string bytes = test::ReadFileBytes(dir / "n.gsb");
+    if (c.options.empty()) {
+      EXPECT_TRUE(bytes == input);
+    }
+    ASSERT_EQ(bytes.size(), input.size());
+    EXPECT_TRUE(bytes.substr(11 * 16) == input.substr(11 * 16));
+    const Ntv2Crss o = OverviewCrss(bytes);
+    EXPECT_EQ(o.systems, c.systems);
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(o.axes[k], c.axes[k]) << "axis " << k;
+    if (*c.warning == '\0') {
+      EXPECT_EQ(made.standardError.find("warning"), std::string::npos) << made.standardError;
+    } else {
+      EXPECT_NE(made.standardError.find(c.warning), std::string::npos) << made.standardError;
+      EXPECT_NE(made.standardError.find("states one of 6378249.2 m by 6356515 m (Clarke 1880 "
+                                        "(IGN)) for its source"),
+                std::string::npos)
+          << made.standardError;
+    }
+  }
+}
+
+// GeoTIFF to NTv2 carries the GeoTIFF's CRSs back: their names (cut to 8 bytes) into SYSTEM_F
+// and SYSTEM_T, their ellipsoids' axes into MAJOR_F .. MINOR_T; info names them.
+TEST(ProjDataGrids, GeoTiffToNtv2CarriesTheCrsNamesAndEllipsoids) {
+  KESTOV_REQUIRE_PROJ_DATA(folder);
+  struct Case {
+    const char* grid;
+    std::vector<std::string> options;  // of the GeoTIFF export
+    const char* info;                  // info's lines of the GeoTIFF's CRSs
+    const char* systems;
+    std::array<double, 4> axes;
+  };
+  const Case cases[] = {
+      {"ntf_r93.gsb",
+       {"--source-crs", "EPSG:4275", "--target-crs", "EPSG:4171"},
+       "Source CRS:      'NTF' (EPSG:4275)\nTarget CRS:      'RGF93 v1' (EPSG:4171)\n",
+       "NTF     RGF93 v1",
+       {6378249.2, 6356515.0, 6378137.0, 6356752.314140356}},
+      // Both ways on Bessel 1841: the source by its EPSG ellipsoid (its semi-minor axis from its
+      // inverse flattening), the target by the axes the grid states.
+      {"CHENYX06.gsb",
+       {},
+       "Source CRS:      'unknown geographic CRS on Bessel 1841'\n"
+       "Target CRS:      'unknown geographic CRS on Bessel 1841'\n",
+       "UNKNOWN UNKNOWN ",
+       {6377397.155, 6356078.962818189, 6377397.155, 6356078.963}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.grid);
+    test::TempDir dir;
+    std::vector<std::string> arguments = {
+        "convert", (folder / c.grid).string(), "--to", "geotiff", "-o", "g.tif"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    ASSERT_EQ(test::RunKestovArguments(dir.path(), arguments).exitStatus, 0);
+    const test::ProcessResult info = test::RunKestovArguments(dir.path(), {"info", "g.tif"});
+    EXPECT_NE(info.standardOutput.find(c.info), std::string::npos) << info.standardOutput;
+    const test::ProcessResult back =
+        test::RunKestovArguments(dir.path(), {"convert", "g.tif", "--to", "ntv2", "-o", "n.gsb"});
+    ASSERT_EQ(back.exitStatus, 0) << back.standardError;
+    const Ntv2Crss o = OverviewCrss(test::ReadFileBytes(dir / "n.gsb"));
+    EXPECT_EQ(o.systems, c.systems);
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(o.axes[k], c.axes[k], 1e-6) << "axis " << k;
   }
 }
 

@@ -425,9 +425,9 @@ TEST(Exports, SubGridsOfAGridFileInTheCloudOptimizedLayout) {
         test::RunCommand(run.path(), std::string("gdalinfo GTIFF_DIR:") + image + ":out.tif");
     ASSERT_EQ(info.exitStatus, 0) << info.standardError;
     const bool first = *image == '1';
-    for (const char* item :
-         {"area_of_use=Test area", "target_crs_epsg_code=4326",
-          first ? "grid_name=PARENT1" : "grid_name=CHILD1", "unknown geographic CRS on GRS 80"}) {
+    for (const char* item : {"area_of_use=Test area", "target_crs_epsg_code=4326",
+                             first ? "grid_name=PARENT1" : "grid_name=CHILD1",
+                             "unknown geographic CRS on International 1924"}) {
       EXPECT_NE(info.standardOutput.find(item), std::string::npos) << item;
     }
     // The descriptive tags, on the first image only; the description by default names the

@@ -238,14 +238,16 @@ TEST(ExportMetadata, CrsKeysDecodedFromTheKeyDirectory) {
 }
 
 // The NTv2 overview and sub-grid records of files the command line wrote, label and value:
-// the ellipsoid axes of GRS 80 and the extents on the input's lattice, from a pair and from a
-// GeoTIFF grid file (which states no ellipsoid of its own).
+// the ellipsoid axes and the extents on the input's lattice, from a pair (GRS 80 both ways: a
+// pair states no ellipsoid) and from a GeoTIFF grid file (whose CRS key, EPSG:4326, names the
+// source and its ellipsoid; it names no target).
 TEST(ExportMetadata, Ntv2RecordsOfAFileTheCommandLineWrote) {
   struct Case {
     const char* what;
     std::vector<std::string> arguments;  // after "convert INPUT --to ntv2 -o out"
     double south, north, east, west, latIncrement, longIncrement;  // seconds, positive west
     const char* systems;                                           // SYSTEM_F and SYSTEM_T
+    double minorFrom;                                              // MINOR_F, metres
   };
   const Case cases[] = {
       {"a pair, with its datums named",
@@ -256,7 +258,8 @@ TEST(ExportMetadata, Ntv2RecordsOfAFileTheCommandLineWrote) {
        -140.0 * 3600,
        900.0,
        900.0,
-       "SYSTEM_FGDA94   SYSTEM_TGDA2020 "},
+       "SYSTEM_FGDA94   SYSTEM_TGDA2020 ",
+       6356752.314140356},
       // 6 x 5 nodes from 10 E, 50.25 N, 0.25 degrees apart.
       {"a GeoTIFF grid file",
        {"grid.tif"},
@@ -266,7 +269,8 @@ TEST(ExportMetadata, Ntv2RecordsOfAFileTheCommandLineWrote) {
        -10.0 * 3600,
        900.0,
        900.0,
-       "SYSTEM_FUNKNOWN SYSTEM_TUNKNOWN "},
+       "SYSTEM_FWGS 84  SYSTEM_TUNKNOWN ",
+       6356752.314245179},
   };
   TiffImage image;
   image.gridName = "GRID1";
@@ -298,7 +302,7 @@ TEST(ExportMetadata, Ntv2RecordsOfAFileTheCommandLineWrote) {
         {"SYSTEM_F", text},
         {"SYSTEM_T", text},
         {"MAJOR_F ", 6378137.0},
-        {"MINOR_F ", 6356752.314140356},
+        {"MINOR_F ", c.minorFrom},
         {"MAJOR_T ", 6378137.0},
         {"MINOR_T ", 6356752.314140356},
         {"SUB_NAME", text},
