@@ -192,12 +192,7 @@ int RunAssemble(const AssembleOptions& options, std::ostream& out, std::ostream&
   std::int64_t rows = 0;
   for (const AssemblyInput& input : inputs) {
     auto& o = *opened.emplace_back(std::make_unique<OpenedInput>());
-    const bool text = ReadsAsText(input.input, options.from);
-    // A pair's form (--from binary|ascii) is for the pairs alone.
-    const bool pairForm = !text && options.from != GridFileFormWord(GridFileForm::kText) &&
-                          !NamesGridFile(input.input);
-    o.set = OpenGridSet(o.lat, o.lon, input.input, text || pairForm ? options.from : "", "", "PAIR",
-                        text ? options.text : TextInputOptions{});
+    o.set = OpenOneOfSeveral(o.lat, o.lon, input.input, options.from, options.text, "PAIR");
     if (o.set.subGrids().size() != 1) {
       throw UsageError("INPUT: '" + input.input + "' holds " +
                        std::to_string(o.set.subGrids().size()) +

@@ -341,6 +341,7 @@ void DeclareDiffOptions(CLI::App& command, DiffOptions& options) {
                    "0.01m (the horizontal size)");
   diff->add_option("--plot", options.plot,
                    "also draw the differences as a picture, FILE.png or FILE.svg");
+  AddFromOptions(*diff, options.from, options.text);
   diff->add_flag("--json", options.json, "print one JSON object instead of text");
   diff->add_flag("--quiet", options.quiet, "no messages on stderr but errors");
 }
@@ -497,6 +498,7 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
                      "followed by a unit (0.0003arcsec, 1cm, 5mm, 0.01m)");
   }
   const DiffTolerance tolerance = *given;
+  CheckTextInputOptions(options.from, options.text);
   const bool windowed = !options.window.empty();
   // The limits in both precisions: they are compared with A's nodes in A's own.
   const WindowLimits limits32 = windowed ? ParseWindow(options.window) : WindowLimits{};
@@ -513,8 +515,8 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
   }
 
   DiffInput a, b;
-  a.set = OpenGridSet(a.lat, a.lon, options.a, "", "", "A");
-  b.set = OpenGridSet(b.lat, b.lon, options.b, "", "", "B");
+  a.set = OpenOneOfSeveral(a.lat, a.lon, options.a, options.from, options.text, "A");
+  b.set = OpenOneOfSeveral(b.lat, b.lon, options.b, options.from, options.text, "B");
   SayNote(a.set, err);
   SayNote(b.set, err);
   const DiffMode mode = ModeOf(a, b, options.subGrid);
