@@ -65,6 +65,7 @@ class Ntv2Writer final : public WindowWriter {
     const ExportOptions& options = output.options != nullptr ? *output.options : none;
     // An NTv2 input's dates are kept as they stand, blank or not.
     if (!images_.overview) date_ = options.ntv2Date;
+    subName_ = options.subGridName;
     const std::optional<Ntv2Overview>& kept = images_.overview;
     auto chosen = [](const std::string& option, const std::string& kept) -> std::string_view {
       if (!option.empty()) return option;
@@ -95,7 +96,7 @@ class Ntv2Writer final : public WindowWriter {
     // converted once, each reading back as the degrees it came from).
     const LatticeExtent e = PartExtent(ExtentInArcSeconds(grid), image);
     Ntv2Records h(big_);
-    h.Text("SUB_NAME", SubName(grid));
+    h.Text("SUB_NAME", subName_.empty() ? SubName(grid) : std::string_view(subName_));
     h.Text("PARENT",
            image.keepParent && !grid.parent.empty() ? std::string_view(grid.parent) : "NONE");
     // The input's own dates where it holds them, else the run's.
@@ -139,7 +140,8 @@ class Ntv2Writer final : public WindowWriter {
   RecordFile* file_ = nullptr;
   std::int64_t record_ = 1;
   std::size_t image_ = 0;
-  std::string date_;  // CREATED and UPDATED of a sub-grid whose input holds none
+  std::string date_;     // CREATED and UPDATED of a sub-grid whose input holds none
+  std::string subName_;  // the SUB_NAME given for the one sub-grid written, or empty
   Ntv2Records row_;
   NonFiniteNodes nonFinite_;
 };

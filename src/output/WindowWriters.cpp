@@ -17,12 +17,17 @@ namespace kestov {
 namespace {
 
 // The header of a TERVAL output: it points at the nodes taken, which lie off the window's
-// whole-degree edges when the input's nodes do.
+// whole-degree edges when the input's nodes do; its identification the one given, if any.
 GridHeader WindowHeader(const WindowOutput& output) {
   const WindowNodes nodes = WindowNodePositions(output.geometry, output.window);
   const ExtractionWindow& w = output.window;
-  return ExtractedRegionHeader(w.lastColumn - w.firstColumn + 1, w.lastRow - w.firstRow + 1,
-                               nodes.west, output.geometry.dx, nodes.south, output.geometry.dy);
+  GridHeader header =
+      ExtractedRegionHeader(w.lastColumn - w.firstColumn + 1, w.lastRow - w.firstRow + 1,
+                            nodes.west, output.geometry.dx, nodes.south, output.geometry.dy);
+  if (output.options != nullptr && !output.options->identification.empty()) {
+    header.identification = MakeFixedText<56>(output.options->identification);
+  }
+  return header;
 }
 
 class BinaryWindowWriter final : public WindowWriter {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cli/Footprint.hpp"
@@ -182,10 +183,39 @@ TEST(AssembleCommand, Ntv2DatesFromSourceDateEpochAndNestedGridsCountedOnParents
   }
   const std::string gsb = test::ReadFileBytes(folder / "one.gsb");
   EXPECT_EQ(gsb, test::ReadFileBytes(folder / "two.gsb"));
-  // The first sub-grid's records: SUB_NAME, PARENT, CREATED, UPDATED after the 11 of the
-  // overview, 16 bytes each.
-  EXPECT_EQ(gsb.substr(11 * 16 + 2 * 16, 16), "CREATED 20260101");
-  EXPECT_EQ(gsb.substr(11 * 16 + 3 * 16, 16), "UPDATED 20260101");
+  // Each sub-grid's records SUB_NAME, PARENT, CREATED, UPDATED, 16 bytes each: the first after
+  // the 11 of the overview, each next one after the 11 of the one before and its nodes.
+  const auto dates = [](const std::string& file, std::size_t first) {
+    return file.substr(first * 16 + 2 * 16, 2 * 16);
+  };
+  EXPECT_EQ(dates(gsb, 11), "CREATED 20260101UPDATED 20260101");
+  // Dates given: every sub-grid's, and one's own, which comes first.
+  std::vector<std::string> arguments = {"assemble",
+                                        "-o",
+                                        "dated.gsb",
+                                        "--quiet",
+                                        "--created",
+                                        "20250101",
+                                        "--updated",
+                                        "20250601",
+                                        "NAT=nat.txt",
+                                        "A=a.txt:updated=20270102:parent=NAT",
+                                        "B=b.txt:parent=NAT:created=20240101"};
+  const test::ProcessResult dated = test::RunKestovArguments(folder.path(), With(arguments));
+  ASSERT_EQ(dated.exitStatus, 0) << dated.standardError;
+  const std::string three = test::ReadFileBytes(folder / "dated.gsb");
+  EXPECT_EQ(dates(three, 11), "CREATED 20250101UPDATED 20250601");
+  EXPECT_EQ(dates(three, 11 + 11 + 121), "CREATED 20250101UPDATED 20270102");
+  EXPECT_EQ(dates(three, 11 + 2 * 11 + 121 + 36), "CREATED 20240101UPDATED 20250601");
+  // A date is for NTv2 alone, and must be one.
+  for (const auto& [out, input, said] :
+       {std::tuple{"x.tif", "A=a.txt:created=20250101", "only an NTv2 output holds the date"},
+        std::tuple{"x.gsb", "A=a.txt:updated=2025", "a date YYYYMMDD"}}) {
+    const test::ProcessResult refused =
+        test::RunKestovArguments(folder.path(), With({"assemble", "-o", out, input}));
+    EXPECT_EQ(refused.exitStatus, 2);
+    EXPECT_NE(refused.standardError.find(said), std::string::npos) << refused.standardError;
+  }
   const test::ProcessResult info = test::RunCommand(folder.path(), "gdalinfo set.tif");
   ASSERT_EQ(info.exitStatus, 0) << info.standardError;
   EXPECT_NE(info.standardOutput.find("number_of_nested_grids=2"), std::string::npos)
@@ -228,9 +258,16 @@ TEST(AssembleCommand, ReadsNameInputAndParent) {
     const char* name;
     const char* input;
     const char* parent;
+    const char* created = "";
+    const char* updated = "";
   } cases[] = {
       {"NAT=nat.txt", true, "NAT", "nat.txt", ""},
       {"CITY=dir/c:ity.gsb:parent=NAT", true, "CITY", "dir/c:ity.gsb", "NAT"},
+      {"CITY=c.txt:created=20250101:parent=NAT:updated=20270102", true, "CITY", "c.txt", "NAT",
+       "20250101", "20270102"},
+      {"CITY=c.txt:updated=20270102", true, "CITY", "c.txt", "", "", "20270102"},
+      {"CITY=c.txt:parent=A:parent=B", false, "", "", ""},
+      {"CITY=c.txt:created=", false, "", "", ""},
       {"A=b=c", true, "A", "b=c", ""},
       {"=nat.txt", false, "", "", ""},
       {"NAT=", false, "", "", ""},
@@ -245,6 +282,8 @@ TEST(AssembleCommand, ReadsNameInputAndParent) {
     EXPECT_EQ(input->name, c.name);
     EXPECT_EQ(input->input, c.input);
     EXPECT_EQ(input->parent, c.parent);
+    EXPECT_EQ(input->created, c.created);
+    EXPECT_EQ(input->updated, c.updated);
   }
 }
 

@@ -1,8 +1,13 @@
 // The TIFF DateTime of a GeoTIFF export, from seconds since 1970 (UTC): leap days, century
-// years, the 32-bit rollover and the last second that four digits of year hold.
+// years, the 32-bit rollover and the last second that four digits of year hold; the texts a
+// user gives for the fields of the exports: NTv2 dates and names, a TERVAL identification.
 #include "cli/ExportSettings.hpp"
 
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli/Tables.hpp"
 
 namespace kestov::cli {
 namespace {
@@ -17,6 +22,41 @@ TEST(ExportSettings, TiffDateTimeOfSecondsSince1970) {
   EXPECT_EQ(TiffDateTime(4107542400), "2100:03:01 00:00:00");
   EXPECT_EQ(TiffDateTime(253402300799), "9999:12:31 23:59:59");
   EXPECT_EQ(TiffDateTime(253402300800), "");
+}
+
+TEST(ExportSettings, TextsGivenForTheFieldsOfAnExport) {
+  const std::string date = "a date YYYYMMDD (8 digits, as an NTv2 date field holds it) is expected";
+  EXPECT_EQ(Ntv2DateProblem("20270102"), "");
+  EXPECT_EQ(Ntv2DateProblem("20240229"), "");  // a leap day
+  EXPECT_EQ(Ntv2DateProblem("20000229"), "");  // a leap day of a year of 400
+  EXPECT_EQ(Ntv2DateProblem("19000229"), "the day 29 is not in the month (01 to 28)");
+  EXPECT_EQ(Ntv2DateProblem("20270431"), "the day 31 is not in the month (01 to 30)");
+  EXPECT_EQ(Ntv2DateProblem("20270100"), "the day 00 is not in the month (01 to 31)");
+  EXPECT_EQ(Ntv2DateProblem("20271301"), "the month 13 is not 01 to 12");
+  EXPECT_EQ(Ntv2DateProblem("09991231"), "the year 0999 is before 1000");
+  EXPECT_EQ(Ntv2DateProblem("2027-01-02"), date);
+  EXPECT_EQ(Ntv2DateProblem("2027012"), date);
+  EXPECT_EQ(Ntv2DateProblem("2027O102"), date);
+
+  const OutputKindRow& ntv2 = CommandLineOutput(OutputKind::kNtv2);
+  const OutputKindRow& geotiff = CommandLineOutput(OutputKind::kGeoTiff);
+  EXPECT_EQ(SubGridNameProblem("CITY_01", ntv2), "");
+  EXPECT_EQ(SubGridNameProblem("EIGHTBYT", ntv2), "");
+  EXPECT_EQ(SubGridNameProblem("NINEBYTES", ntv2), "at most 8 bytes (an NTv2 name field holds 8)");
+  EXPECT_EQ(SubGridNameProblem("NINEBYTES", geotiff), "");
+  EXPECT_EQ(SubGridNameProblem("A B", ntv2), "printable ASCII characters without blanks only");
+  EXPECT_EQ(SubGridNameProblem("\xc3\xa9", geotiff),
+            "printable ASCII characters without blanks only");
+
+  EXPECT_EQ(IdentificationProblem("Kerno grid, release 2 (2027)"), "");
+  EXPECT_EQ(IdentificationProblem(std::string(56, 'x')), "");
+  EXPECT_EQ(IdentificationProblem(std::string(57, 'x')),
+            "57 bytes; a TERVAL header's identification holds 56");
+  for (const char* text : {"tab\there", "line\nbreak", "\xc3\xa9t\xc3\xa9", "\x7f"}) {
+    EXPECT_EQ(IdentificationProblem(text),
+              "printable ASCII characters only (a TERVAL header's identification)")
+        << text;
+  }
 }
 
 }  // namespace
