@@ -44,8 +44,9 @@ class Ntv2Writer final : public WindowWriter {
     const std::vector<ExportImage>& images = images_.images;
     for (const ExportImage& image : images) {
       if (image.Rows() * image.Columns() > std::numeric_limits<std::int32_t>::max()) {
-        FatalIoError("write", FileLabel(outName_),
-                     "an NTv2 sub-grid holds at most 2147483647 nodes");
+        FatalRefusal("refused '" + std::string(outName_) + "': an NTv2 sub-grid holds at most " +
+                     "2147483647 nodes, and " + QuotedBytes(SubName(image.grid)) + " has " +
+                     std::to_string(image.Rows()) + " x " + std::to_string(image.Columns()));
       }
     }
     // A name longer than a field is cut to its 8 bytes: two sub-grids cut to the same name

@@ -117,8 +117,17 @@ TEST(ExportRequests, RefusedWhereProjWouldReadWrongAndTakenWhereItReadsRight) {
        true,
        {"--to", "ascii"},
        1,
-       {"write failed on file 'out.laa': the ASCII transfer files cannot hold the latitude "
-        "shifts of the window (some of them are not numbers (NaN)"}},
+       {"kestov: refused 'out.laa': the ASCII transfer files cannot hold the latitude shifts of "
+        "the window (some of them are not numbers (NaN), and the ASCII transfer reader takes "
+        "only numbers): 1 node, the first at column 5, row 3 of the input grid, 8 S, 104 E"}},
+      {"an infinity in an ASCII transfer output",
+       degree,
+       true,
+       {"--to", "ascii", "--window", "-3,5,100,139"},
+       1,
+       {"kestov: refused 'out.laa': the ASCII transfer files cannot hold the maximum longitude "
+        "shift of the window, Infinity (the ASCII transfer reader takes only numbers): 1 node, "
+        "the first at column 7, row 10 of the input grid, 1 S, 106 E"}},
       // CRSs as PROJ's database holds them: a geographic 2D CRS, or refused naming what it is.
       {"a projected source CRS",
        degree,
