@@ -51,6 +51,10 @@ struct DiffInput {
   }
   // The whole set: "n.gsb (NTv2, little-endian, 2 sub-grids)".
   std::string SetText() const { return set.name + " (" + FormText(set) + ")"; }
+  // A pair, or node values from text: one grid without a name, which --subgrid does not name.
+  bool Unnamed() const {
+    return set.IsPair() || (SubGrids() == 1 && set.subGrids()[0].name.empty());
+  }
   // The unit the file states for the compared sub-grid's accuracies; empty where it states none.
   std::string AccuracyUnit() const {
     return set.IsPair() ? std::string() : set.file->facts().subGrids[index].accuracyUnit;
@@ -528,12 +532,12 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
     }
     return RunSets(a, b, tolerance, options, out, err);
   }
-  // A pair has no sub-grid to name.
-  a.Take(SelectSubGrid(a.set, a.set.IsPair() ? "" : options.subGrid, "diff"));
+  // A pair, or text, has no sub-grid to name.
+  a.Take(SelectSubGrid(a.set, a.Unnamed() ? "" : options.subGrid, "diff"));
   if (mode == DiffMode::kGrids) {
-    b.Take(SelectSubGrid(b.set, b.set.IsPair() ? "" : options.subGrid, "diff"));
+    b.Take(SelectSubGrid(b.set, b.Unnamed() ? "" : options.subGrid, "diff"));
   }
-  if (!options.subGrid.empty() && a.set.IsPair() && b.set.IsPair()) {
+  if (!options.subGrid.empty() && a.Unnamed() && b.Unnamed()) {
     throw UsageError("--subgrid: neither A nor B is a grid file with sub-grids");
   }
 

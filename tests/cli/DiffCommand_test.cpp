@@ -255,6 +255,8 @@ TEST(DiffCommand, NodeValuesFromTextAsEitherInput) {
   const Case cases[] = {
       {with({"diff", "n.txt", "n.gsb"}), 0, "A:          n.txt (text, 2 x 2)"},
       {with({"diff", "n.gsb", "n.txt"}), 0, "Lattices:   the same; compared node by node"},
+      // --subgrid names the grid file's sub-grid; the text's one grid has no name.
+      {with({"diff", "n.txt", "n.gsb", "--subgrid", "KESTOV"}), 0, "0 nodes differ by more"},
       // 0.1" more in the longitude shift east-positive is 0.1" less positive west.
       {with({"diff", "n.txt", "m.txt"}), 3,
        "  largest  -0.099999964 (-2.1498184 m) at 46.05 N, 2.05 E (row 2, column 2 of A): A -0.61, "
