@@ -14,36 +14,13 @@
 #include <vector>
 
 #include "cli/Footprint.hpp"
+#include "support/GridFileMakers.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kestov {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Shifts of a smooth field, seconds of arc: (dlat, dlon east-positive).
-std::pair<double, double> Field(double lat, double lon) {
-  return {0.1 + 0.5 * (lat - 46) + 0.2 * (lon - 2), 0.5 + 0.3 * (lat - 46) - 0.1 * (lon - 2)};
-}
-
-// Nodes as text lines "lat lon dlat dlon dlat_acc dlon_acc", from the north-east corner, so
-// that the rows are not in the lattice's order; `bump` is added to the latitude shift of the
-// node at (row, column) `bumped` (0-based from the south-west).
-std::string Nodes(double south, double west, double step, int rows, int columns, double bump = 0,
-                  std::pair<int, int> bumped = {-1, -1}) {
-  std::string text = "# lat lon dlat dlon dlat_acc dlon_acc\n";
-  for (int r = rows - 1; r >= 0; --r) {
-    for (int c = columns - 1; c >= 0; --c) {
-      const double lat = south + step * r, lon = west + step * c;
-      auto [dlat, dlon] = Field(lat, lon);
-      if (std::pair{r, c} == bumped) dlat += bump;
-      char line[160];
-      std::snprintf(line, sizeof line, "%.4f %.4f %.6f %.6f 0.01 0.02\n", lat, lon, dlat, dlon);
-      text += line;
-    }
-  }
-  return text;
-}
 
 const std::vector<std::string> kText = {
     "--from", "text", "--columns", "lat,lon,dlat,dlon,dlat_acc,dlon_acc", "--longitude-positive",
@@ -73,8 +50,9 @@ TEST(AssembleCommand, ParentFromTextAndChildFromNtv2BecomeOneFileThatPrjAppliesA
   KESTOV_REQUIRE_TOOL("cct");
   test::TempDir folder;
   // The parent at 0.05 degrees, the child at 0.01 degrees with one border node 0.001" off.
-  test::WriteFileBytes(folder / "nat.txt", Nodes(46.0, 2.0, 0.05, 11, 11));
-  test::WriteFileBytes(folder / "city.txt", Nodes(46.1, 2.1, 0.01, 11, 11, 0.001, {5, 0}));
+  test::WriteFileBytes(folder / "nat.txt", test::SmoothNodeLines(46.0, 2.0, 0.05, 11, 11));
+  test::WriteFileBytes(folder / "city.txt",
+                       test::SmoothNodeLines(46.1, 2.1, 0.01, 11, 11, 0.001, {5, 0}));
   test::ProcessResult run = test::RunKestovArguments(
       folder.path(), With({"convert", "city.txt", "--to", "ntv2", "-o", "city"}));
   ASSERT_EQ(run.exitStatus, 0) << run.standardError;
@@ -92,12 +70,12 @@ TEST(AssembleCommand, ParentFromTextAndChildFromNtv2BecomeOneFileThatPrjAppliesA
     EXPECT_NE(run.standardError.find("2 sub-grids -> " + std::string(out)), std::string::npos);
     // Inside the child (at its bumped node) and in the parent alone.
     const auto [childLat, childLon] = CctShifts(folder.path(), out, 2.1, 46.15);
-    const auto expected = Field(46.15, 2.1);
+    const auto expected = test::SmoothField(46.15, 2.1);
     EXPECT_NEAR(childLat, expected.first + 0.001, 1e-5);
     EXPECT_NEAR(childLon, expected.second, 1e-5);
     const auto [parentLat, parentLon] = CctShifts(folder.path(), out, 2.4, 46.4);
-    EXPECT_NEAR(parentLat, Field(46.4, 2.4).first, 1e-5);
-    EXPECT_NEAR(parentLon, Field(46.4, 2.4).second, 1e-5);
+    EXPECT_NEAR(parentLat, test::SmoothField(46.4, 2.4).first, 1e-5);
+    EXPECT_NEAR(parentLon, test::SmoothField(46.4, 2.4).second, 1e-5);
     const test::ProcessResult check =
         test::RunKestovArguments(folder.path(), {"check", out, "--seam-tolerance", "0.01"});
     EXPECT_EQ(check.exitStatus, 0) << check.standardOutput;
@@ -111,9 +89,9 @@ TEST(AssembleCommand, ParentFromTextAndChildFromNtv2BecomeOneFileThatPrjAppliesA
 
 TEST(AssembleCommand, NestingRulesAndNamesAreRefusedAndNothingIsWritten) {
   test::TempDir folder;
-  test::WriteFileBytes(folder / "nat.txt", Nodes(46.0, 2.0, 0.05, 11, 11));
-  test::WriteFileBytes(folder / "city.txt", Nodes(46.1, 2.1, 0.01, 11, 11));
-  test::WriteFileBytes(folder / "wide.txt", Nodes(46.3, 2.3, 0.05, 6, 3));
+  test::WriteFileBytes(folder / "nat.txt", test::SmoothNodeLines(46.0, 2.0, 0.05, 11, 11));
+  test::WriteFileBytes(folder / "city.txt", test::SmoothNodeLines(46.1, 2.1, 0.01, 11, 11));
+  test::WriteFileBytes(folder / "wide.txt", test::SmoothNodeLines(46.3, 2.3, 0.05, 6, 3));
   const struct {
     std::vector<std::string> arguments;
     const char* message;
@@ -151,8 +129,8 @@ TEST(AssembleCommand, NestingRulesAndNamesAreRefusedAndNothingIsWritten) {
 
 TEST(AssembleCommand, AChildOffItsParentsLatticeIsAWarning) {
   test::TempDir folder;
-  test::WriteFileBytes(folder / "nat.txt", Nodes(46.0, 2.0, 0.05, 11, 11));
-  test::WriteFileBytes(folder / "city.txt", Nodes(46.105, 2.105, 0.01, 5, 5));
+  test::WriteFileBytes(folder / "nat.txt", test::SmoothNodeLines(46.0, 2.0, 0.05, 11, 11));
+  test::WriteFileBytes(folder / "city.txt", test::SmoothNodeLines(46.105, 2.105, 0.01, 5, 5));
   const test::ProcessResult run = test::RunKestovArguments(
       folder.path(),
       With({"assemble", "-o", "out.gsb", "NAT=nat.txt", "CITY=city.txt:parent=NAT"}));
@@ -169,9 +147,9 @@ TEST(AssembleCommand, AChildOffItsParentsLatticeIsAWarning) {
 TEST(AssembleCommand, Ntv2DatesFromSourceDateEpochAndNestedGridsCountedOnParents) {
   KESTOV_REQUIRE_TOOL("gdalinfo");
   test::TempDir folder;
-  test::WriteFileBytes(folder / "nat.txt", Nodes(46.0, 2.0, 0.05, 11, 11));
-  test::WriteFileBytes(folder / "a.txt", Nodes(46.1, 2.1, 0.01, 6, 6));
-  test::WriteFileBytes(folder / "b.txt", Nodes(46.3, 2.3, 0.01, 6, 6));
+  test::WriteFileBytes(folder / "nat.txt", test::SmoothNodeLines(46.0, 2.0, 0.05, 11, 11));
+  test::WriteFileBytes(folder / "a.txt", test::SmoothNodeLines(46.1, 2.1, 0.01, 6, 6));
+  test::WriteFileBytes(folder / "b.txt", test::SmoothNodeLines(46.3, 2.3, 0.01, 6, 6));
   const test::ScopedVariable epoch("SOURCE_DATE_EPOCH", "1767225600");  // 2026-01-01
   const std::vector<std::string> inputs = {"NAT=nat.txt", "A=a.txt:parent=NAT",
                                            "B=b.txt:parent=NAT"};
@@ -329,8 +307,8 @@ TEST(Footprint, OgrinfoReadsThoseOfInfoAndAssemble) {
   KESTOV_REQUIRE_TOOL("ogrinfo");
   test::TempDir folder;
   // A grid across 180 degrees from text (longitudes 179.9 to 180.2 east) and its child.
-  test::WriteFileBytes(folder / "pac.txt", Nodes(-10.0, 179.9, 0.05, 5, 7));
-  test::WriteFileBytes(folder / "isl.txt", Nodes(-9.95, 180.0, 0.01, 6, 6));
+  test::WriteFileBytes(folder / "pac.txt", test::SmoothNodeLines(-10.0, 179.9, 0.05, 5, 7));
+  test::WriteFileBytes(folder / "isl.txt", test::SmoothNodeLines(-9.95, 180.0, 0.01, 6, 6));
   test::ProcessResult run = test::RunKestovArguments(
       folder.path(), With({"info", "pac.txt", "--footprint", "one.geojson", "--quiet"}));
   ASSERT_EQ(run.exitStatus, 0) << run.standardError;

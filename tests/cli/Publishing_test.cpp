@@ -12,37 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "support/GridFileMakers.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kestov::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The shifts of a smooth field, seconds of arc, longitude east-positive: bilinear between any
-// nodes, so that a child's border meets its parent's values.
-std::pair<double, double> Field(double lat, double lon) {
-  return {0.1 + 0.5 * (lat - 46) + 0.2 * (lon - 2), 0.5 + 0.3 * (lat - 46) - 0.1 * (lon - 2)};
-}
-
-// Node lines "lat lon dlat dlon dlat_acc dlon_acc" from the north row down, as a producer's
-// program might write them; `bump` seconds of arc added to the latitude shift of the node at
-// (row, column) `bumped`, 0-based from the south-west.
-std::string NodeLines(double south, double west, double step, int rows, int columns,
-                      std::pair<int, int> bumped = {-1, -1}, double bump = 0) {
-  std::string text = "# lat lon dlat dlon dlat_acc dlon_acc (seconds of arc, east-positive)\n";
-  for (int r = rows - 1; r >= 0; --r) {
-    for (int c = 0; c < columns; ++c) {
-      const double lat = south + step * r, lon = west + step * c;
-      auto [dlat, dlon] = Field(lat, lon);
-      if (std::pair{r, c} == bumped) dlat += bump;
-      char line[160];
-      std::snprintf(line, sizeof line, "%.2f %.2f %.6f %.6f 0.01 0.02\n", lat, lon, dlat, dlon);
-      text += line;
-    }
-  }
-  return text;
-}
 
 std::vector<std::string> Joined(std::vector<std::string> first,
                                 const std::vector<std::string>& then) {
@@ -66,11 +42,11 @@ TEST(Publishing, FromNodeValuesToAReleaseCheckedAtSurveyMarks) {
       "east"};
 
   // The node values: 46..46.5 N, 2..3.2 E, and two children wide enough for a binary pair.
-  WriteFileBytes(folder / "nat.txt", NodeLines(46.0, 2.0, 0.05, 11, 25));
-  WriteFileBytes(folder / "port.txt", NodeLines(46.3, 2.6, 0.01, 11, 26));
-  WriteFileBytes(folder / "city.txt", NodeLines(46.1, 2.1, 0.01, 11, 26));
+  WriteFileBytes(folder / "nat.txt", SmoothNodeLines(46.0, 2.0, 0.05, 11, 25));
+  WriteFileBytes(folder / "port.txt", SmoothNodeLines(46.3, 2.6, 0.01, 11, 26));
+  WriteFileBytes(folder / "city.txt", SmoothNodeLines(46.1, 2.1, 0.01, 11, 26));
   // The previous release: the parent with one node 0.002" off, the port, no city.
-  WriteFileBytes(folder / "nat-2026.txt", NodeLines(46.0, 2.0, 0.05, 11, 25, {4, 7}, 0.002));
+  WriteFileBytes(folder / "nat-2026.txt", SmoothNodeLines(46.0, 2.0, 0.05, 11, 25, 0.002, {4, 7}));
   kestov(Joined({"assemble", "-o", "kerno-2026.gsb", "NAT=nat-2026.txt",
                  "PORT=port.txt:parent=NAT:created=20260101", "--quiet"},
                 text),
