@@ -16,9 +16,9 @@ namespace kestov::cli {
 // database does not hold as a geographic 2D CRS, a date of --created or --updated, a
 // --subgrid-name or an --identification for an output that does not hold it or that it does not
 // fit, and a SOURCE_DATE_EPOCH (`sourceDateEpoch`, null when unset) that is not a whole number
-// of seconds since 1970. For an output that takes
-// them fills in the CRS names and the DateTime, and for an NTv2 output the date of CREATED and
-// UPDATED: that of SOURCE_DATE_EPOCH when set, else `now` (seconds since 1970, UTC).
+// of seconds since 1970. For an output that takes them fills in the CRS names and the DateTime,
+// and for an NTv2 output the date of CREATED and UPDATED: that of SOURCE_DATE_EPOCH when set,
+// else `now` (seconds since 1970, UTC).
 void CheckExportOptions(const OutputKindRow& output, ExportOptions& options,
                         const char* sourceDateEpoch, std::int64_t now);
 

@@ -101,7 +101,7 @@ enum class ValuesHeld : std::uint8_t {
 enum OutputOption : std::uint32_t {
   kWindowOption = 1,            // --window
   kUnitsOption = 2,             // --units
-  kDatumsOption = 4,            // --source-datum, --target-datum
+  kDatumsOption = 4,            // --source-datum, --target-datum, --created, --updated, ...
   kCrsOption = 8,               // --source-crs
   kTiffTextOption = 16,         // --target-crs, --description, --copyright, --area-of-use
   kGgxfTextOption = 32,         // --title, --product-version

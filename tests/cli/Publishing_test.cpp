@@ -18,8 +18,6 @@
 namespace kestov::test {
 namespace {
 
-namespace fs = std::filesystem;
-
 std::vector<std::string> Joined(std::vector<std::string> first,
                                 const std::vector<std::string>& then) {
   first.insert(first.end(), then.begin(), then.end());
