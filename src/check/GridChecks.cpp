@@ -183,7 +183,9 @@ std::optional<BorderJump> ChildBorderJump(GridInput& input, std::size_t i) {
   // The parent's rows that bracket the child's, read as the child's rows need them.
   std::vector<float> below[2] = {std::vector<float>(pw), std::vector<float>(pw)};
   std::vector<float> above[2] = {std::vector<float>(pw), std::vector<float>(pw)};
-  std::int64_t parentRow = 0;  // 1-based row held in `above`; `below` holds the one before
+  // The parent's rows held: `below` holds row heldLow (0-based), `above` heldHigh (the same row
+  // at the parent's north edge, where the child's last rows may all fall).
+  std::int64_t heldLow = -1, heldHigh = -1;
   RowSource& childRows = input.Rows(i);
   RowSource& parentRows = input.Rows(*parentIndex);
   childRows.Begin(1);
@@ -198,7 +200,7 @@ std::optional<BorderJump> ChildBorderJump(GridInput& input, std::size_t i) {
         std::clamp(std::floor(y + kOnNode), 0.0, static_cast<double>(parent.rows - 1)));
     const std::int64_t highRow = std::min(lowRow + 1, parent.rows - 1);
     // Bring the parent's rows lowRow and highRow (0-based) into `below` and `above`.
-    if (parentRow != highRow + 1) {
+    if (heldLow != lowRow || heldHigh != highRow) {
       parentRows.Begin(lowRow + 1);
       parentRows.ReadNext(below[0], below[1]);
       if (highRow != lowRow) {
@@ -207,7 +209,8 @@ std::optional<BorderJump> ChildBorderJump(GridInput& input, std::size_t i) {
         above[0] = below[0];
         above[1] = below[1];
       }
-      parentRow = highRow + 1;
+      heldLow = lowRow;
+      heldHigh = highRow;
     }
     const double fy = std::clamp(y - static_cast<double>(lowRow), 0.0, 1.0);
     const MetresFactors factors = RowFactors(latitude);

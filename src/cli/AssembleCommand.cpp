@@ -6,6 +6,7 @@
 #include <ctime>
 #include <memory>
 #include <sstream>
+#include <tuple>
 
 #include "check/GridChecks.hpp"
 #include "cli/CommandOutput.hpp"
@@ -60,18 +61,6 @@ const OutputKindRow& AssemblyKind(const AssembleOptions& options) {
                    "; say the form with --to " + KindWords());
 }
 
-// Why a sub-grid name cannot be written, or nothing: printable ASCII, and at most the 8 bytes of
-// an NTv2 name field in an NTv2 file.
-std::string NameProblem(const std::string& name, const OutputKindRow& kind) {
-  for (const char c : name) {
-    if (c < '!' || c > '~') return "printable ASCII characters without blanks only";
-  }
-  if (kind.kind == OutputKind::kNtv2 && name.size() > 8) {
-    return "at most 8 bytes (an NTv2 name field holds 8)";
-  }
-  return {};
-}
-
 // One input opened: its own channels for a pair's files, and its set.
 struct OpenedInput {
   Channel lat, lon;
@@ -110,11 +99,21 @@ std::optional<AssemblyInput> ParseAssemblyInput(std::string_view text) {
   AssemblyInput input;
   input.name = std::string(text.substr(0, equals));
   std::string_view rest = text.substr(equals + 1);
-  constexpr std::string_view key = ":parent=";
-  if (const std::size_t at = rest.rfind(key); at != std::string_view::npos) {
-    input.parent = std::string(rest.substr(at + key.size()));
-    rest = rest.substr(0, at);
-    if (input.parent.empty()) return std::nullopt;
+  // The keys are taken from the end, so that an input's own name may hold a colon.
+  const std::pair<std::string_view, std::string*> keys[] = {
+      {":parent=", &input.parent}, {":created=", &input.created}, {":updated=", &input.updated}};
+  for (bool found = true; found;) {
+    found = false;
+    for (const auto& [key, value] : keys) {
+      const std::size_t at = rest.rfind(key);
+      if (at == std::string_view::npos) continue;
+      const std::string_view given = rest.substr(at + key.size());
+      if (given.find(':') != std::string_view::npos) continue;  // not the last part
+      if (given.empty() || !value->empty()) return std::nullopt;
+      *value = std::string(given);
+      rest = rest.substr(0, at);
+      found = true;
+    }
   }
   input.input = std::string(rest);
   if (input.name.empty() || input.input.empty()) return std::nullopt;
@@ -124,8 +123,9 @@ std::optional<AssemblyInput> ParseAssemblyInput(std::string_view text) {
 void DeclareAssembleOptions(CLI::App& assemble, AssembleOptions& options) {
   assemble
       .add_option("INPUT", options.inputs,
-                  "NAME=INPUT[:parent=PARENT]: a pair, an NTv2 or GeoTIFF file of one sub-grid, "
-                  "or node values from text, in the order of the file")
+                  "NAME=INPUT[:parent=PARENT][:created=YYYYMMDD][:updated=YYYYMMDD]: a pair, an "
+                  "NTv2 or GeoTIFF file of one sub-grid, or node values from text, in the order "
+                  "of the file")
       ->required();
   assemble.add_option("-o", options.output, "the file written (its extension: the form)")
       ->required();
@@ -140,6 +140,11 @@ void DeclareAssembleOptions(CLI::App& assemble, AssembleOptions& options) {
                       "GeoTIFF Copyright tag (none by default)");
   assemble.add_option("--area-of-use", options.exports.areaOfUse,
                       "GeoTIFF area_of_use (none by default)");
+  assemble.add_option("--created", options.exports.ntv2Created,
+                      "NTv2 CREATED of every sub-grid, YYYYMMDD (default: the input's own, else "
+                      "the date of SOURCE_DATE_EPOCH, else today)");
+  assemble.add_option("--updated", options.exports.ntv2Updated,
+                      "NTv2 UPDATED of every sub-grid, YYYYMMDD (default as --created)");
   assemble.add_option("--footprint", options.footprint,
                       "also write the sub-grids' footprint to FILE.geojson");
   assemble.add_flag("--quiet", options.quiet, "no warnings and no summary on stderr");
@@ -153,9 +158,22 @@ int RunAssemble(const AssembleOptions& options, std::ostream& out, std::ostream&
   for (const std::string& text : options.inputs) {
     const std::optional<AssemblyInput> input = ParseAssemblyInput(text);
     if (!input) {
-      throw UsageError("INPUT: '" + text + "' is not NAME=INPUT or NAME=INPUT:parent=PARENT");
+      throw UsageError("INPUT: '" + text +
+                       "' is not NAME=INPUT, with any of :parent=PARENT, :created=DATE and "
+                       ":updated=DATE after it");
     }
-    if (const std::string why = NameProblem(input->name, kind); !why.empty()) {
+    for (const auto& [key, date] :
+         {std::pair{"created", &input->created}, std::pair{"updated", &input->updated}}) {
+      if (date->empty()) continue;
+      if ((kind.options & kDatumsOption) == 0) {
+        throw UsageError("INPUT: " + std::string(key) + "= of '" + text +
+                         "': only an NTv2 output holds the date");
+      }
+      if (const std::string why = Ntv2DateProblem(*date); !why.empty()) {
+        throw UsageError("INPUT: " + std::string(key) + "= of '" + text + "': " + why);
+      }
+    }
+    if (const std::string why = SubGridNameProblem(input->name, kind); !why.empty()) {
       throw UsageError("INPUT: the name " + QuotedBytes(input->name) + " of '" + text +
                        "': " + why);
     }
@@ -192,12 +210,7 @@ int RunAssemble(const AssembleOptions& options, std::ostream& out, std::ostream&
   std::int64_t rows = 0;
   for (const AssemblyInput& input : inputs) {
     auto& o = *opened.emplace_back(std::make_unique<OpenedInput>());
-    const bool text = ReadsAsText(input.input, options.from);
-    // A pair's form (--from binary|ascii) is for the pairs alone.
-    const bool pairForm = !text && options.from != GridFileFormWord(GridFileForm::kText) &&
-                          !NamesGridFile(input.input);
-    o.set = OpenGridSet(o.lat, o.lon, input.input, text || pairForm ? options.from : "", "", "PAIR",
-                        text ? options.text : TextInputOptions{});
+    o.set = OpenOneOfSeveral(o.lat, o.lon, input.input, options.from, options.text, "PAIR");
     if (o.set.subGrids().size() != 1) {
       throw UsageError("INPUT: '" + input.input + "' holds " +
                        std::to_string(o.set.subGrids().size()) +
@@ -210,6 +223,17 @@ int RunAssemble(const AssembleOptions& options, std::ostream& out, std::ostream&
     SubGridFacts facts = StoredFacts(o.set, 0);
     facts.name = input.name;
     facts.parent = input.parent;
+    // Its dates: its own on the command line, else --created and --updated, else its input's,
+    // else (NTv2Export) the run's.
+    for (const auto& [own, every, date] :
+         {std::tuple{&input.created, &exports.ntv2Created, &facts.created},
+          std::tuple{&input.updated, &exports.ntv2Updated, &facts.updated}}) {
+      if (!own->empty()) {
+        *date = *own;
+      } else if (!every->empty()) {
+        *date = *every;
+      }
+    }
     rows += facts.rows;
     images.images.push_back(
         {&o.set.grids->Rows(0), facts, 0, facts.rows - 1, 0, facts.columns - 1, true});

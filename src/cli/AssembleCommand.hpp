@@ -22,25 +22,31 @@ class App;
 namespace kestov::cli {
 
 struct AssembleOptions {
-  std::vector<std::string> inputs;  // NAME=INPUT[:parent=PARENT], in the order of the file
-  std::string output;               // -o OUT, its extension choosing the form without --to
-  std::string to;                   // --to: an export that writes sub-grids, empty: by OUT
-  std::string from;                 // --from text: the inputs that are neither pairs nor files
-  TextInputOptions text;            // of a grid form are node values from text
-  ExportOptions exports;            // --description, --copyright, --area-of-use
-  std::string footprint;            // --footprint FILE.geojson, empty when not given
-  bool quiet = false;               // no warnings and no summary on stderr
+  // NAME=INPUT[:parent=PARENT][:created=YYYYMMDD][:updated=YYYYMMDD], in the order of the file
+  std::vector<std::string> inputs;
+  std::string output;     // -o OUT, its extension choosing the form without --to
+  std::string to;         // --to: an export that writes sub-grids, empty: by OUT
+  std::string from;       // --from text: the inputs that are neither pairs nor files
+  TextInputOptions text;  // of a grid form are node values from text
+  ExportOptions exports;  // --description, --copyright, --area-of-use, --created,
+                          // --updated
+  std::string footprint;  // --footprint FILE.geojson, empty when not given
+  bool quiet = false;     // no warnings and no summary on stderr
 };
 
-// One input of the command line: "NAT=national.txt", "CITY=city.gsb:parent=NAT".
+// One input of the command line: "NAT=national.txt", "CITY=city.gsb:parent=NAT",
+// "CITY=city.txt:parent=NAT:updated=20270102".
 struct AssemblyInput {
   std::string name;
   std::string input;
-  std::string parent;  // empty at the top
+  std::string parent;   // empty at the top
+  std::string created;  // NTv2 CREATED of this sub-grid as given, empty when not
+  std::string updated;  // NTv2 UPDATED
 };
 
-// Reads NAME=INPUT[:parent=PARENT]; nothing when the text is not of that shape (no '=', an empty
-// name or input, an empty parent).
+// Reads NAME=INPUT followed by any of :parent=PARENT, :created=DATE and :updated=DATE, each at
+// most once, in any order (the dates are not judged here); nothing when the text is not of that
+// shape (no '=', an empty name, input or value, a key given twice).
 std::optional<AssemblyInput> ParseAssemblyInput(std::string_view text);
 
 // Declares the command's arguments and options on `assemble`; CLI11 fills `options`.

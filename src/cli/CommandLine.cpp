@@ -467,6 +467,13 @@ std::string SettleAccuracyUnit(const OutputKindRow& kind, const ExportImages& im
          " states none; state it with --accuracy-unit arc-second or metre\n";
 }
 
+// A sub-grid's facts with the dates --created and --updated give, where given.
+SubGridFacts DatedFacts(SubGridFacts grid, const ExportOptions& exports) {
+  if (!exports.ntv2Created.empty()) grid.created = exports.ntv2Created;
+  if (!exports.ntv2Updated.empty()) grid.updated = exports.ntv2Updated;
+  return grid;
+}
+
 int Convert(const Common& common, const std::string& to, const std::string& basename,
             const std::string& unitsName, const ExportOptions& options,
             const std::string& accuracyUnit, std::ostream& err) {
@@ -502,9 +509,15 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   // The exports of a whole grid file: every sub-grid with its parent, in the input's order, in
   // its own 64-bit positions.
   if (kind.writesImages && !set.IsPair() && common.subgrid.empty() && !limits) {
+    if (!exports.subGridName.empty() && set.subGrids().size() > 1) {
+      throw UsageError("--subgrid-name: '" + set.name + "' holds " +
+                       std::to_string(set.subGrids().size()) +
+                       " sub-grids, written with their own names; --subgrid-name names the one "
+                       "sub-grid written (choose it with --subgrid)");
+    }
     std::int64_t rows = 0;
     for (std::size_t k = 0; k < set.subGrids().size(); ++k) {
-      const SubGridFacts grid = StoredFacts(set, k);
+      const SubGridFacts grid = DatedFacts(StoredFacts(set, k), exports);
       rows += grid.rows;
       images.images.push_back(
           {&set.grids->Rows(k), grid, 0, grid.rows - 1, 0, grid.columns - 1, true});
@@ -537,9 +550,9 @@ int Convert(const Common& common, const std::string& to, const std::string& base
   if (kind.writesImages) {
     // A window of one sub-grid (or of a pair) in its own positions: nothing narrowed beyond the
     // choice of its rows and columns.
-    images.images.push_back({&set.grids->Rows(index), StoredFacts(set, index), window.firstRow - 1,
-                             window.lastRow - 1, window.firstColumn - 1, window.lastColumn - 1,
-                             false});
+    images.images.push_back({&set.grids->Rows(index), DatedFacts(StoredFacts(set, index), exports),
+                             window.firstRow - 1, window.lastRow - 1, window.firstColumn - 1,
+                             window.lastColumn - 1, false});
     unitNote = SettleAccuracyUnit(kind, images, accuracyUnit, exports);
     ProgressBar bar(std::int64_t{window.lastRow} - window.firstRow + 1,
                     ShowsProgress(common.quiet));
@@ -791,6 +804,17 @@ void DeclareConvert(CLI::App& convert, CommandOptions& options) {
                   "GeoTIFF: the unit of the accuracies (default: the input's own, where it states "
                   "one)")
       ->check(CLI::IsMember({"arc-second", "metre", "unknown"}));
+  convert.add_option("--created", o.exports.ntv2Created,
+                     "NTv2 CREATED, YYYYMMDD (default: an NTv2 input's own, else the date of "
+                     "SOURCE_DATE_EPOCH, else today)");
+  convert.add_option("--updated", o.exports.ntv2Updated,
+                     "NTv2 UPDATED, YYYYMMDD (default as --created)");
+  convert.add_option("--subgrid-name", o.exports.subGridName,
+                     "NTv2 SUB_NAME of the one sub-grid written (default: the input's, else "
+                     "KESTOV)");
+  convert.add_option("--identification", o.exports.identification,
+                     "the identification of a TERVAL pair's headers, at most 56 characters of "
+                     "printable ASCII (default: TERVAL EXTRACTED REGION)");
   convert.add_option("--title", o.exports.title,
                      "GGXF title (default: a GGXF input's, else one naming the input)");
   convert.add_option("--product-version", o.exports.productVersion,

@@ -51,6 +51,10 @@ struct DiffInput {
   }
   // The whole set: "n.gsb (NTv2, little-endian, 2 sub-grids)".
   std::string SetText() const { return set.name + " (" + FormText(set) + ")"; }
+  // A pair, or node values from text: one grid without a name, which --subgrid does not name.
+  bool Unnamed() const {
+    return set.IsPair() || (SubGrids() == 1 && set.subGrids()[0].name.empty());
+  }
   // The unit the file states for the compared sub-grid's accuracies; empty where it states none.
   std::string AccuracyUnit() const {
     return set.IsPair() ? std::string() : set.file->facts().subGrids[index].accuracyUnit;
@@ -341,6 +345,7 @@ void DeclareDiffOptions(CLI::App& command, DiffOptions& options) {
                    "0.01m (the horizontal size)");
   diff->add_option("--plot", options.plot,
                    "also draw the differences as a picture, FILE.png or FILE.svg");
+  AddFromOptions(*diff, options.from, options.text);
   diff->add_flag("--json", options.json, "print one JSON object instead of text");
   diff->add_flag("--quiet", options.quiet, "no messages on stderr but errors");
 }
@@ -497,6 +502,7 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
                      "followed by a unit (0.0003arcsec, 1cm, 5mm, 0.01m)");
   }
   const DiffTolerance tolerance = *given;
+  CheckTextInputOptions(options.from, options.text);
   const bool windowed = !options.window.empty();
   // The limits in both precisions: they are compared with A's nodes in A's own.
   const WindowLimits limits32 = windowed ? ParseWindow(options.window) : WindowLimits{};
@@ -513,8 +519,8 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
   }
 
   DiffInput a, b;
-  a.set = OpenGridSet(a.lat, a.lon, options.a, "", "", "A");
-  b.set = OpenGridSet(b.lat, b.lon, options.b, "", "", "B");
+  a.set = OpenOneOfSeveral(a.lat, a.lon, options.a, options.from, options.text, "A");
+  b.set = OpenOneOfSeveral(b.lat, b.lon, options.b, options.from, options.text, "B");
   SayNote(a.set, err);
   SayNote(b.set, err);
   const DiffMode mode = ModeOf(a, b, options.subGrid);
@@ -526,12 +532,12 @@ int RunDiff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
     }
     return RunSets(a, b, tolerance, options, out, err);
   }
-  // A pair has no sub-grid to name.
-  a.Take(SelectSubGrid(a.set, a.set.IsPair() ? "" : options.subGrid, "diff"));
+  // A pair, or text, has no sub-grid to name.
+  a.Take(SelectSubGrid(a.set, a.Unnamed() ? "" : options.subGrid, "diff"));
   if (mode == DiffMode::kGrids) {
-    b.Take(SelectSubGrid(b.set, b.set.IsPair() ? "" : options.subGrid, "diff"));
+    b.Take(SelectSubGrid(b.set, b.Unnamed() ? "" : options.subGrid, "diff"));
   }
-  if (!options.subGrid.empty() && a.set.IsPair() && b.set.IsPair()) {
+  if (!options.subGrid.empty() && a.Unnamed() && b.Unnamed()) {
     throw UsageError("--subgrid: neither A nor B is a grid file with sub-grids");
   }
 

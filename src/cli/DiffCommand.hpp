@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "cli/GridSets.hpp"
+
 namespace CLI {
 class App;
 }
@@ -26,6 +28,8 @@ struct DiffOptions {
   std::string subGrid;    // NTv2 SUB_NAME or GeoTIFF grid_name of the sub-grid compared
   std::string tolerance;  // a number of seconds of arc, or with a unit: arcsec, m, cm, mm
   std::string plot;       // FILE.png or FILE.svg: the picture of the differences
+  std::string from;       // --from: the form of pairs, or text: A or B when neither a pair nor
+  TextInputOptions text;  // a grid file by its first bytes is node values from text
   bool json = false;
   bool quiet = false;
 };

@@ -103,8 +103,82 @@ std::string TiffDateTime(std::int64_t seconds) {
   return text;
 }
 
+std::string Ntv2DateProblem(std::string_view text) {
+  const std::string expected =
+      "a date YYYYMMDD (8 digits, as an NTv2 date field holds it) is "
+      "expected";
+  if (text.size() != 8) return expected;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return expected;
+  }
+  const auto number = [&](std::size_t at, std::size_t length) {
+    int value = 0;
+    for (std::size_t k = at; k < at + length; ++k) value = value * 10 + (text[k] - '0');
+    return value;
+  };
+  const int year = number(0, 4), month = number(4, 2), day = number(6, 2);
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 1000) return "the year " + std::string(text.substr(0, 4)) + " is before 1000";
+  if (month < 1 || month > 12) {
+    return "the month " + std::string(text.substr(4, 2)) + " is not 01 to 12";
+  }
+  const int days = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+  if (day < 1 || day > days) {
+    return "the day " + std::string(text.substr(6, 2)) + " is not in the month (01 to " +
+           std::to_string(days) + ")";
+  }
+  return {};
+}
+
+std::string SubGridNameProblem(std::string_view name, const OutputKindRow& output) {
+  for (const char c : name) {
+    if (c < '!' || c > '~') return "printable ASCII characters without blanks only";
+  }
+  if (output.kind == OutputKind::kNtv2 && name.size() > 8) {
+    return "at most 8 bytes (an NTv2 name field holds 8)";
+  }
+  return {};
+}
+
+std::string IdentificationProblem(std::string_view text) {
+  if (text.size() > 56) {
+    return std::to_string(text.size()) + " bytes; a TERVAL header's identification holds 56";
+  }
+  for (const char c : text) {
+    if (c < ' ' || c > '~') {
+      return "printable ASCII characters only (a TERVAL header's identification)";
+    }
+  }
+  return {};
+}
+
 void CheckExportOptions(const OutputKindRow& output, ExportOptions& options,
                         const char* sourceDateEpoch, std::int64_t now) {
+  const bool ntv2 = (output.options & kDatumsOption) != 0;
+  for (const auto& [option, date] : {std::pair{"--created", &options.ntv2Created},
+                                     std::pair{"--updated", &options.ntv2Updated}}) {
+    if (date->empty()) continue;
+    if (!ntv2) throw UsageError(std::string(option) + ": only an NTv2 output holds the date");
+    if (const std::string why = Ntv2DateProblem(*date); !why.empty()) {
+      throw UsageError(std::string(option) + ": '" + *date + "': " + why);
+    }
+  }
+  if (!options.subGridName.empty()) {
+    if (!ntv2) throw UsageError("--subgrid-name: only an NTv2 output names its sub-grid");
+    if (const std::string why = SubGridNameProblem(options.subGridName, output); !why.empty()) {
+      throw UsageError("--subgrid-name: " + QuotedBytes(options.subGridName) + ": " + why);
+    }
+  }
+  if (!options.identification.empty()) {
+    if ((output.options & kIdentificationOption) == 0) {
+      throw UsageError(
+          "--identification: only a TERVAL pair (--to binary or ascii) holds an identification");
+    }
+    if (const std::string why = IdentificationProblem(options.identification); !why.empty()) {
+      throw UsageError("--identification: " + QuotedBytes(options.identification) + ": " + why);
+    }
+  }
   const bool takesTexts = (output.options & kTiffTextOption) != 0;
   const struct {
     const char* option;

@@ -14,10 +14,12 @@ namespace kestov::cli {
 
 // Refuses (UsageError) a GeoTIFF text or --target-crs given for an output whose row does not
 // take them (kTiffTextOption), a text that is not printable UTF-8, a CRS code that PROJ's
-// database does not hold as a geographic 2D CRS, and a SOURCE_DATE_EPOCH (`sourceDateEpoch`,
-// null when unset) that is not a whole number of seconds since 1970. For an output that takes
-// them fills in the CRS names and the DateTime, and for an NTv2 output the date of CREATED and
-// UPDATED: that of SOURCE_DATE_EPOCH when set, else `now` (seconds since 1970, UTC).
+// database does not hold as a geographic 2D CRS, a date of --created or --updated, a
+// --subgrid-name or an --identification for an output that does not hold it or that it does not
+// fit, and a SOURCE_DATE_EPOCH (`sourceDateEpoch`, null when unset) that is not a whole number
+// of seconds since 1970. For an output that takes them fills in the CRS names and the DateTime,
+// and for an NTv2 output the date of CREATED and UPDATED: that of SOURCE_DATE_EPOCH when set,
+// else `now` (seconds since 1970, UTC).
 void CheckExportOptions(const OutputKindRow& output, ExportOptions& options,
                         const char* sourceDateEpoch, std::int64_t now);
 
@@ -40,5 +42,18 @@ std::string EllipsoidWarnings(const ExportOptions& options, const std::optional<
 // The TIFF form of a time in seconds since 1970, UTC: "YYYY:MM:DD HH:MM:SS"; empty when the
 // year would not have four digits.
 std::string TiffDateTime(std::int64_t seconds);
+
+// Why `text` cannot be an NTv2 CREATED or UPDATED date as KESTOV writes them: "YYYYMMDD", the
+// 8 digits of a day of the Gregorian calendar from the year 1000; empty when it can.
+std::string Ntv2DateProblem(std::string_view text);
+
+// Why `name` cannot name a sub-grid of `output`: printable ASCII without blanks, and at most the
+// 8 bytes of a name field in an NTv2 file; empty when it can.
+std::string SubGridNameProblem(std::string_view name, const OutputKindRow& output);
+
+// Why `text` cannot be the identification of a TERVAL header: the 56 bytes of its field, of
+// printable ASCII (the ASCII transfer form reads it as the first 56 characters of a line); empty
+// when it can.
+std::string IdentificationProblem(std::string_view text);
 
 }  // namespace kestov::cli

@@ -38,10 +38,11 @@ bool HasPairExtension(const std::string& name) {
   return false;
 }
 
-// The pair named by `name` for an argument without --from (diff's A and B): a basename that
-// both forms share is refused naming the files to choose from; refusals name the argument.
-NamedPair OpenArgumentPair(Channel& lat, Channel& lon, const std::string& name, const char* which) {
-  if (!HasPairExtension(name)) {
+// The pair named by `name` for an argument of diff (A, B): without --from, a basename that both
+// forms share is refused naming the files to choose from; refusals name the argument.
+NamedPair OpenArgumentPair(Channel& lat, Channel& lon, const std::string& name, const char* which,
+                           const std::string& from) {
+  if (from.empty() && !HasPairExtension(name)) {
     std::vector<const InputFormRow*> present;
     for (const InputFormRow& form : CommandLineForms()) {
       const PairExtensions& e = form.extensions;
@@ -66,7 +67,7 @@ NamedPair OpenArgumentPair(Channel& lat, Channel& lon, const std::string& name, 
     }
   }
   try {
-    return OpenPairNamed(lat, lon, name, "");
+    return OpenPairNamed(lat, lon, name, from);
   } catch (const UsageError& e) {
     const std::string message = e.what();
     constexpr std::string_view prefix = "PAIR:";
@@ -214,9 +215,19 @@ GridSet OpenGridSet(Channel& lat, Channel& lon, const std::string& name, const s
     throw UsageError("--subgrid: only an NTv2 or GeoTIFF file has sub-grids");
   }
   set.named = std::string_view(which) == "PAIR" ? OpenPairNamed(lat, lon, name, from)
-                                                : OpenArgumentPair(lat, lon, name, which);
+                                                : OpenArgumentPair(lat, lon, name, which, from);
   set.grids = set.named.pair.input;
   return set;
+}
+
+GridSet OpenOneOfSeveral(Channel& lat, Channel& lon, const std::string& name,
+                         const std::string& from, const TextInputOptions& text, const char* which) {
+  const bool asText = ReadsAsText(name, from);
+  // A pair's form (--from binary|ascii) is for the pairs alone.
+  const bool pairForm =
+      !asText && from != GridFileFormWord(GridFileForm::kText) && !NamesGridFile(name);
+  return OpenGridSet(lat, lon, name, asText || pairForm ? from : "", "", which,
+                     asText ? text : TextInputOptions{});
 }
 
 void SayNote(const GridSet& set, std::ostream& err) {

@@ -67,7 +67,7 @@ bool ReadsAsText(const std::string& name, const std::string& from);
 // Opens the input `name`: a grid file by its first bytes, otherwise the pair named by it (a
 // basename or a path with the extension of a form) in the form `from` gives (empty: the form
 // whose files are present), on `lat` and `lon`. Refusals (UsageError) name the argument
-// `which` ("PAIR", or "A" and "B" of diff, which has no --from); a --from or a `subgrid` that
+// `which` ("PAIR", or "A" and "B" of diff); a --from or a `subgrid` that
 // the input cannot take is refused before anything is opened. A grid file that cannot be opened
 // or read, or whose headers are refused, ends the run (exit status 1) naming the file.
 // `from` "text": `name` is a file of node values laid out as `text` says (both of its options
@@ -75,6 +75,13 @@ bool ReadsAsText(const std::string& name, const std::string& from);
 GridSet OpenGridSet(Channel& lat, Channel& lon, const std::string& name, const std::string& from,
                     const std::string& subgrid, const char* which = "PAIR",
                     const TextInputOptions& text = {});
+
+// One of several inputs under one --from (assemble's, diff's A and B): node values from text
+// where ReadsAsText says so (laid out as `text` says), a pair in the form --from gives where it
+// names a pair form, and otherwise a grid file by its first bytes or a pair of either form;
+// opened as OpenGridSet opens it, refusals naming `which`.
+GridSet OpenOneOfSeveral(Channel& lat, Channel& lon, const std::string& name,
+                         const std::string& from, const TextInputOptions& text, const char* which);
 
 // Writes the set's note, if it has one, as one line on `err`.
 void SayNote(const GridSet& set, std::ostream& err);

@@ -140,10 +140,9 @@ void GgxfOutput::Define(const HeaderPlan& header, std::span<const GridPlan> grid
     const int parent = g.parent < 0 ? ggxf : variables_[static_cast<std::size_t>(g.parent)].group;
     const int status = nc_def_grp(parent, g.name.c_str(), &v.group);
     if (status == NC_EBADNAME || status == NC_ENAMEINUSE) {
-      FatalIoError("write", FileLabel(name_),
-                   "sub-grid " + QuotedBytes(g.name) +
-                       (status == NC_EBADNAME ? " has a name that a NetCDF group cannot take"
-                                              : " has the name of another group beside it"));
+      FatalRefusal("refused '" + name_ + "': sub-grid " + QuotedBytes(g.name) +
+                   (status == NC_EBADNAME ? " has a name that a NetCDF group cannot take"
+                                          : " has the name of another group beside it"));
     }
     Check(status, "write");
     const double coeffs[6] = {g.north, -g.latStep, 0, g.west, 0, g.lonStep};

@@ -75,8 +75,9 @@ class Ntv2Writer final : public WindowWriter {
     const std::vector<ExportImage>& images = images_.images;
     for (const ExportImage& image : images) {
       if (image.Rows() * image.Columns() > std::numeric_limits<std::int32_t>::max()) {
-        FatalIoError("write", FileLabel(outName_),
-                     "an NTv2 sub-grid holds at most 2147483647 nodes");
+        FatalRefusal("refused '" + std::string(outName_) + "': an NTv2 sub-grid holds at most " +
+                     "2147483647 nodes, and " + QuotedBytes(SubName(image.grid)) + " has " +
+                     std::to_string(image.Rows()) + " x " + std::to_string(image.Columns()));
       }
     }
     // A name longer than a field is cut to its 8 bytes: two sub-grids cut to the same name
@@ -96,6 +97,7 @@ class Ntv2Writer final : public WindowWriter {
     const ExportOptions& options = output.options != nullptr ? *output.options : none;
     // An NTv2 input's dates are kept as they stand, blank or not.
     if (!images_.overview) date_ = options.ntv2Date;
+    subName_ = options.subGridName;
     const std::optional<Ntv2Overview>& kept = images_.overview;
     const std::string systemFrom =
         SystemField(options.sourceDatum, options.sourceCrsName, kept ? &kept->systemFrom : nullptr,
@@ -135,7 +137,7 @@ class Ntv2Writer final : public WindowWriter {
     // converted once, each reading back as the degrees it came from).
     const LatticeExtent e = PartExtent(ExtentInArcSeconds(grid), image);
     Ntv2Records h(big_);
-    h.Text("SUB_NAME", SubName(grid));
+    h.Text("SUB_NAME", subName_.empty() ? SubName(grid) : std::string_view(subName_));
     h.Text("PARENT",
            image.keepParent && !grid.parent.empty() ? std::string_view(grid.parent) : "NONE");
     // The input's own dates where it holds them, else the run's.
@@ -179,7 +181,8 @@ class Ntv2Writer final : public WindowWriter {
   RecordFile* file_ = nullptr;
   std::int64_t record_ = 1;
   std::size_t image_ = 0;
-  std::string date_;  // CREATED and UPDATED of a sub-grid whose input holds none
+  std::string date_;     // CREATED and UPDATED of a sub-grid whose input holds none
+  std::string subName_;  // the SUB_NAME given for the one sub-grid written, or empty
   Ntv2Records row_;
   NonFiniteNodes nonFinite_;
 };

@@ -99,13 +99,14 @@ enum class ValuesHeld : std::uint8_t {
 
 // The command-line options an output takes besides -o.
 enum OutputOption : std::uint32_t {
-  kWindowOption = 1,         // --window
-  kUnitsOption = 2,          // --units
-  kDatumsOption = 4,         // --source-datum, --target-datum
-  kCrsOption = 8,            // --source-crs, --target-crs
-  kTiffTextOption = 16,      // --description, --copyright, --area-of-use
-  kGgxfTextOption = 32,      // --title, --product-version
-  kAccuracyUnitOption = 64,  // --accuracy-unit
+  kWindowOption = 1,            // --window
+  kUnitsOption = 2,             // --units
+  kDatumsOption = 4,            // --source-datum, --target-datum, --created, --updated, ...
+  kCrsOption = 8,               // --source-crs, --target-crs
+  kTiffTextOption = 16,         // --description, --copyright, --area-of-use
+  kGgxfTextOption = 32,         // --title, --product-version
+  kAccuracyUnitOption = 64,     // --accuracy-unit
+  kIdentificationOption = 128,  // --identification (a TERVAL header's)
 };
 
 struct OutputKindRow {

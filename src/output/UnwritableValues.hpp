@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "geodesy/ShiftToMetres.hpp"
 #include "gridfiles/FormsAndKinds.hpp"
 #include "stats/ShiftStatistics.hpp"
 
@@ -15,7 +16,19 @@ namespace kestov {
 struct UnwritableValue {
   std::string what;  // "the minimum latitude shift of the window, -12345.678000 seconds of arc"
   std::string why;   // "it does not fit the 12 columns of its field"
+  // The nodes that hold it: those whose latitude (else longitude) shift, in metres where
+  // `metres` (as the statistics convert it), else in seconds of arc, is NaN where `notANumber`,
+  // else `value`.
+  bool latitude = true;
+  bool metres = false;
+  bool notANumber = false;
+  float value = 0;
 };
+
+// True when the node whose shifts are `lat` and `lon` (seconds of arc) on a row at `factors`
+// holds what `unwritable` names.
+bool HoldsUnwritable(const UnwritableValue& unwritable, const MetresFactors& factors, float lat,
+                     float lon);
 
 // The first value of the window that the output cannot write, if any, by the values its row
 // holds: ValuesHeld::kNumbersInFixedField (ASCII transfer) finite values that F12.6 shows

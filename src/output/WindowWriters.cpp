@@ -8,21 +8,28 @@
 #include "gridfiles/BinaryGrid.hpp"
 #include "gridfiles/GraphicsGrid.hpp"
 #include "gridfiles/GridHeader.hpp"
+#include "input/HeaderCheck.hpp"
 #include "io/Fatal.hpp"
 #include "io/WorkerPool.hpp"
 #include "output/TextRowBatches.hpp"
 #include "output/UnwritableValues.hpp"
+#include "window/DegreesText.hpp"
 
 namespace kestov {
 namespace {
 
 // The header of a TERVAL output: it points at the nodes taken, which lie off the window's
-// whole-degree edges when the input's nodes do.
+// whole-degree edges when the input's nodes do; its identification the one given, if any.
 GridHeader WindowHeader(const WindowOutput& output) {
   const WindowNodes nodes = WindowNodePositions(output.geometry, output.window);
   const ExtractionWindow& w = output.window;
-  return ExtractedRegionHeader(w.lastColumn - w.firstColumn + 1, w.lastRow - w.firstRow + 1,
-                               nodes.west, output.geometry.dx, nodes.south, output.geometry.dy);
+  GridHeader header =
+      ExtractedRegionHeader(w.lastColumn - w.firstColumn + 1, w.lastRow - w.firstRow + 1,
+                            nodes.west, output.geometry.dx, nodes.south, output.geometry.dy);
+  if (output.options != nullptr && !output.options->identification.empty()) {
+    header.identification = MakeFixedText<56>(output.options->identification);
+  }
+  return header;
 }
 
 class BinaryWindowWriter final : public WindowWriter {
@@ -228,6 +235,44 @@ void RefuseUnwritable(const OutputKindRow& kind, const ShiftStatistics& statisti
   }
 }
 
+// The command line's refusal of an output that cannot hold a value of the window, once the pass
+// that found it has gone by: what and why, and the nodes that hold it (read again to find them),
+// the first by its column and row of the input grid and its position.
+[[noreturn]] void RefuseUnwritableNodes(const OutputKindRow& kind, RowSource& rows,
+                                        const WindowOutput& output,
+                                        const UnwritableValue& unwritable) {
+  const GridGeometry& g = output.geometry;
+  std::int64_t count = 0;
+  std::int32_t firstRow = 0, firstColumn = 0;
+  ForEachWindowRow(
+      rows, RowsOf(output.window, g),
+      [&](std::int64_t row, std::span<float> lat, std::span<float> lon) {
+        const auto r = static_cast<std::int32_t>(row);
+        const MetresFactors factors = RowFactors(RowLatitude(g.ymin, g.dy, r));
+        for (std::size_t k = 0; k < lat.size(); ++k) {
+          if (!HoldsUnwritable(unwritable, factors, lat[k], lon[k])) [[likely]]
+            continue;
+          if (count++ == 0) {
+            firstRow = r;
+            firstColumn = output.window.firstColumn + static_cast<std::int32_t>(k);
+          }
+        }
+      },
+      nullptr);
+  std::string where;
+  if (count > 0) {
+    // Placed as the output's header places its nodes.
+    const float latitude = FarEdge(firstRow, g.dy, g.ymin).value_or(0);
+    const float longitude = FarEdge(firstColumn, g.dx, g.xmin).value_or(0);
+    where = ": " + std::to_string(count) + (count == 1 ? " node" : " nodes") +
+            ", the first at column " + std::to_string(firstColumn) + ", row " +
+            std::to_string(firstRow) + " of the input grid, " + DegreesText(latitude, true) + ", " +
+            DegreesText(longitude, false);
+  }
+  FatalRefusal("refused '" + std::string(output.latName) + "': the " + std::string(kind.title) +
+               " files cannot hold " + unwritable.what + " (" + unwritable.why + ")" + where);
+}
+
 }  // namespace
 
 void WriteWindow(const OutputKindRow& kind, RowSource& rows, Channels& channels,
@@ -255,7 +300,9 @@ void WriteWindowGatheringStatistics(const OutputKindRow& kind, RowSource& rows, 
   ForEachWindowRow(rows, RowsOf(output.window, output.geometry), visitor, progress);
   writer->Finish();
   FinishShiftStatistics(statistics, statistics.nodeCount);
-  RefuseUnwritable(kind, statistics, output, {});
+  if (const auto unwritable = FindUnwritableValue(statistics, kind, output.units)) {
+    RefuseUnwritableNodes(kind, rows, output, *unwritable);
+  }
   writer->WriteHeadersAgain();
 }
 

@@ -56,6 +56,16 @@ struct ExportOptions {
   // NTv2 CREATED and UPDATED of a sub-grid whose input holds none: "YYYYMMDD", the date of
   // SOURCE_DATE_EPOCH when set, else of the run (UTC); empty: blanks.
   std::string ntv2Date;
+  // NTv2 CREATED and UPDATED as --created and --updated give them ("YYYYMMDD"), put by the
+  // command into the sub-grids written; empty: not given.
+  std::string ntv2Created;
+  std::string ntv2Updated;
+  // NTv2 SUB_NAME of the one sub-grid written (--subgrid-name); empty: the input's own name,
+  // else KESTOV.
+  std::string subGridName;
+  // The identification of a TERVAL output's headers (--identification), at most 56 bytes;
+  // empty: "TERVAL EXTRACTED REGION".
+  std::string identification;
 };
 
 // What every writer is told of the window it writes.

@@ -105,9 +105,16 @@ std::string Codes(const std::vector<CheckFinding>& findings) {
 }
 
 TEST(GridChecks, ACleanNestedSetRaisesNothing) {
-  MemorySet set(Nested());
-  const std::vector<CheckFinding> findings = CheckAll(set);
-  EXPECT_TRUE(findings.empty()) << Codes(findings) << ": " << findings.front().message;
+  // Also a child in its parent's north-east corner, whose last rows all fall in the parent's
+  // last row (its edges a hair inside the parent's, by the sums that place its nodes).
+  std::vector<SubGrid> corner = Nested();
+  corner[1] = Lattice("CITY", "NATION", 40.9, 10.9, 0.01, 11, 11);
+  for (const std::vector<SubGrid>& grids : {Nested(), corner}) {
+    SCOPED_TRACE(grids[1].south);
+    MemorySet set(grids);
+    const std::vector<CheckFinding> findings = CheckAll(set);
+    EXPECT_TRUE(findings.empty()) << Codes(findings) << ": " << findings.front().message;
+  }
 }
 
 TEST(GridChecks, EachPlantedFaultIsFoundByItsCode) {

@@ -10,39 +10,17 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cli/Footprint.hpp"
+#include "support/GridFileMakers.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kestov {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Shifts of a smooth field, seconds of arc: (dlat, dlon east-positive).
-std::pair<double, double> Field(double lat, double lon) {
-  return {0.1 + 0.5 * (lat - 46) + 0.2 * (lon - 2), 0.5 + 0.3 * (lat - 46) - 0.1 * (lon - 2)};
-}
-
-// Nodes as text lines "lat lon dlat dlon dlat_acc dlon_acc", from the north-east corner, so
-// that the rows are not in the lattice's order; `bump` is added to the latitude shift of the
-// node at (row, column) `bumped` (0-based from the south-west).
-std::string Nodes(double south, double west, double step, int rows, int columns, double bump = 0,
-                  std::pair<int, int> bumped = {-1, -1}) {
-  std::string text = "# lat lon dlat dlon dlat_acc dlon_acc\n";
-  for (int r = rows - 1; r >= 0; --r) {
-    for (int c = columns - 1; c >= 0; --c) {
-      const double lat = south + step * r, lon = west + step * c;
-      auto [dlat, dlon] = Field(lat, lon);
-      if (std::pair{r, c} == bumped) dlat += bump;
-      char line[160];
-      std::snprintf(line, sizeof line, "%.4f %.4f %.6f %.6f 0.01 0.02\n", lat, lon, dlat, dlon);
-      text += line;
-    }
-  }
-  return text;
-}
 
 const std::vector<std::string> kText = {
     "--from", "text", "--columns", "lat,lon,dlat,dlon,dlat_acc,dlon_acc", "--longitude-positive",
@@ -72,8 +50,9 @@ TEST(AssembleCommand, ParentFromTextAndChildFromNtv2BecomeOneFileThatPrjAppliesA
   KESTOV_REQUIRE_TOOL("cct");
   test::TempDir folder;
   // The parent at 0.05 degrees, the child at 0.01 degrees with one border node 0.001" off.
-  test::WriteFileBytes(folder / "nat.txt", Nodes(46.0, 2.0, 0.05, 11, 11));
-  test::WriteFileBytes(folder / "city.txt", Nodes(46.1, 2.1, 0.01, 11, 11, 0.001, {5, 0}));
+  test::WriteFileBytes(folder / "nat.txt", test::SmoothNodeLines(46.0, 2.0, 0.05, 11, 11));
+  test::WriteFileBytes(folder / "city.txt",
+                       test::SmoothNodeLines(46.1, 2.1, 0.01, 11, 11, 0.001, {5, 0}));
   test::ProcessResult run = test::RunKestovArguments(
       folder.path(), With({"convert", "city.txt", "--to", "ntv2", "-o", "city"}));
   ASSERT_EQ(run.exitStatus, 0) << run.standardError;
@@ -91,12 +70,12 @@ TEST(AssembleCommand, ParentFromTextAndChildFromNtv2BecomeOneFileThatPrjAppliesA
     EXPECT_NE(run.standardError.find("2 sub-grids -> " + std::string(out)), std::string::npos);
     // Inside the child (at its bumped node) and in the parent alone.
     const auto [childLat, childLon] = CctShifts(folder.path(), out, 2.1, 46.15);
-    const auto expected = Field(46.15, 2.1);
+    const auto expected = test::SmoothField(46.15, 2.1);
     EXPECT_NEAR(childLat, expected.first + 0.001, 1e-5);
     EXPECT_NEAR(childLon, expected.second, 1e-5);
     const auto [parentLat, parentLon] = CctShifts(folder.path(), out, 2.4, 46.4);
-    EXPECT_NEAR(parentLat, Field(46.4, 2.4).first, 1e-5);
-    EXPECT_NEAR(parentLon, Field(46.4, 2.4).second, 1e-5);
+    EXPECT_NEAR(parentLat, test::SmoothField(46.4, 2.4).first, 1e-5);
+    EXPECT_NEAR(parentLon, test::SmoothField(46.4, 2.4).second, 1e-5);
     const test::ProcessResult check =
         test::RunKestovArguments(folder.path(), {"check", out, "--seam-tolerance", "0.01"});
     EXPECT_EQ(check.exitStatus, 0) << check.standardOutput;
@@ -110,9 +89,9 @@ TEST(AssembleCommand, ParentFromTextAndChildFromNtv2BecomeOneFileThatPrjAppliesA
 
 TEST(AssembleCommand, NestingRulesAndNamesAreRefusedAndNothingIsWritten) {
   test::TempDir folder;
-  test::WriteFileBytes(folder / "nat.txt", Nodes(46.0, 2.0, 0.05, 11, 11));
-  test::WriteFileBytes(folder / "city.txt", Nodes(46.1, 2.1, 0.01, 11, 11));
-  test::WriteFileBytes(folder / "wide.txt", Nodes(46.3, 2.3, 0.05, 6, 3));
+  test::WriteFileBytes(folder / "nat.txt", test::SmoothNodeLines(46.0, 2.0, 0.05, 11, 11));
+  test::WriteFileBytes(folder / "city.txt", test::SmoothNodeLines(46.1, 2.1, 0.01, 11, 11));
+  test::WriteFileBytes(folder / "wide.txt", test::SmoothNodeLines(46.3, 2.3, 0.05, 6, 3));
   const struct {
     std::vector<std::string> arguments;
     const char* message;
@@ -150,8 +129,8 @@ TEST(AssembleCommand, NestingRulesAndNamesAreRefusedAndNothingIsWritten) {
 
 TEST(AssembleCommand, AChildOffItsParentsLatticeIsAWarning) {
   test::TempDir folder;
-  test::WriteFileBytes(folder / "nat.txt", Nodes(46.0, 2.0, 0.05, 11, 11));
-  test::WriteFileBytes(folder / "city.txt", Nodes(46.105, 2.105, 0.01, 5, 5));
+  test::WriteFileBytes(folder / "nat.txt", test::SmoothNodeLines(46.0, 2.0, 0.05, 11, 11));
+  test::WriteFileBytes(folder / "city.txt", test::SmoothNodeLines(46.105, 2.105, 0.01, 5, 5));
   const test::ProcessResult run = test::RunKestovArguments(
       folder.path(),
       With({"assemble", "-o", "out.gsb", "NAT=nat.txt", "CITY=city.txt:parent=NAT"}));
@@ -168,9 +147,9 @@ TEST(AssembleCommand, AChildOffItsParentsLatticeIsAWarning) {
 TEST(AssembleCommand, Ntv2DatesFromSourceDateEpochAndNestedGridsCountedOnParents) {
   KESTOV_REQUIRE_TOOL("gdalinfo");
   test::TempDir folder;
-  test::WriteFileBytes(folder / "nat.txt", Nodes(46.0, 2.0, 0.05, 11, 11));
-  test::WriteFileBytes(folder / "a.txt", Nodes(46.1, 2.1, 0.01, 6, 6));
-  test::WriteFileBytes(folder / "b.txt", Nodes(46.3, 2.3, 0.01, 6, 6));
+  test::WriteFileBytes(folder / "nat.txt", test::SmoothNodeLines(46.0, 2.0, 0.05, 11, 11));
+  test::WriteFileBytes(folder / "a.txt", test::SmoothNodeLines(46.1, 2.1, 0.01, 6, 6));
+  test::WriteFileBytes(folder / "b.txt", test::SmoothNodeLines(46.3, 2.3, 0.01, 6, 6));
   const test::ScopedVariable epoch("SOURCE_DATE_EPOCH", "1767225600");  // 2026-01-01
   const std::vector<std::string> inputs = {"NAT=nat.txt", "A=a.txt:parent=NAT",
                                            "B=b.txt:parent=NAT"};
@@ -182,10 +161,39 @@ TEST(AssembleCommand, Ntv2DatesFromSourceDateEpochAndNestedGridsCountedOnParents
   }
   const std::string gsb = test::ReadFileBytes(folder / "one.gsb");
   EXPECT_EQ(gsb, test::ReadFileBytes(folder / "two.gsb"));
-  // The first sub-grid's records: SUB_NAME, PARENT, CREATED, UPDATED after the 11 of the
-  // overview, 16 bytes each.
-  EXPECT_EQ(gsb.substr(11 * 16 + 2 * 16, 16), "CREATED 20260101");
-  EXPECT_EQ(gsb.substr(11 * 16 + 3 * 16, 16), "UPDATED 20260101");
+  // Each sub-grid's records SUB_NAME, PARENT, CREATED, UPDATED, 16 bytes each: the first after
+  // the 11 of the overview, each next one after the 11 of the one before and its nodes.
+  const auto dates = [](const std::string& file, std::size_t first) {
+    return file.substr(first * 16 + 2 * 16, 2 * 16);
+  };
+  EXPECT_EQ(dates(gsb, 11), "CREATED 20260101UPDATED 20260101");
+  // Dates given: every sub-grid's, and one's own, which comes first.
+  std::vector<std::string> arguments = {"assemble",
+                                        "-o",
+                                        "dated.gsb",
+                                        "--quiet",
+                                        "--created",
+                                        "20250101",
+                                        "--updated",
+                                        "20250601",
+                                        "NAT=nat.txt",
+                                        "A=a.txt:updated=20270102:parent=NAT",
+                                        "B=b.txt:parent=NAT:created=20240101"};
+  const test::ProcessResult dated = test::RunKestovArguments(folder.path(), With(arguments));
+  ASSERT_EQ(dated.exitStatus, 0) << dated.standardError;
+  const std::string three = test::ReadFileBytes(folder / "dated.gsb");
+  EXPECT_EQ(dates(three, 11), "CREATED 20250101UPDATED 20250601");
+  EXPECT_EQ(dates(three, 11 + 11 + 121), "CREATED 20250101UPDATED 20270102");
+  EXPECT_EQ(dates(three, 11 + 2 * 11 + 121 + 36), "CREATED 20240101UPDATED 20250601");
+  // A date is for NTv2 alone, and must be one.
+  for (const auto& [out, input, said] :
+       {std::tuple{"x.tif", "A=a.txt:created=20250101", "only an NTv2 output holds the date"},
+        std::tuple{"x.gsb", "A=a.txt:updated=2025", "a date YYYYMMDD"}}) {
+    const test::ProcessResult refused =
+        test::RunKestovArguments(folder.path(), With({"assemble", "-o", out, input}));
+    EXPECT_EQ(refused.exitStatus, 2);
+    EXPECT_NE(refused.standardError.find(said), std::string::npos) << refused.standardError;
+  }
   const test::ProcessResult info = test::RunCommand(folder.path(), "gdalinfo set.tif");
   ASSERT_EQ(info.exitStatus, 0) << info.standardError;
   EXPECT_NE(info.standardOutput.find("number_of_nested_grids=2"), std::string::npos)
@@ -228,9 +236,16 @@ TEST(AssembleCommand, ReadsNameInputAndParent) {
     const char* name;
     const char* input;
     const char* parent;
+    const char* created = "";
+    const char* updated = "";
   } cases[] = {
       {"NAT=nat.txt", true, "NAT", "nat.txt", ""},
       {"CITY=dir/c:ity.gsb:parent=NAT", true, "CITY", "dir/c:ity.gsb", "NAT"},
+      {"CITY=c.txt:created=20250101:parent=NAT:updated=20270102", true, "CITY", "c.txt", "NAT",
+       "20250101", "20270102"},
+      {"CITY=c.txt:updated=20270102", true, "CITY", "c.txt", "", "", "20270102"},
+      {"CITY=c.txt:parent=A:parent=B", false, "", "", ""},
+      {"CITY=c.txt:created=", false, "", "", ""},
       {"A=b=c", true, "A", "b=c", ""},
       {"=nat.txt", false, "", "", ""},
       {"NAT=", false, "", "", ""},
@@ -245,6 +260,8 @@ TEST(AssembleCommand, ReadsNameInputAndParent) {
     EXPECT_EQ(input->name, c.name);
     EXPECT_EQ(input->input, c.input);
     EXPECT_EQ(input->parent, c.parent);
+    EXPECT_EQ(input->created, c.created);
+    EXPECT_EQ(input->updated, c.updated);
   }
 }
 
@@ -290,8 +307,8 @@ TEST(Footprint, OgrinfoReadsThoseOfInfoAndAssemble) {
   KESTOV_REQUIRE_TOOL("ogrinfo");
   test::TempDir folder;
   // A grid across 180 degrees from text (longitudes 179.9 to 180.2 east) and its child.
-  test::WriteFileBytes(folder / "pac.txt", Nodes(-10.0, 179.9, 0.05, 5, 7));
-  test::WriteFileBytes(folder / "isl.txt", Nodes(-9.95, 180.0, 0.01, 6, 6));
+  test::WriteFileBytes(folder / "pac.txt", test::SmoothNodeLines(-10.0, 179.9, 0.05, 5, 7));
+  test::WriteFileBytes(folder / "isl.txt", test::SmoothNodeLines(-9.95, 180.0, 0.01, 6, 6));
   test::ProcessResult run = test::RunKestovArguments(
       folder.path(), With({"info", "pac.txt", "--footprint", "one.geojson", "--quiet"}));
   ASSERT_EQ(run.exitStatus, 0) << run.standardError;

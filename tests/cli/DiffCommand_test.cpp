@@ -227,6 +227,60 @@ TEST(DiffCommand, APairAgreesWithItsOwnNtv2AndGeoTiffExports) {
   }
 }
 
+// --from text reads A or B as node values from text where it is neither a pair nor a grid file
+// by its first bytes, as check and assemble do; the other input keeps its own form.
+TEST(DiffCommand, NodeValuesFromTextAsEitherInput) {
+  TempDir run;
+  // East-positive longitudes and shifts; one line commented, the rows out of order.
+  WriteFileBytes(run / "n.txt",
+                 "# lat lon dlat dlon\n46.05 2.00 0.20 0.60\n46.00 2.00 0.10 0.50\n"
+                 "46.00 2.05 0.11 0.51\n46.05 2.05 0.21 0.61\n");
+  WriteFileBytes(run / "m.txt",
+                 "46.05 2.00 0.20 0.60\n46.00 2.00 0.10 0.50\n46.00 2.05 0.11 0.51\n"
+                 "46.05 2.05 0.21 0.71\n");
+  const std::vector<std::string> text = {
+      "--from", "text", "--columns", "lat,lon,dlat,dlon", "--longitude-positive", "east"};
+  auto with = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.end(), text.begin(), text.end());
+    return arguments;
+  };
+  ASSERT_EQ(RunKestovArguments(run.path(), with({"convert", "n.txt", "--to", "ntv2", "-o", "n"}))
+                .exitStatus,
+            0);
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitStatus;
+    const char* said;  // on stdout, or on stderr for a refusal
+  };
+  const Case cases[] = {
+      {with({"diff", "n.txt", "n.gsb"}), 0, "A:          n.txt (text, 2 x 2)"},
+      {with({"diff", "n.gsb", "n.txt"}), 0, "Lattices:   the same; compared node by node"},
+      // --subgrid names the grid file's sub-grid; the text's one grid has no name.
+      {with({"diff", "n.txt", "n.gsb", "--subgrid", "KESTOV"}), 0, "0 nodes differ by more"},
+      // 0.1" more in the longitude shift east-positive is 0.1" less positive west.
+      {with({"diff", "n.txt", "m.txt"}), 3,
+       "  largest  -0.099999964 (-2.1498184 m) at 46.05 N, 2.05 E (row 2, column 2 of A): A -0.61, "
+       "B -0.71"},
+      {{"diff", "n.gsb", "n.txt"}, 1, "read failed on file 'n.txt'"},
+      {{"diff", "n.gsb", "n.gsb", "--columns", "lat,lon,dlat,dlon"},
+       2,
+       "--columns: only --from text takes it"},
+      {{"diff", "n.txt", "n.gsb", "--from", "text", "--columns", "lat,lon,dlat,dlon"},
+       2,
+       "--longitude-positive: --from text needs"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.arguments) shown += a + " ";
+    SCOPED_TRACE(shown);
+    const ProcessResult result = RunKestovArguments(run.path(), c.arguments);
+    EXPECT_EQ(result.exitStatus, c.exitStatus) << result.standardError;
+    const std::string& where =
+        c.exitStatus == 0 || c.exitStatus == 3 ? result.standardOutput : result.standardError;
+    EXPECT_NE(where.find(c.said), std::string::npos) << where;
+  }
+}
+
 TEST(DiffCommand, SubGridsAreChosenByName) {
   TempDir run;
   WriteFileBytes(run / "two.gsb", MakeNtv2(ParentAndChild(), false));

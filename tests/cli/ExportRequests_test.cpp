@@ -117,8 +117,17 @@ TEST(ExportRequests, RefusedWhereProjWouldReadWrongAndTakenWhereItReadsRight) {
        true,
        {"--to", "ascii"},
        1,
-       {"write failed on file 'out.laa': the ASCII transfer files cannot hold the latitude "
-        "shifts of the window (some of them are not numbers (NaN)"}},
+       {"kestov: refused 'out.laa': the ASCII transfer files cannot hold the latitude shifts of "
+        "the window (some of them are not numbers (NaN), and the ASCII transfer reader takes "
+        "only numbers): 1 node, the first at column 5, row 3 of the input grid, 8 S, 104 E"}},
+      {"an infinity in an ASCII transfer output",
+       degree,
+       true,
+       {"--to", "ascii", "--window", "-3,5,100,139"},
+       1,
+       {"kestov: refused 'out.laa': the ASCII transfer files cannot hold the maximum longitude "
+        "shift of the window, Infinity (the ASCII transfer reader takes only numbers): 1 node, "
+        "the first at column 7, row 10 of the input grid, 1 S, 106 E"}},
       // CRSs as PROJ's database holds them: a geographic 2D CRS, or refused naming what it is.
       {"a projected source CRS",
        degree,
@@ -214,6 +223,37 @@ TEST(ExportRequests, RefusedWhereProjWouldReadWrongAndTakenWhereItReadsRight) {
        2,
        {"SOURCE_DATE_EPOCH: '253402300800'"},
        "253402300800"},
+      // The fields a user sets, each for the outputs that hold it and checked against it.
+      {"a CREATED for GeoTIFF",
+       degree,
+       false,
+       {"--to", "geotiff", "--created", "20270102"},
+       2,
+       {"--created: only an NTv2 output holds the date"}},
+      {"an UPDATED that is no day",
+       degree,
+       false,
+       {"--to", "ntv2", "--updated", "20270229"},
+       2,
+       {"--updated: '20270229': the day 29 is not in the month (01 to 28)"}},
+      {"a sub-grid name longer than NTv2 holds",
+       degree,
+       false,
+       {"--to", "ntv2", "--subgrid-name", "NATIONAL1"},
+       2,
+       {"--subgrid-name: 'NATIONAL1': at most 8 bytes"}},
+      {"an identification for NTv2",
+       degree,
+       false,
+       {"--to", "ntv2", "--identification", "grid"},
+       2,
+       {"--identification: only a TERVAL pair (--to binary or ascii) holds an identification"}},
+      {"an identification longer than its field",
+       degree,
+       false,
+       {"--to", "binary", "--identification", std::string(57, 'x')},
+       2,
+       {"57 bytes; a TERVAL header's identification holds 56"}},
       {"SOURCE_DATE_EPOCH dates an NTv2 file too",
        degree,
        false,
@@ -247,6 +287,57 @@ TEST(ExportRequests, RefusedWhereProjWouldReadWrongAndTakenWhereItReadsRight) {
       EXPECT_NE(result.standardError.find(text), std::string::npos) << result.standardError;
     }
   }
+}
+
+// The fields a user sets reach the files: NTv2 CREATED, UPDATED and SUB_NAME (beside those of
+// SOURCE_DATE_EPOCH and of an NTv2 input, which they replace), a TERVAL identification in both
+// forms of a pair, read back as the pair's.
+TEST(ExportRequests, FieldsGivenReachTheFiles) {
+  TempDir run;
+  WriteInputPair(InputForm::kBinary, run / "pair",
+                 InputHeader(30, 20, -100.0f, 0.25f, 30.0f, 0.25f), ShiftsOf(false));
+  const ScopedVariable epoch("SOURCE_DATE_EPOCH", "1767225600");  // 2026-01-01
+  const auto convert = [&](std::vector<std::string> arguments) {
+    arguments.push_back("--quiet");
+    const ProcessResult result = RunKestovArguments(run.path(), arguments);
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    return result;
+  };
+  // Records 12 to 15: SUB_NAME, PARENT, CREATED, UPDATED of the first sub-grid.
+  const auto records = [&](const char* file) {
+    return ReadFileBytes(run / file).substr(11 * 16, 4 * 16);
+  };
+  convert({"convert", "pair", "--to", "ntv2", "-o", "plain"});
+  EXPECT_EQ(records("plain.gsb"),
+            "SUB_NAMEKESTOV  PARENT  NONE    CREATED 20260101UPDATED 20260101");
+  convert({"convert", "pair", "--to", "ntv2", "-o", "set", "--created", "20250630",
+           "--subgrid-name", "NAT_2025"});
+  EXPECT_EQ(records("set.gsb"), "SUB_NAMENAT_2025PARENT  NONE    CREATED 20250630UPDATED 20260101");
+  // An NTv2 input's own dates are kept, but for the one given.
+  convert({"convert", "set.gsb", "--to", "ntv2", "-o", "again", "--updated", "20270102"});
+  EXPECT_EQ(records("again.gsb"),
+            "SUB_NAMENAT_2025PARENT  NONE    CREATED 20250630UPDATED 20270102");
+
+  const std::string text = "Kerno national grid, release 2 (2027)";
+  for (const char* to : {"binary", "ascii"}) {
+    SCOPED_TRACE(to);
+    convert({"convert", "set.gsb", "--to", to, "-o", "id", "--identification", text});
+    const ProcessResult info =
+        convert({"info", std::string("id") + (to[0] == 'b' ? ".las" : ".laa")});
+    EXPECT_NE(info.standardOutput.find("Identification:  " + text + "\n"), std::string::npos)
+        << info.standardOutput;
+  }
+  EXPECT_EQ(ReadFileBytes(run / "id.laa").substr(0, 66),
+            text + std::string(56 - text.size(), ' ') + "KESTOV  \r\n");
+
+  // A file of several sub-grids keeps their names.
+  WriteFileBytes(run / "two.gsb", MakeNtv2(ParentAndChild(), false));
+  const ProcessResult refused = RunKestovArguments(
+      run.path(), {"convert", "two.gsb", "--to", "ntv2", "-o", "x", "--subgrid-name", "ONE"});
+  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_NE(refused.standardError.find("--subgrid-name: 'two.gsb' holds 2 sub-grids"),
+            std::string::npos)
+      << refused.standardError;
 }
 
 // An NTv2 file whose first node (the south-east one of its parent) holds NaN: neither export of

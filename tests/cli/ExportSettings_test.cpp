@@ -1,11 +1,15 @@
 // The TIFF DateTime of a GeoTIFF export, from seconds since 1970 (UTC): leap days, century
-// years, the 32-bit rollover and the last second that four digits of year hold. The warning on a
-// given CRS whose ellipsoid is not the one the input states.
+// years, the 32-bit rollover and the last second that four digits of year hold; the texts a
+// user gives for the fields of the exports: NTv2 dates and names, a TERVAL identification; the
+// warning on a given CRS whose ellipsoid is not the one the input states.
 #include "cli/ExportSettings.hpp"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+
+#include "cli/Tables.hpp"
 
 namespace kestov::cli {
 namespace {
@@ -62,6 +66,41 @@ TEST(ExportSettings, EllipsoidWarningsBeyondAMillimetre) {
     target.targetAxes = c.given;
     EXPECT_EQ(EllipsoidWarnings(target, stated, std::nullopt, "in.gsb"), "");
     EXPECT_EQ(!EllipsoidWarnings(target, std::nullopt, stated, "in.gsb").empty(), c.warned);
+  }
+}
+
+TEST(ExportSettings, TextsGivenForTheFieldsOfAnExport) {
+  const std::string date = "a date YYYYMMDD (8 digits, as an NTv2 date field holds it) is expected";
+  EXPECT_EQ(Ntv2DateProblem("20270102"), "");
+  EXPECT_EQ(Ntv2DateProblem("20240229"), "");  // a leap day
+  EXPECT_EQ(Ntv2DateProblem("20000229"), "");  // a leap day of a year of 400
+  EXPECT_EQ(Ntv2DateProblem("19000229"), "the day 29 is not in the month (01 to 28)");
+  EXPECT_EQ(Ntv2DateProblem("20270431"), "the day 31 is not in the month (01 to 30)");
+  EXPECT_EQ(Ntv2DateProblem("20270100"), "the day 00 is not in the month (01 to 31)");
+  EXPECT_EQ(Ntv2DateProblem("20271301"), "the month 13 is not 01 to 12");
+  EXPECT_EQ(Ntv2DateProblem("09991231"), "the year 0999 is before 1000");
+  EXPECT_EQ(Ntv2DateProblem("2027-01-02"), date);
+  EXPECT_EQ(Ntv2DateProblem("2027012"), date);
+  EXPECT_EQ(Ntv2DateProblem("2027O102"), date);
+
+  const OutputKindRow& ntv2 = CommandLineOutput(OutputKind::kNtv2);
+  const OutputKindRow& geotiff = CommandLineOutput(OutputKind::kGeoTiff);
+  EXPECT_EQ(SubGridNameProblem("CITY_01", ntv2), "");
+  EXPECT_EQ(SubGridNameProblem("EIGHTBYT", ntv2), "");
+  EXPECT_EQ(SubGridNameProblem("NINEBYTES", ntv2), "at most 8 bytes (an NTv2 name field holds 8)");
+  EXPECT_EQ(SubGridNameProblem("NINEBYTES", geotiff), "");
+  EXPECT_EQ(SubGridNameProblem("A B", ntv2), "printable ASCII characters without blanks only");
+  EXPECT_EQ(SubGridNameProblem("\xc3\xa9", geotiff),
+            "printable ASCII characters without blanks only");
+
+  EXPECT_EQ(IdentificationProblem("Kerno grid, release 2 (2027)"), "");
+  EXPECT_EQ(IdentificationProblem(std::string(56, 'x')), "");
+  EXPECT_EQ(IdentificationProblem(std::string(57, 'x')),
+            "57 bytes; a TERVAL header's identification holds 56");
+  for (const char* text : {"tab\there", "line\nbreak", "\xc3\xa9t\xc3\xa9", "\x7f"}) {
+    EXPECT_EQ(IdentificationProblem(text),
+              "printable ASCII characters only (a TERVAL header's identification)")
+        << text;
   }
 }
 

@@ -278,32 +278,10 @@ const Grid kTiledGrids[] = {
     {"a node wider than one tile", 5.0f, 0.05f, -60.0f, 0.05f, 257, 300, ""},
 };
 
-// GDAL's validator of the cloud-optimized layout: the first python3 on the PATH that has it (where
-// Debian's python3-gdal installs it; a python3 of its own earlier on the PATH may lack it), or
-// empty when none has.
-const std::string& CogValidatorPython() {
-  static const std::string python = [] {
-    const ProcessResult found = test::RunCommand(
-        fs::temp_directory_path(),
-        "for p in $(type -ap python3); do \"$p\" -c 'import "
-        "osgeo_utils.samples.validate_cloud_optimized_geotiff' 2>/dev/null && { printf %s \"$p\"; "
-        "exit 0; }; done; exit 1");
-    return found.exitStatus == 0 ? found.standardOutput : std::string();
-  }();
-  return python;
-}
-#define KESTOV_REQUIRE_COG_VALIDATOR()                                \
-  do {                                                                \
-    if (CogValidatorPython().empty()) {                               \
-      if (test::UnderCi()) FAIL() << "python3-gdal is not installed"; \
-      GTEST_SKIP() << "python3-gdal is not installed";                \
-    }                                                                 \
-  } while (false)
-
 // The validator's full check of out.tif in `folder`.
 void ExpectCloudOptimized(const fs::path& folder) {
   const ProcessResult check =
-      test::RunCommand(folder, "'" + CogValidatorPython() +
+      test::RunCommand(folder, "'" + test::CogValidatorPython() +
                                    "' -m osgeo_utils.samples.validate_cloud_optimized_geotiff "
                                    "--full-check=yes out.tif");
   EXPECT_EQ(check.exitStatus, 0) << check.standardOutput << check.standardError;

@@ -243,7 +243,7 @@ TEST(GgxfExport, APairsWindowComesBackAsItsNtv2Export) {
   }
 }
 
-// A sub-grid name that no NetCDF group can take ends the run with one message, and neither the
+// A sub-grid name that no NetCDF group can take is refused with one message, and neither the
 // output nor its temporary file is left.
 TEST(GgxfExport, AFailedWriteLeavesNothing) {
   test::TempDir run;
@@ -253,9 +253,9 @@ TEST(GgxfExport, AFailedWriteLeavesNothing) {
   const ProcessResult made =
       test::RunKestovArguments(run.path(), {"convert", "slash.gsb", "--to", "ggxf", "-o", "g"});
   EXPECT_EQ(made.exitStatus, 1);
-  EXPECT_NE(made.standardError.find("sub-grid 'A/B' has a name that a NetCDF group cannot take"),
-            std::string::npos)
-      << made.standardError;
+  EXPECT_EQ(made.standardError,
+            "kestov: refused 'g.ggxf': sub-grid 'A/B' has a name that a NetCDF group cannot "
+            "take\n");
   EXPECT_EQ(test::NamesIn(run.path()), (std::set<std::string>{"slash.gsb"}));
 }
 

@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
 #include <stdexcept>
@@ -16,6 +17,26 @@
 #include "support/TestSupport.hpp"
 
 namespace kestov::test {
+
+std::pair<double, double> SmoothField(double lat, double lon) {
+  return {0.1 + 0.5 * (lat - 46) + 0.2 * (lon - 2), 0.5 + 0.3 * (lat - 46) - 0.1 * (lon - 2)};
+}
+
+std::string SmoothNodeLines(double south, double west, double step, int rows, int columns,
+                            double bump, std::pair<int, int> bumped) {
+  std::string text = "# lat lon dlat dlon dlat_acc dlon_acc\n";
+  for (int r = rows - 1; r >= 0; --r) {
+    for (int c = columns - 1; c >= 0; --c) {
+      const double lat = south + step * r, lon = west + step * c;
+      auto [dlat, dlon] = SmoothField(lat, lon);
+      if (std::pair{r, c} == bumped) dlat += bump;
+      char line[160];
+      std::snprintf(line, sizeof line, "%.4f %.4f %.6f %.6f 0.01 0.02\n", lat, lon, dlat, dlon);
+      text += line;
+    }
+  }
+  return text;
+}
 namespace {
 
 void PutBytes(std::string& file, std::size_t at, std::uint64_t value, int size, bool big) {

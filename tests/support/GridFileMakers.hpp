@@ -6,9 +6,21 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestov::test {
+
+// The shifts of a smooth field at a position (degrees), seconds of arc: (dlat, dlon
+// east-positive). Linear, so that a child's nodes of it meet its parent's bilinear values.
+std::pair<double, double> SmoothField(double lat, double lon);
+
+// Node values of SmoothField as text lines "lat lon dlat dlon dlat_acc dlon_acc" (accuracies
+// 0.01 and 0.02), from the north-east corner, so that the rows are not in the lattice's order;
+// `bump` is added to the latitude shift of the node at (row, column) `bumped` (0-based from the
+// south-west).
+std::string SmoothNodeLines(double south, double west, double step, int rows, int columns,
+                            double bump = 0, std::pair<int, int> bumped = {-1, -1});
 
 // The shift at a node, seconds of arc with longitudes positive WEST; `which` 0 latitude,
 // 1 longitude, 2 and 3 their accuracies. Rows from the south, columns from the west, 0-based.

@@ -159,6 +159,18 @@ bool UnderCi() {
   return !value.empty() && value != "0" && value != "false";
 }
 
+const std::string& CogValidatorPython() {
+  static const std::string python = [] {
+    const ProcessResult found = RunCommand(
+        std::filesystem::temp_directory_path(),
+        "for p in $(type -ap python3); do \"$p\" -c 'import "
+        "osgeo_utils.samples.validate_cloud_optimized_geotiff' 2>/dev/null && { printf %s \"$p\"; "
+        "exit 0; }; done; exit 1");
+    return found.exitStatus == 0 ? found.standardOutput : std::string();
+  }();
+  return python;
+}
+
 std::filesystem::path ProjDataFolder() {
   const char* searchPath = proj_info().searchpath;
   std::string_view rest = searchPath != nullptr ? searchPath : "";

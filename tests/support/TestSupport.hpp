@@ -114,6 +114,11 @@ bool UnderCi();
 // PROJ's own search path that holds ntf_r93.gsb, or empty when none does.
 std::filesystem::path ProjDataFolder();
 
+// GDAL's validator of the cloud-optimized layout: the first python3 on the PATH that has it (where
+// Debian's python3-gdal installs it; a python3 of its own earlier on the PATH may lack it), or
+// empty when none has.
+const std::string& CogValidatorPython();
+
 // Sets an environment variable (or unsets it, for a null value) for its scope, and gives it back
 // its earlier value at the end of the scope, whichever way the test leaves it.
 class ScopedVariable {
@@ -145,6 +150,15 @@ std::string DescribeDifference(const std::string& expected, const std::string& a
       if (::kestov::test::UnderCi()) FAIL() << (name) << " is not installed"; \
       GTEST_SKIP() << (name) << " is not installed";                          \
     }                                                                         \
+  } while (false)
+
+// Likewise for GDAL's validator of the cloud-optimized layout (CogValidatorPython).
+#define KESTOV_REQUIRE_COG_VALIDATOR()                                          \
+  do {                                                                          \
+    if (::kestov::test::CogValidatorPython().empty()) {                         \
+      if (::kestov::test::UnderCi()) FAIL() << "python3-gdal is not installed"; \
+      GTEST_SKIP() << "python3-gdal is not installed";                          \
+    }                                                                           \
   } while (false)
 
 // Likewise for PROJ's data package: declares `folder`, the folder of its grids.
