@@ -85,7 +85,10 @@ void CheckLabels(const Block& block, const std::array<std::string_view, kRecords
       if (c == ' ') blankSeen = true;
       if (c != ' ' && blankSeen) padded = false;
     }
-    if (!printable || !padded) {
+    // The names of the systems are descriptive ("RGF93 v1"); a sub-grid's name and its
+    // parent's, which are matched, and the other texts end at their first blank.
+    const bool descriptive = labels[n] == "SYSTEM_F" || labels[n] == "SYSTEM_T";
+    if (!printable || (!padded && !descriptive)) {
       findings.push_back(MakeFinding(
           Severity::kWarning, "header", subGrid,
           std::string(labels[n].substr(0, labels[n].find(' '))) + " " + QuotedBytes(text) +

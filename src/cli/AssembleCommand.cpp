@@ -140,6 +140,15 @@ void DeclareAssembleOptions(CLI::App& assemble, AssembleOptions& options) {
                       "GeoTIFF Copyright tag (none by default)");
   assemble.add_option("--area-of-use", options.exports.areaOfUse,
                       "GeoTIFF area_of_use (none by default)");
+  assemble
+      .add_option("--source-crs", options.sourceCrs,
+                  "the source CRS, EPSG:N: GeoTIFF or GGXF geographic 2D CRS, NTv2 SYSTEM_F and "
+                  "MAJOR_F, MINOR_F (default: that of the first input that states one)")
+      ->check(CheckEpsgCode);
+  assemble
+      .add_option("--target-crs", options.targetCrs,
+                  "the target CRS, EPSG:N, as --source-crs: NTv2 SYSTEM_T and MAJOR_T, MINOR_T")
+      ->check(CheckEpsgCode);
   assemble.add_option("--created", options.exports.ntv2Created,
                       "NTv2 CREATED of every sub-grid, YYYYMMDD (default: the input's own, else "
                       "the date of SOURCE_DATE_EPOCH, else today)");
@@ -200,6 +209,8 @@ int RunAssemble(const AssembleOptions& options, std::ostream& out, std::ostream&
     }
   }
   ExportOptions exports = options.exports;
+  if (!options.sourceCrs.empty()) exports.sourceCrs = *EpsgCode(options.sourceCrs);
+  if (!options.targetCrs.empty()) exports.targetCrs = *EpsgCode(options.targetCrs);
   CheckExportOptions(kind, exports, std::getenv("SOURCE_DATE_EPOCH"), std::time(nullptr));
   if ((kind.options & kTiffTextOption) != 0) CompleteGridFileExportOptions(exports, options.output);
 
@@ -233,6 +244,16 @@ int RunAssemble(const AssembleOptions& options, std::ostream& out, std::ostream&
       } else if (!every->empty()) {
         *date = *every;
       }
+    }
+    // The CRSs an input states: held against those given, and stated by the output where none
+    // is given (the first input's that states one).
+    if (!o.set.IsPair()) {
+      const std::optional<StatedCrs> source = SourceCrsOf(o.set.file->facts());
+      const std::optional<StatedCrs> target = TargetCrsOf(o.set.file->facts());
+      if (!options.quiet) err << EllipsoidWarnings(exports, source, target, input.input);
+      if (!images.sourceCrs) images.sourceCrs = source;
+      if (!images.targetCrs) images.targetCrs = target;
+      if (!images.overview) images.overview = o.set.file->facts().ntv2;
     }
     rows += facts.rows;
     images.images.push_back(

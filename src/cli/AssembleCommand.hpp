@@ -30,6 +30,8 @@ struct AssembleOptions {
   TextInputOptions text;  // of a grid form are node values from text
   ExportOptions exports;  // --description, --copyright, --area-of-use, --created,
                           // --updated
+  std::string sourceCrs;  // --source-crs EPSG:N, empty when not given
+  std::string targetCrs;  // --target-crs EPSG:N, empty when not given
   std::string footprint;  // --footprint FILE.geojson, empty when not given
   bool quiet = false;     // no warnings and no summary on stderr
 };

@@ -49,26 +49,6 @@ std::optional<WindowLimits> LimitsOf(const Common& common) {
   return ParseWindow(common.window);
 }
 
-// The code of "EPSG:N" (the authority in either case), when N is one that a GeoTIFF key holds
-// as an EPSG code: 1 to 32766 (32767 means user-defined, higher codes are private).
-std::optional<int> EpsgCode(std::string_view text) {
-  constexpr std::string_view prefix = "EPSG:";
-  if (text.size() < prefix.size() ||
-      !std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-        return a == std::toupper(static_cast<unsigned char>(b));
-      })) {
-    return std::nullopt;
-  }
-  const std::string_view digits = text.substr(prefix.size());
-  int code = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
-  if (digits.empty() || digits[0] == '-' || digits[0] == '+' || error != std::errc() ||
-      end != digits.data() + digits.size() || code < 1 || code > 32766) {
-    return std::nullopt;
-  }
-  return code;
-}
-
 // Why a datum name cannot be an NTv2 name field (8 bytes of printable ASCII), or nothing.
 const char* DatumProblem(std::string_view name) {
   if (name.size() > 8) return ": at most 8 bytes (an NTv2 name field holds 8)";
@@ -746,11 +726,6 @@ void DeclareInfo(CLI::App& info, CommandOptions& options) {
 int RunInfo(const CommandOptions& options, std::istream&, std::ostream& out, std::ostream& err) {
   const InfoOptions& o = options.info;
   return Info(o.common, o.report, o.json, o.footprint, out, err);
-}
-
-// A value of --source-crs or --target-crs.
-std::string CheckEpsgCode(const std::string& value) {
-  return EpsgCode(value) ? std::string() : "expected EPSG:N, N from 1 to 32766";
 }
 
 void DeclareConvert(CLI::App& convert, CommandOptions& options) {

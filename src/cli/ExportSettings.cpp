@@ -1,5 +1,7 @@
 #include "cli/ExportSettings.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -289,6 +291,28 @@ std::string EllipsoidWarnings(const ExportOptions& options, const std::optional<
                 s.side + "; the output states that of EPSG:" + std::to_string(s.code) + "\n";
   }
   return warnings;
+}
+
+std::optional<int> EpsgCode(std::string_view text) {
+  constexpr std::string_view prefix = "EPSG:";
+  if (text.size() < prefix.size() ||
+      !std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+        return a == std::toupper(static_cast<unsigned char>(b));
+      })) {
+    return std::nullopt;
+  }
+  const std::string_view digits = text.substr(prefix.size());
+  int code = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
+  if (digits.empty() || digits[0] == '-' || digits[0] == '+' || error != std::errc() ||
+      end != digits.data() + digits.size() || code < 1 || code > 32766) {
+    return std::nullopt;
+  }
+  return code;
+}
+
+std::string CheckEpsgCode(const std::string& value) {
+  return EpsgCode(value) ? std::string() : "expected EPSG:N, N from 1 to 32766";
 }
 
 }  // namespace kestov::cli

@@ -56,4 +56,10 @@ std::string SubGridNameProblem(std::string_view name, const OutputKindRow& outpu
 // when it can.
 std::string IdentificationProblem(std::string_view text);
 
+// The code of "EPSG:N" (the authority in either case), when N is one that a GeoTIFF key holds
+// as an EPSG code: 1 to 32766 (32767 means user-defined, higher codes are private).
+std::optional<int> EpsgCode(std::string_view text);
+// The check of a value of --source-crs or --target-crs: empty, or why it is refused.
+std::string CheckEpsgCode(const std::string& value);
+
 }  // namespace kestov::cli

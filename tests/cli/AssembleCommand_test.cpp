@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -201,6 +202,44 @@ TEST(AssembleCommand, Ntv2DatesFromSourceDateEpochAndNestedGridsCountedOnParents
   const test::ProcessResult child = test::RunCommand(folder.path(), "gdalinfo GTIFF_DIR:2:set.tif");
   EXPECT_NE(child.standardOutput.find("parent_grid_name=NAT"), std::string::npos);
   EXPECT_EQ(child.standardOutput.find("number_of_nested_grids"), std::string::npos);
+}
+
+// The CRSs given name the NTv2 systems and give their ellipsoids' axes, and the GeoTIFF's keys;
+// an input that states other axes than a given CRS's is warned of; without CRSs an NTv2 input's
+// own are carried over.
+TEST(AssembleCommand, CrsOptionsNameTheSystemsAndTheirEllipsoids) {
+  KESTOV_REQUIRE_TOOL("gdalsrsinfo");
+  test::TempDir folder;
+  test::WriteFileBytes(folder / "nat.txt", test::SmoothNodeLines(46.0, 2.0, 0.05, 11, 11));
+  const std::vector<std::string> crs = {"--source-crs", "EPSG:4275", "--target-crs", "EPSG:4171"};
+  for (const char* out : {"pub.gsb", "pub.tif"}) {
+    std::vector<std::string> arguments = {"assemble", "-o", out, "--quiet", "NAT=nat.txt"};
+    arguments.insert(arguments.end(), crs.begin(), crs.end());
+    const test::ProcessResult run = test::RunKestovArguments(folder.path(), With(arguments));
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+  }
+  // The overview's SYSTEM_F .. MINOR_T, 16 bytes a record, after the first five.
+  const std::string gsb = test::ReadFileBytes(folder / "pub.gsb");
+  EXPECT_EQ(gsb.substr(5 * 16, 2 * 16), "SYSTEM_FNTF     SYSTEM_TRGF93 v1");
+  double axes[4] = {};
+  for (int k = 0; k < 4; ++k) std::memcpy(&axes[k], gsb.data() + (7 + k) * 16 + 8, 8);
+  EXPECT_EQ(axes[0], 6378249.2);  // Clarke 1880 (IGN)
+  EXPECT_EQ(axes[1], 6356515.0);
+  EXPECT_EQ(axes[2], 6378137.0);  // GRS 1980
+  EXPECT_NEAR(axes[3], 6356752.314140356, 1e-9);
+  const test::ProcessResult srs = test::RunCommand(folder.path(), "gdalsrsinfo -o epsg pub.tif");
+  EXPECT_NE(srs.standardOutput.find("EPSG:4275"), std::string::npos) << srs.standardOutput;
+
+  // The NTv2 file states Clarke 1880 for its source: WGS 84 given for it is warned of, and the
+  // file written states the given CRS's; its target, not given, is carried over.
+  const test::ProcessResult warned = test::RunKestovArguments(
+      folder.path(), {"assemble", "-o", "w.gsb", "NAT=pub.gsb", "--source-crs", "EPSG:4326"});
+  ASSERT_EQ(warned.exitStatus, 0) << warned.standardError;
+  EXPECT_NE(warned.standardError.find("kestov: warning: --source-crs EPSG:4326 (WGS 84)"),
+            std::string::npos)
+      << warned.standardError;
+  const std::string w = test::ReadFileBytes(folder / "w.gsb");
+  EXPECT_EQ(w.substr(5 * 16, 2 * 16), "SYSTEM_FWGS 84  SYSTEM_TRGF93 v1");
 }
 
 TEST(AssembleCommand, APairTakesChildrenFromText) {

@@ -112,6 +112,13 @@ TEST(CheckCommand, EachPlantedFaultOfAnNtv2FileIsFoundByItsCode) {
          return f;
        },
        "warning header", 0},
+      {"a sub-grid's name with text after a blank",
+       [] {
+         std::string f = OneGrid();
+         std::memcpy(&f[11 * 16 + 8], "PAR ENT ", 8);  // SUB_NAME
+         return f;
+       },
+       "warning header", 0},
       {"ellipsoid axes of no known ellipsoid",
        [] {
          std::string f = OneGrid();

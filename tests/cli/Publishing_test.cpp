@@ -38,6 +38,7 @@ TEST(Publishing, FromNodeValuesToAReleaseCheckedAtSurveyMarks) {
   const std::vector<std::string> text = {
       "--from", "text", "--columns", "lat,lon,dlat,dlon,dlat_acc,dlon_acc", "--longitude-positive",
       "east"};
+  const std::vector<std::string> crs = {"--source-crs", "EPSG:4275", "--target-crs", "EPSG:4171"};
 
   // The node values: 46..46.5 N, 2..3.2 E, and two children wide enough for a binary pair.
   WriteFileBytes(folder / "nat.txt", SmoothNodeLines(46.0, 2.0, 0.05, 11, 25));
@@ -57,7 +58,7 @@ TEST(Publishing, FromNodeValuesToAReleaseCheckedAtSurveyMarks) {
   const ProcessResult assembled =
       kestov(Joined({"assemble", "-o", "kerno.gsb", "--footprint", "kerno.geojson", "NAT=nat.txt",
                      "PORT=port.txt:parent=NAT:created=20260101", "CITY=city.txt:parent=NAT"},
-                    text),
+                    Joined(text, crs)),
              0);
   EXPECT_NE(assembled.standardOutput.find(
                 "border of 'CITY' against 'NAT': 70 nodes, largest 0.000000\" (0.00 mm)"),
@@ -68,7 +69,7 @@ TEST(Publishing, FromNodeValuesToAReleaseCheckedAtSurveyMarks) {
                         "Copyright 2027 The KESTOV project. Licensed under CC BY 4.0",
                         "--area-of-use", "Kerno"},
                        inputs),
-                text),
+                Joined(text, crs)),
          0);
 
   // 2. What a collection checks: no finding on either file, and the cloud-optimized layout.
@@ -82,6 +83,19 @@ TEST(Publishing, FromNodeValuesToAReleaseCheckedAtSurveyMarks) {
   EXPECT_EQ(cog.exitStatus, 0) << cog.standardOutput << cog.standardError;
   EXPECT_NE(cog.standardOutput.find("kerno.tif is a valid cloud optimized GeoTIFF"),
             std::string::npos);
+
+  // What both files state of their CRSs, as info reads them back.
+  const std::string gsbInfo = kestov({"info", "kerno.gsb", "--quiet"}, 0).standardOutput;
+  EXPECT_NE(gsbInfo.find("SYSTEM_F:        NTF, ellipsoid MAJOR_F 6378249.2, MINOR_F 6356515 "
+                         "metres (Clarke 1880 (IGN))"),
+            std::string::npos)
+      << gsbInfo;
+  EXPECT_NE(gsbInfo.find("SYSTEM_T:        RGF93 v1, "), std::string::npos) << gsbInfo;
+  EXPECT_NE(gsbInfo.find("CREATED:         20260101"), std::string::npos) << gsbInfo;
+  const nlohmann::json tifInfo =
+      nlohmann::json::parse(kestov({"info", "kerno.tif", "--json", "--quiet"}, 0).standardOutput);
+  EXPECT_EQ(tifInfo["sourceCrs"]["epsgCode"], 4275) << tifInfo.dump();
+  EXPECT_EQ(tifInfo["targetCrs"]["epsgCode"], 4171) << tifInfo.dump();
 
   // 3. PROJ applies the GeoTIFF as kestov at does, in each sub-grid; the NTv2 file the same.
   struct Point {
@@ -134,6 +148,11 @@ TEST(Publishing, FromNodeValuesToAReleaseCheckedAtSurveyMarks) {
     kestov({"plot", "kerno.gsb", "--subgrid", name, "-o", name + ".png", "--quiet"}, 0);
     EXPECT_EQ(ReadFileBytes(folder / (name + ".png")).substr(1, 3), "PNG");
   }
+
+  // And one picture of the whole set, each child over its parent, titled.
+  kestov({"plot", "kerno.gsb", "-o", "kerno.svg", "--title", "Kerno 2027 release", "--quiet"}, 0);
+  EXPECT_NE(ReadFileBytes(folder / "kerno.svg").find("<title>Kerno 2027 release</title>"),
+            std::string::npos);
 
   // 6. The release against the previous one: the city added, the parent's changed node found.
   const ProcessResult diff =
