@@ -593,7 +593,7 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
     return 0;
   }
   const ShiftUnits shiftUnits = UnitsNamed(unitsName);
-  if (set.subGrids().size() > 1 && common.subgrid.empty()) {
+  if (PlotsWholeSet(set, common.subgrid)) {
     // The whole set: every sub-grid the window reaches, each child over its parent.
     const SetWindow taken = SetWindowFor(set.subGrids(), common.window);
     const std::string fileTitle = AsUtf8(std::filesystem::path(set.name).filename().string()) +

@@ -269,6 +269,10 @@ std::size_t SelectSubGrid(const GridSet& set, const std::string& subgrid, const 
   return SelectSubGrids(set, subgrid, need).front();
 }
 
+bool PlotsWholeSet(const GridSet& set, const std::string& subgrid) {
+  return set.subGrids().size() > 1 && subgrid.empty();
+}
+
 GridGeometry TervalGeometry(const GridSet& set, std::size_t index) {
   // A pair's geometry is its header's own.
   if (set.IsPair()) return set.named.pair.geometry;

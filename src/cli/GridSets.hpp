@@ -99,6 +99,9 @@ std::string ValuesClause(const GridSet& set);
 std::vector<std::size_t> SelectSubGrids(const GridSet& set, const std::string& subgrid,
                                         const std::string& need, bool whole = false);
 std::size_t SelectSubGrid(const GridSet& set, const std::string& subgrid, const std::string& need);
+// Whether plot draws the whole set (several sub-grids and no --subgrid `subgrid`) rather than
+// the one sub-grid SelectSubGrid gives.
+bool PlotsWholeSet(const GridSet& set, const std::string& subgrid);
 
 // Sub-grid `index` as a TERVAL header holds it (NarrowToTerval); refuses (UsageError) one whose
 // counts or edges 32 bits do not hold.

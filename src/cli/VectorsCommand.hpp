@@ -17,9 +17,10 @@ namespace kestov::cli {
 // seconds (the picture is in metres).
 void CheckVectorsOptions(const std::string& units);
 
-// Draws the vectors picture of `set`: its sub-grid --subgrid, else every sub-grid, each child
-// over its parent; each sub-grid takes the nodes that cover --window (those that share no node
-// with it are left out; a window that shares none with any is refused). `width` is refused
+// Draws the vectors picture of `set` over the sub-grids and nodes that plot takes without
+// --vectors: its sub-grid --subgrid (CommandWindowFor), else every sub-grid (SetWindowFor), each
+// child over its parent; each sub-grid takes the nodes that cover --window (those that share no
+// node with it are left out; a window that shares none with any is refused). `width` is refused
 // (UsageError) below the smallest at which the picture's labels fit. Writes the picture, then
 // (unless --quiet) the summary line on `err`.
 void PlotVectorsOf(const Common& common, const GridSet& set, Channels& channels,

@@ -31,11 +31,6 @@ PlotContent SetPlotContent(const SetPlotRequest& r) {
     // Names need not be UTF-8; the picture's texts must be.
     const std::string name = g.name.empty() ? "(no name)" : AsUtf8(g.name);
     content.outlines.push_back({name, c.west, c.east, c.south, c.north});
-    const bool first = p == 0;
-    content.west = first ? c.west : std::min(content.west, c.west);
-    content.east = first ? c.east : std::max(content.east, c.east);
-    content.south = first ? c.south : std::min(content.south, c.south);
-    content.north = first ? c.north : std::max(content.north, c.north);
     // A set of many sub-grids names the first of them in the caption, all of them on the cells.
     if (p == kNamedInCaption) parts += ", and " + std::to_string(r.parts.size() - p) + " more";
     if (p >= kNamedInCaption) continue;
@@ -44,6 +39,11 @@ PlotContent SetPlotContent(const SetPlotRequest& r) {
              std::to_string(n.lastColumn - n.firstColumn + 1) + " x " +
              std::to_string(n.lastRow - n.firstRow + 1) + ")";
   }
+  const CellSides all = CellSidesOf(grids, r.parts);
+  content.west = all.west;
+  content.east = all.east;
+  content.south = all.south;
+  content.north = all.north;
   content.caption = "Nodes " + std::string(r.edges) + ", " + std::to_string(r.parts.size()) +
                     (r.parts.size() == 1 ? " sub-grid: " : " sub-grids: ") + parts +
                     "; shifts in " + content.unit + "; cells to scale in degrees";
@@ -66,7 +66,7 @@ PlotLayout PlotSubGridSet(Channels& channels, const SetPlotRequest& request,
   PanelPixels panels[2];
   PartRowTransform toMetres;
   if (request.units == ShiftUnits::kMetres) {
-    toMetres = [](const SubGrid& grid, std::int64_t row, std::span<float> lat,
+    toMetres = [](std::size_t, const SubGrid& grid, std::int64_t row, std::span<float> lat,
                   std::span<float> lon) {
       const MetresFactors factors = RowFactors(grid.Latitude(row - 1));
       for (std::size_t k = 0; k < lat.size(); ++k) {
@@ -76,7 +76,10 @@ PlotLayout PlotSubGridSet(Channels& channels, const SetPlotRequest& request,
       }
     };
   }
-  SampleSubGrids(request.set, request.parts, RasterOf(content, sizes), toMetres, panels, progress);
+  const RasterExtent raster = RasterOf(content, sizes);
+  SampleSubGrids(request.set, request.parts, raster,
+                 PixelOwners(request.set.subGrids(), request.parts, raster), toMetres, panels,
+                 progress);
   for (int panel = 0; panel < 2; ++panel) {
     content.panels[panel] = panels[panel].range;
     content.panels[panel].anyNotANumber = content.panels[panel].anyNotANumber || uncovered;

@@ -21,16 +21,6 @@ constexpr double kLongestArrow = 0.85;
 constexpr double kArrowInset = kLongestArrow / 2;
 // The widest label the legend's scale is laid out for before the shifts are known.
 constexpr std::string_view kWidestScaleText = "0.0005 m";
-constexpr std::uint32_t kNoGrid = std::numeric_limits<std::uint32_t>::max();
-
-// The nearest node of a lattice axis to `position`, 0-based, when it lies within the window's
-// nodes first..last (each node taking the half spacing either side of it); -1 otherwise.
-std::int64_t NearestNode(double position, double node0, double spacing, std::int64_t first,
-                         std::int64_t last) {
-  const double at = std::floor((position - node0) / spacing + 0.5);
-  if (!(at >= static_cast<double>(first) && at <= static_cast<double>(last))) return -1;
-  return static_cast<std::int64_t>(at);
-}
 
 // The first and last of the nodes first..last of a lattice axis that lie within [low, high].
 std::pair<std::int64_t, std::int64_t> NodesWithin(double node0, double spacing, std::int64_t first,
@@ -39,16 +29,6 @@ std::pair<std::int64_t, std::int64_t> NodesWithin(double node0, double spacing, 
   const double to = std::floor((high - node0) / spacing + 1e-9);
   return {std::max(first, static_cast<std::int64_t>(std::max(from, -1.0))),
           std::min(last, static_cast<std::int64_t>(std::min(to, static_cast<double>(last) + 1)))};
-}
-
-std::int64_t NearestColumn(const VectorGrid& g, double longitude) {
-  return NearestNode(longitude, g.lattice.west, g.lattice.lonSpacing, g.window.firstColumn - 1,
-                     g.window.lastColumn - 1);
-}
-
-std::int64_t NearestRow(const VectorGrid& g, double latitude) {
-  return NearestNode(latitude, g.lattice.south, g.lattice.latSpacing, g.window.firstRow - 1,
-                     g.window.lastRow - 1);
 }
 
 // The largest finite shift of the arrows, metres; 0 when none is.
@@ -168,148 +148,83 @@ ArrowLine ArrowOf(double x, double y, double east, double north, double pixelsPe
   return {x - dx / 2, y - dy / 2, x + dx / 2, y + dy / 2};
 }
 
-VectorSampler::VectorSampler(std::span<const VectorGrid> grids, double west, double east,
-                             double south, double north, int panelWidth, int panelHeight,
-                             double spacing)
-    : grids_(grids),
-      west_(west),
-      east_(east),
-      south_(south),
-      north_(north),
-      width_(panelWidth),
-      height_(panelHeight) {
-  // The finest grid first (the smallest cells), then the earlier in the set.
-  std::vector<std::size_t> byFineness(grids.size());
-  for (std::size_t k = 0; k < grids.size(); ++k) byFineness[k] = k;
-  std::stable_sort(byFineness.begin(), byFineness.end(), [&](std::size_t a, std::size_t b) {
-    return grids[a].lattice.lonSpacing * grids[a].lattice.latSpacing <
-           grids[b].lattice.lonSpacing * grids[b].lattice.latSpacing;
-  });
-  rank_.resize(grids.size());
-  for (std::size_t r = 0; r < byFineness.size(); ++r) rank_[byFineness[r]] = r;
-  const std::size_t pixels = static_cast<std::size_t>(panelWidth) * panelHeight;
-  owner_.assign(pixels, kNoGrid);
-  panels[0].values.assign(pixels, std::numeric_limits<float>::quiet_NaN());
-
-  // The arrows stand on each grid's own nodes, every so many of them so that two are about
-  // `spacing` pixels apart (every node of a grid coarser than that), centred in the window; a
-  // node where a finer grid covers the picture gives none.
-  for (std::size_t k = 0; k < grids.size(); ++k) {
-    const VectorGrid& g = grids[k];
-    const SubGrid& lattice = g.lattice;
-    const std::int64_t across =
-        ArrowStride(lattice.lonSpacing * panelWidth / (east - west), spacing);
-    const std::int64_t down =
-        ArrowStride(lattice.latSpacing * panelHeight / (north - south), spacing);
-    // Nodes whose arrows could reach past the panel are left out, and the others' pattern is
-    // centred between them.
-    const double insetX = kArrowInset * spacing / panelWidth * (east - west);
-    const double insetY = kArrowInset * spacing / panelHeight * (north - south);
+std::vector<NodeArrow> ArrowNodes(std::span<const SubGrid> subGrids,
+                                  std::span<const SubGridPart> parts, const RasterExtent& extent,
+                                  std::span<const std::int32_t> owners, double spacing) {
+  const double west = extent.west, east = extent.east, south = extent.south, north = extent.north;
+  const int width = extent.width, height = extent.height;
+  // Nodes whose arrows could reach past the panel are left out, and the others' pattern is
+  // centred between them.
+  const double insetX = kArrowInset * spacing / width * (east - west);
+  const double insetY = kArrowInset * spacing / height * (north - south);
+  std::vector<NodeArrow> arrows;
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    const SubGrid& lattice = subGrids[parts[p].index];
+    const RowWindow& nodes = parts[p].nodes;
+    const std::int64_t across = ArrowStride(lattice.lonSpacing * width / (east - west), spacing);
+    const std::int64_t down = ArrowStride(lattice.latSpacing * height / (north - south), spacing);
     const auto [firstColumn, lastColumn] =
-        NodesWithin(lattice.west, lattice.lonSpacing, g.window.firstColumn - 1,
-                    g.window.lastColumn - 1, west + insetX, east - insetX);
+        NodesWithin(lattice.west, lattice.lonSpacing, nodes.firstColumn - 1, nodes.lastColumn - 1,
+                    west + insetX, east - insetX);
     const auto [firstRow, lastRow] =
-        NodesWithin(lattice.south, lattice.latSpacing, g.window.firstRow - 1, g.window.lastRow - 1,
+        NodesWithin(lattice.south, lattice.latSpacing, nodes.firstRow - 1, nodes.lastRow - 1,
                     south + insetY, north - insetY);
     if (firstColumn > lastColumn || firstRow > lastRow) continue;
     for (std::int64_t row = firstRow + (lastRow - firstRow) % down / 2; row <= lastRow;
          row += down) {
-      const double latitude = lattice.Latitude(row);
+      const double y = (north - lattice.Latitude(row)) / (north - south) * height;
+      const int pixelRow = std::clamp(static_cast<int>(std::floor(y)), 0, height - 1);
       for (std::int64_t column = firstColumn + (lastColumn - firstColumn) % across / 2;
            column <= lastColumn; column += across) {
-        const double longitude = lattice.Longitude(column);
-        const auto finest = std::find_if(byFineness.begin(), byFineness.end(), [&](std::size_t f) {
-          return NearestRow(grids[f], latitude) >= 0 && NearestColumn(grids[f], longitude) >= 0;
-        });
-        if (finest == byFineness.end() || *finest != k) continue;
-        arrows.push_back({k, row, column, (longitude - west) / (east - west) * panelWidth,
-                          (north - latitude) / (north - south) * panelHeight, kNaN, kNaN});
+        const double x = (lattice.Longitude(column) - west) / (east - west) * width;
+        const int pixelColumn = std::clamp(static_cast<int>(std::floor(x)), 0, width - 1);
+        // Where the picture shows another sub-grid, that one's nodes carry the arrows.
+        const std::size_t pixel = static_cast<std::size_t>(pixelRow) * width + pixelColumn;
+        if (owners[pixel] != static_cast<std::int32_t>(p)) continue;
+        arrows.push_back({p, row, column, x, y, kNaN, kNaN});
       }
     }
   }
+  return arrows;
 }
 
-VectorSampler::Cover VectorSampler::CoverOf(const VectorGrid& grid) const {
-  Cover cover;
-  cover.columnOf.resize(static_cast<std::size_t>(width_));
-  for (int x = 0; x < width_; ++x) {
-    cover.columnOf[static_cast<std::size_t>(x)] =
-        NearestColumn(grid, west_ + (x + 0.5) / width_ * (east_ - west_));
-  }
-  cover.rowOf.resize(static_cast<std::size_t>(height_));
-  for (int y = 0; y < height_; ++y) {
-    cover.rowOf[static_cast<std::size_t>(y)] =
-        NearestRow(grid, north_ - (y + 0.5) / height_ * (north_ - south_));
-  }
-  return cover;
-}
-
-void VectorSampler::Begin(std::size_t k) {
-  current_ = k;
-  cover_ = CoverOf(grids_[k]);
-  // The rows come from the south: the pixel rows from the bottom, those south of the grid
-  // skipped.
-  nextPixelRow_ = height_ - 1;
-  while (nextPixelRow_ >= 0 && cover_.rowOf[static_cast<std::size_t>(nextPixelRow_)] < 0) {
-    --nextPixelRow_;
-  }
-  // The arrows come by grid, then row.
-  const auto first = std::lower_bound(arrows.begin(), arrows.end(), k,
-                                      [](const NodeArrow& a, std::size_t g) { return a.grid < g; });
-  nextArrow_ = static_cast<std::size_t>(first - arrows.begin());
-  const std::size_t columns =
-      static_cast<std::size_t>(grids_[k].window.lastColumn - grids_[k].window.firstColumn + 1);
-  magnitudes_.resize(columns);
-}
-
-void VectorSampler::AddRow(std::int64_t row, std::span<const float> lat,
-                           std::span<const float> lon) {
-  const VectorGrid& grid = grids_[current_];
-  const std::int64_t at = row - 1;
-  const std::int64_t firstColumn = grid.window.firstColumn - 1;
-  const MetresFactors factors = RowFactors(grid.lattice.Latitude(at));
-  PanelRange& range = panels[0].range;
-  for (std::size_t j = 0; j < lat.size(); ++j) {
-    const ShiftMetres metres = ShiftToMetres(factors, lat[j], lon[j]);
-    const auto magnitude = static_cast<float>(
-        std::hypot(static_cast<double>(metres.north), static_cast<double>(metres.alongParallel)));
-    magnitudes_[j] = magnitude;
-    if (!std::isfinite(magnitude)) {
-      range.anyNotANumber = true;
-    } else {
-      range.minimum = std::min(range.minimum, magnitude);
-      range.maximum = std::max(range.maximum, magnitude);
+VectorSamples SampleVectors(GridInput& set, std::span<const SubGridPart> parts,
+                            const RasterExtent& extent, double spacing, RowProgress* progress) {
+  VectorSamples samples;
+  const std::vector<std::int32_t> owners = PixelOwners(set.subGrids(), parts, extent);
+  samples.arrows = ArrowNodes(set.subGrids(), parts, extent, owners, spacing);
+  std::vector<NodeArrow>& arrows = samples.arrows;
+  std::size_t next = 0;  // the first arrow not yet given its shift
+  // Each row to metres on the ground: the arrows' nodes keep their shifts, every node its
+  // magnitude as the value drawn.
+  const auto toMagnitudes = [&](std::size_t p, const SubGrid& grid, std::int64_t row,
+                                std::span<float> lat, std::span<float> lon) {
+    const std::int64_t at = row - 1;
+    const std::int64_t firstColumn = parts[p].nodes.firstColumn - 1;
+    const MetresFactors factors = RowFactors(grid.Latitude(at));
+    for (; next < arrows.size() &&
+           (arrows[next].part < p || (arrows[next].part == p && arrows[next].row <= at));
+         ++next) {
+      NodeArrow& arrow = arrows[next];
+      if (arrow.part < p || arrow.row < at) continue;
+      const auto j = static_cast<std::size_t>(arrow.column - firstColumn);
+      const ShiftMetres metres = ShiftToMetres(factors, lat[j], lon[j]);
+      // The longitude shift comes positive west: east on the ground is its opposite.
+      arrow.east = -static_cast<double>(metres.alongParallel);
+      arrow.north = metres.north;
     }
-  }
-  const auto rank = static_cast<std::uint32_t>(rank_[current_]);
-  while (nextPixelRow_ >= 0 && cover_.rowOf[static_cast<std::size_t>(nextPixelRow_)] == at) {
-    const std::size_t line = static_cast<std::size_t>(nextPixelRow_) * width_;
-    for (int x = 0; x < width_; ++x) {
-      const std::int64_t column = cover_.columnOf[static_cast<std::size_t>(x)];
-      if (column < 0 || owner_[line + x] <= rank) continue;
-      owner_[line + x] = rank;
-      panels[0].values[line + x] = magnitudes_[static_cast<std::size_t>(column - firstColumn)];
+    for (std::size_t j = 0; j < lat.size(); ++j) {
+      const ShiftMetres metres = ShiftToMetres(factors, lat[j], lon[j]);
+      lat[j] = static_cast<float>(
+          std::hypot(static_cast<double>(metres.north), static_cast<double>(metres.alongParallel)));
     }
-    --nextPixelRow_;
+  };
+  SampleSubGrids(set, parts, extent, owners, toMagnitudes, std::span(samples.panels, 1), progress);
+  // A pixel no sub-grid covers is shown as one without a number.
+  if (std::find(owners.begin(), owners.end(), -1) != owners.end()) {
+    samples.panels[0].range.anyNotANumber = true;
   }
-  while (nextArrow_ < arrows.size() && arrows[nextArrow_].grid == current_ &&
-         arrows[nextArrow_].row <= at) {
-    NodeArrow& arrow = arrows[nextArrow_++];
-    if (arrow.row < at) continue;
-    const auto j = static_cast<std::size_t>(arrow.column - firstColumn);
-    const ShiftMetres metres = ShiftToMetres(factors, lat[j], lon[j]);
-    // The longitude shift comes positive west: east on the ground is its opposite.
-    arrow.east = -static_cast<double>(metres.alongParallel);
-    arrow.north = metres.north;
-  }
-}
-
-void VectorSampler::Finish() {
-  PanelRange& range = panels[0].range;
-  // A pixel no grid covers is shown as one without a number.
-  if (std::find(owner_.begin(), owner_.end(), kNoGrid) != owner_.end()) range.anyNotANumber = true;
-  range.anyNumber = range.minimum <= range.maximum;
-  if (!range.anyNumber) range.minimum = range.maximum = 0;
+  return samples;
 }
 
 double PlaceArrows(VectorLayout& layout, const std::vector<NodeArrow>& arrows) {
@@ -334,22 +249,13 @@ VectorLayout PlotVectors(Channels& channels, const VectorRequest& request, RowPr
   content.panels[0].anyNotANumber = true;
   const VectorLayout sizes = ComputeVectorLayout(content, request.width, measure, "", 0);
   const PanelLayout& cells = sizes.plot.panels[0];
-  VectorSampler sampler(request.grids, content.west, content.east, content.south, content.north,
-                        cells.width, cells.height, sizes.spacing);
-  for (std::size_t k = 0; k < request.grids.size(); ++k) {
-    const VectorGrid& grid = request.grids[k];
-    sampler.Begin(k);
-    ForEachWindowRow(
-        request.input.Rows(grid.index), grid.window,
-        [&](std::int64_t row, std::span<float> lat, std::span<float> lon) {
-          sampler.AddRow(row, lat, lon);
-        },
-        progress);
-  }
-  sampler.Finish();
-  content.panels[0] = sampler.panels[0].range;
+  const VectorSamples samples = SampleVectors(
+      request.input, request.parts,
+      {content.west, content.east, content.south, content.north, cells.width, cells.height},
+      sizes.spacing, progress);
+  content.panels[0] = samples.panels[0].range;
 
-  const double largest = LargestShift(sampler.arrows);
+  const double largest = LargestShift(samples.arrows);
   const ScaleLength scale = ScaleLengthFor(largest);
   const double scaleLength = largest > 0 ? scale.metres / largest * sizes.longest : 0;
   VectorLayout layout =
@@ -360,8 +266,8 @@ VectorLayout PlotVectors(Channels& channels, const VectorRequest& request, RowPr
     content.panels[0].anyNotANumber = true;
     layout = ComputeVectorLayout(content, request.width, measure, scale.text, scaleLength);
   }
-  PlaceArrows(layout, sampler.arrows);
-  DrawVectorPlot(channels[channels.units().outLat], layout, sampler.panels, request.format,
+  PlaceArrows(layout, samples.arrows);
+  DrawVectorPlot(channels[channels.units().outLat], layout, samples.panels, request.format,
                  request.name);
   return layout;
 }

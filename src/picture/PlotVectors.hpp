@@ -2,11 +2,11 @@
 // by the shift's magnitude in metres on GRS 80 (viridis, one colour bar), with arrows of its
 // direction (east and north on the ground) thinned to one per few tens of pixels, and a scale
 // arrow of a round length in metres in the legend. A set of several sub-grids is drawn whole:
-// the finest sub-grid that covers a pixel gives its colour, and the finest that covers an
-// arrow's node gives it (the arrows stand on the nodes of each sub-grid, thinned to about one
-// per few tens of pixels). Laid out from the layout of
-// PlotLayout.hpp (title, axes, colour bar); the rows of each sub-grid are read once and the
-// memory is that of the picture.
+// each pixel takes its colour from the sub-grid that SubGridRaster.hpp gives it (a child over
+// its parent), and an arrow stands on a node of a sub-grid only where that sub-grid shows
+// (the arrows on the nodes of each sub-grid, thinned to about one per few tens of pixels). Laid
+// out from the layout of PlotLayout.hpp (title, axes, colour bar); the rows of each sub-grid are
+// read once and the memory is that of the picture.
 #pragma once
 
 #include <cstddef>
@@ -21,19 +21,13 @@
 #include "io/Progress.hpp"
 #include "picture/PlotLayout.hpp"
 #include "picture/PlotPair.hpp"
+#include "picture/SubGridRaster.hpp"
 
 namespace kestov {
 
 // A line from its tail to its head, pixels of the picture.
 struct ArrowLine {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-};
-
-// One sub-grid as the picture takes it: its lattice and the rows and columns of its window.
-struct VectorGrid {
-  std::size_t index = 0;  // in the set (GridInput::Rows)
-  SubGrid lattice;
-  RowWindow window;  // 1-based rows and columns of the lattice; columns = its whole width
 };
 
 // The content of a vectors picture: one panel, its unit metres, titled for the shift on the
@@ -82,55 +76,35 @@ ArrowLine ArrowOf(double x, double y, double east, double north, double pixelsPe
 
 // An arrow's node and the shift on the ground there.
 struct NodeArrow {
-  std::size_t grid = 0;              // into the grids of the sampler
-  std::int64_t row = 0, column = 0;  // 0-based in the grid's lattice
+  std::size_t part = 0;              // into the parts sampled
+  std::int64_t row = 0, column = 0;  // 0-based in the sub-grid's lattice
   double x = 0, y = 0;               // the node's place, pixels from the panel's top-left corner
   double east = 0, north = 0;        // metres on the ground; NaN until the row is read
 };
 
-// The rows of the sub-grids turned into the picture's pixels and arrows as they stream past.
-class VectorSampler {
- public:
-  // A panel of panelWidth x panelHeight pixels showing the cells from `west` to `east` and
-  // `south` to `north` (degrees, east-positive), arrows about `spacing` pixels apart.
-  VectorSampler(std::span<const VectorGrid> grids, double west, double east, double south,
-                double north, int panelWidth, int panelHeight, double spacing);
-  // Before the rows of grid `k` (in the order given), which then come south to north.
-  void Begin(std::size_t k);
-  // Row `row` (1-based, of grid k's lattice), the window's columns: the latitude shift (north-
-  // positive) and the longitude shift (WEST-positive), seconds of arc.
-  void AddRow(std::int64_t row, std::span<const float> lat, std::span<const float> lon);
-  // After the last row: the range completed (anyNumber set).
-  void Finish();
+// The nodes that carry arrows on a panel of `extent` (its pixels those of the panel), about
+// `spacing` pixels apart: each part's own nodes, every so many of them (every node of a part
+// coarser than that), the pattern centred between the nodes whose arrows stay inside the panel;
+// a node gives an arrow only where its part owns its pixel (`owners`, from PixelOwners). By
+// part, then row.
+std::vector<NodeArrow> ArrowNodes(std::span<const SubGrid> subGrids,
+                                  std::span<const SubGridPart> parts, const RasterExtent& extent,
+                                  std::span<const std::int32_t> owners, double spacing);
 
-  PanelPixels panels[2];  // the first the magnitudes, metres; the second unused
+// What a vectors picture is drawn from, each part's rows read once: the magnitudes in metres
+// (panels[0], of the extent's pixels; panels[1] unused) and the arrows with their shifts.
+struct VectorSamples {
+  PanelPixels panels[2];
   std::vector<NodeArrow> arrows;
-
- private:
-  struct Cover {
-    std::vector<std::int64_t> columnOf;  // for each pixel column, the node column or -1
-    std::vector<std::int64_t> rowOf;     // for each pixel row, the node row or -1
-  };
-  Cover CoverOf(const VectorGrid& grid) const;
-
-  std::span<const VectorGrid> grids_;
-  double west_, east_, south_, north_;
-  int width_, height_;
-  std::vector<std::size_t> rank_;     // of each grid: 0 the finest
-  std::vector<std::uint32_t> owner_;  // of each pixel: the rank of the grid that gave it
-  std::size_t current_ = 0;
-  Cover cover_;
-  int nextPixelRow_ = 0;            // the southernmost pixel row not yet given
-  std::vector<std::size_t> order_;  // the arrows of grid `current_` by row
-  std::size_t nextArrow_ = 0;
-  std::vector<float> magnitudes_;  // of the row being added
 };
+VectorSamples SampleVectors(GridInput& set, std::span<const SubGridPart> parts,
+                            const RasterExtent& extent, double spacing, RowProgress* progress);
 
 // What a vectors picture is drawn from.
 struct VectorRequest {
   GridInput& input;
-  std::span<const VectorGrid> grids;
-  PlotContent content;  // from VectorPlotContent
+  std::span<const SubGridPart> parts;  // in set order, at least one
+  PlotContent content;                 // from VectorPlotContent
   int width = 1400;
   PlotFormat format = PlotFormat::kPng;
   std::string_view name;

@@ -54,6 +54,16 @@ CellSides CellSidesOf(const SubGrid& grid, const RowWindow& nodes) {
           grid.Latitude(nodes.lastRow - 1) + grid.latSpacing / 2};
 }
 
+CellSides CellSidesOf(std::span<const SubGrid> subGrids, std::span<const SubGridPart> parts) {
+  CellSides all = CellSidesOf(subGrids[parts[0].index], parts[0].nodes);
+  for (const SubGridPart& part : parts.subspan(1)) {
+    const CellSides c = CellSidesOf(subGrids[part.index], part.nodes);
+    all = {std::min(all.west, c.west), std::max(all.east, c.east), std::min(all.south, c.south),
+           std::max(all.north, c.north)};
+  }
+  return all;
+}
+
 std::vector<std::int32_t> PixelOwners(std::span<const SubGrid> subGrids,
                                       std::span<const SubGridPart> parts,
                                       const RasterExtent& extent) {
@@ -70,9 +80,8 @@ std::vector<std::int32_t> PixelOwners(std::span<const SubGrid> subGrids,
 }
 
 void SampleSubGrids(GridInput& set, std::span<const SubGridPart> parts, const RasterExtent& extent,
-                    const PartRowTransform& transform, PanelPixels (&panels)[2],
-                    RowProgress* progress) {
-  const std::vector<std::int32_t> owners = PixelOwners(set.subGrids(), parts, extent);
+                    std::span<const std::int32_t> owners, const PartRowTransform& transform,
+                    std::span<PanelPixels> panels, RowProgress* progress) {
   const std::size_t pixels = owners.size();
   for (PanelPixels& p : panels) {
     p.values.assign(pixels, std::numeric_limits<float>::quiet_NaN());
@@ -103,8 +112,8 @@ void SampleSubGrids(GridInput& set, std::span<const SubGridPart> parts, const Ra
     ForEachWindowRow(
         set.Rows(part.index), n,
         [&](std::int64_t row, std::span<float> lat, std::span<float> lon) {
-          if (transform) transform(grid, row, lat, lon);
-          for (int panel = 0; panel < 2; ++panel) {
+          if (transform) transform(p, grid, row, lat, lon);
+          for (std::size_t panel = 0; panel < panels.size(); ++panel) {
             PanelRange& range = panels[panel].range;
             for (const float v : panel == 0 ? lat : lon) {
               if (!std::isfinite(v)) {
@@ -121,7 +130,7 @@ void SampleSubGrids(GridInput& set, std::span<const SubGridPart> parts, const Ra
               if (owners[line + x] != static_cast<std::int32_t>(p)) continue;
               const auto k = static_cast<std::size_t>(columnOf[static_cast<std::size_t>(x - b.x0)]);
               panels[0].values[line + x] = lat[k];
-              panels[1].values[line + x] = lon[k];
+              if (panels.size() > 1) panels[1].values[line + x] = lon[k];
             }
           }
         },

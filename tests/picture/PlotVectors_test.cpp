@@ -13,48 +13,14 @@
 #include "cli/GridSets.hpp"
 #include "geodesy/ShiftToMetres.hpp"
 #include "support/GridFileMakers.hpp"
+#include "support/MemoryGridSet.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kestov {
 namespace {
 
-SubGrid Lattice(double south, double west, double spacing, std::int64_t rows,
-                std::int64_t columns) {
-  SubGrid g;
-  g.south = south;
-  g.west = west;
-  g.latSpacing = g.lonSpacing = spacing;
-  g.rows = rows;
-  g.columns = columns;
-  g.north = g.Latitude(rows - 1);
-  g.east = g.Longitude(columns - 1);
-  return g;
-}
-
-VectorGrid Whole(std::size_t index, const SubGrid& g) {
-  return {index, g, {1, g.rows, 1, g.columns, g.columns}};
-}
-
-// The shifts of a fixture's node (seconds of arc, longitude positive west).
-using Shifts =
-    std::function<std::pair<float, float>(std::size_t grid, std::int64_t row, std::int64_t column)>;
-
-// Every row of every grid given to the sampler, south to north.
-void Feed(VectorSampler& sampler, std::span<const VectorGrid> grids, const Shifts& shifts) {
-  for (std::size_t k = 0; k < grids.size(); ++k) {
-    sampler.Begin(k);
-    const SubGrid& g = grids[k].lattice;
-    std::vector<float> lat(static_cast<std::size_t>(g.columns));
-    std::vector<float> lon(lat.size());
-    for (std::int64_t row = 0; row < g.rows; ++row) {
-      for (std::int64_t column = 0; column < g.columns; ++column) {
-        std::tie(lat[static_cast<std::size_t>(column)], lon[static_cast<std::size_t>(column)]) =
-            shifts(k, row, column);
-      }
-      sampler.AddRow(row + 1, lat, lon);
-    }
-  }
-  sampler.Finish();
+SubGridPart Whole(std::size_t index, const SubGrid& g) {
+  return {index, {1, g.rows, 1, g.columns, g.columns}};
 }
 
 float Metres(double latitude, double longitude, std::pair<float, float> shift) {
@@ -81,11 +47,11 @@ VectorLayout DrawUniform(const test::TempDir& run, const std::string& positive, 
   const cli::GridSet set =
       cli::OpenGridSet(channels[units.inLat], channels[units.inLon], (run / "grid.txt").string(),
                        "text", "", "PAIR", {"lat,lon,dlat,dlon", positive});
-  const std::vector<VectorGrid> grids = {Whole(0, set.subGrids()[0])};
+  const std::vector<SubGridPart> parts = {Whole(0, set.subGrids()[0])};
   const std::string name = (run / file).string();
   const VectorLayout layout = PlotVectors(
       channels,
-      {*set.grids, grids, VectorPlotContent({"grid"}, "caption", 9.75, 11.75, 44.75, 46.25), 800,
+      {*set.grids, parts, VectorPlotContent({"grid"}, "caption", 9.75, 11.75, 44.75, 46.25), 800,
        format, name},
       nullptr);
   cli::CloseAll(channels);
@@ -94,16 +60,17 @@ VectorLayout DrawUniform(const test::TempDir& run, const std::string& positive, 
 
 // A parent of 5 x 6 nodes 1 degree apart from 0 N, 10 E, and a child of 5 x 5 nodes half a
 // degree apart from 1 N, 11 E; 20 pixels a degree.
-TEST(PlotVectors, APixelTakesTheMagnitudeInMetresOfTheFinestGridThatCoversIt) {
-  const std::vector<VectorGrid> grids = {Whole(0, Lattice(0, 10, 1, 5, 6)),
-                                         Whole(1, Lattice(1, 11, 0.5, 5, 5))};
-  const Shifts shifts = [](std::size_t grid, std::int64_t row, std::int64_t column) {
+TEST(PlotVectors, APixelTakesTheMagnitudeInMetresOfTheInnermostSubGridThatCoversIt) {
+  const test::NodeShifts shifts = [](std::size_t grid, std::int64_t row, std::int64_t column) {
     if (grid == 1) return std::pair<float, float>(10.0f, 10.0f);
     return std::pair<float, float>(1.0f + 0.1f * static_cast<float>(row),
                                    -2.0f + 0.3f * static_cast<float>(column));
   };
-  VectorSampler sampler(grids, 9.5, 15.5, -0.5, 4.5, 120, 100, 30);
-  Feed(sampler, grids, shifts);
+  test::MemoryGridSet set(
+      {test::TestLattice(0, 10, 1, 5, 6), test::TestLattice(1, 11, 0.5, 5, 5, "CHILD")}, shifts);
+  const std::vector<SubGridPart> parts = {Whole(0, set.subGrids()[0]), Whole(1, set.subGrids()[1])};
+  const VectorSamples sampler =
+      SampleVectors(set, parts, {9.5, 15.5, -0.5, 4.5, 120, 100}, 30, nullptr);
   const auto pixel = [&](double latitude, double longitude) {
     const auto x = static_cast<std::size_t>((longitude - 9.5) * 20);
     const auto y = static_cast<std::size_t>((4.5 - latitude) * 20);
@@ -128,16 +95,53 @@ TEST(PlotVectors, APixelTakesTheMagnitudeInMetresOfTheFinestGridThatCoversIt) {
   EXPECT_TRUE(range.anyNumber);
   EXPECT_FALSE(range.anyNotANumber);
   EXPECT_EQ(range.maximum, Metres(1, 11, shifts(1, 0, 0)));
-  // An arrow stands on a node of the child where the child covers it, never the parent's.
+  // Each row read once.
+  EXPECT_EQ(set.rowsRead, (std::vector<int>{5, 5}));
+  // An arrow stands on a node of the child where the child covers it, never the parent's, and
+  // holds the shift on the ground there.
+  ASSERT_FALSE(sampler.arrows.empty());
   for (const NodeArrow& a : sampler.arrows) {
-    const SubGrid& g = grids[a.grid].lattice;
+    const SubGrid& g = set.subGrids()[a.part];
     const bool inChild = g.Latitude(a.row) > 0.75 && g.Latitude(a.row) < 3.25 &&
                          g.Longitude(a.column) > 10.75 && g.Longitude(a.column) < 13.25;
-    EXPECT_EQ(a.grid == 1, inChild) << a.grid << " " << a.row << " " << a.column;
+    EXPECT_EQ(a.part == 1, inChild) << a.part << " " << a.row << " " << a.column;
+    const ShiftMetres m = ShiftToMetres(g.Latitude(a.row), g.Longitude(a.column),
+                                        shifts(a.part, a.row, a.column).first,
+                                        shifts(a.part, a.row, a.column).second);
+    EXPECT_NEAR(a.north, m.north, 1e-6);
+    EXPECT_NEAR(a.east, -static_cast<double>(m.alongParallel), 1e-6);
   }
 }
 
 // The arrows of uniform shifts read from text files in either convention: an east shift points
+// Two overlapping top-level sub-grids, the later the coarser: where they overlap, the colours
+// and the arrows both come from the later in set order, not from the finer.
+TEST(PlotVectors, TheColoursAndTheArrowsTakeTheSameSubGrid) {
+  const test::NodeShifts shifts = [](std::size_t grid, std::int64_t, std::int64_t) {
+    return grid == 0 ? std::pair<float, float>(1.0f, 0.0f) : std::pair<float, float>(0.0f, 5.0f);
+  };
+  // 0 .. 2 degrees each way a quarter degree apart, then 1 .. 4 a degree apart.
+  test::MemoryGridSet set({test::TestLattice(0, 0, 0.25, 9, 9), test::TestLattice(1, 1, 1, 4, 4)},
+                          shifts);
+  const std::vector<SubGridPart> parts = {Whole(0, set.subGrids()[0]), Whole(1, set.subGrids()[1])};
+  // 20 pixels a degree over -0.5 .. 4.5.
+  const VectorSamples samples =
+      SampleVectors(set, parts, {-0.5, 4.5, -0.5, 4.5, 100, 100}, 30, nullptr);
+  const auto pixel = [&](double latitude, double longitude) {
+    const auto x = static_cast<std::size_t>((longitude + 0.5) * 20);
+    const auto y = static_cast<std::size_t>((4.5 - latitude) * 20);
+    return samples.panels[0].values[y * 100 + x];
+  };
+  EXPECT_EQ(pixel(1, 1), Metres(1, 1, shifts(1, 0, 0)));
+  EXPECT_EQ(pixel(0.2, 0.2), Metres(0.25, 0.25, shifts(0, 1, 1)));
+  ASSERT_FALSE(samples.arrows.empty());
+  for (const NodeArrow& a : samples.arrows) {
+    const SubGrid& g = set.subGrids()[a.part];
+    const bool inSecond = g.Latitude(a.row) >= 0.5 && g.Longitude(a.column) >= 0.5;
+    EXPECT_EQ(a.part == 1, inSecond) << a.part << " " << a.row << " " << a.column;
+  }
+}
+
 // right, a north shift up, a shift east and north at the slope of its metres on the ground.
 TEST(PlotVectors, ArrowsPointWhereTheShiftMovesOnTheGroundWhateverTheInputsSign) {
   struct Case {
@@ -189,11 +193,17 @@ TEST(PlotVectors, ArrowsAreThinnedToAboutTheirSpacingAndCoarseGridsHaveOneANode)
     const int pw = layout.plot.panels[0].width;
     const int ph = layout.plot.panels[0].height;
     // 401 x 401 nodes: many to a pixel at every width.
-    const std::vector<VectorGrid> fine = {Whole(0, Lattice(0.005, 0.005, 0.01, 400, 400))};
-    VectorSampler thinned(fine, 0, 4, 0, 4, pw, ph, layout.spacing);
+    const RasterExtent extent{0, 4, 0, 4, pw, ph};
+    const auto arrowsOf = [&](const SubGrid& g) {
+      const SubGridPart parts[] = {Whole(0, g)};
+      return ArrowNodes(std::span(&g, 1), parts, extent,
+                        PixelOwners(std::span(&g, 1), parts, extent), layout.spacing);
+    };
+    const std::vector<NodeArrow> thinned =
+        arrowsOf(test::TestLattice(0.005, 0.005, 0.01, 400, 400));
     std::vector<double> xs;
-    for (const NodeArrow& a : thinned.arrows) {
-      if (a.row == thinned.arrows.front().row) xs.push_back(a.x);
+    for (const NodeArrow& a : thinned) {
+      if (a.row == thinned.front().row) xs.push_back(a.x);
     }
     ASSERT_GE(xs.size(), 2u);
     for (std::size_t k = 1; k < xs.size(); ++k) {
@@ -201,12 +211,11 @@ TEST(PlotVectors, ArrowsAreThinnedToAboutTheirSpacingAndCoarseGridsHaveOneANode)
       EXPECT_LE(xs[k] - xs[k - 1], 1.5 * layout.spacing);
     }
     const double across = static_cast<double>(xs.size());
-    EXPECT_EQ(static_cast<double>(thinned.arrows.size()), across * across);
+    EXPECT_EQ(static_cast<double>(thinned.size()), across * across);
     EXPECT_LE(across, pw / (0.75 * layout.spacing) + 1);
     EXPECT_GE(across, pw / (1.5 * layout.spacing) - 1);
     // 4 x 4 nodes a degree apart: every node has its arrow.
-    const std::vector<VectorGrid> coarse = {Whole(0, Lattice(0.5, 0.5, 1, 4, 4))};
-    EXPECT_EQ(VectorSampler(coarse, 0, 4, 0, 4, pw, ph, layout.spacing).arrows.size(), 16u);
+    EXPECT_EQ(arrowsOf(test::TestLattice(0.5, 0.5, 1, 4, 4)).size(), 16u);
   }
 }
 

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+#include "support/MemoryGridSet.hpp"
+
 namespace kestov {
 namespace {
 
@@ -17,51 +19,20 @@ float Value(std::size_t grid, std::int64_t row, std::int64_t column) {
   return static_cast<float>(100 * (grid + 1) + 10 * row + column);
 }
 
-class MemorySet final : public GridInput {
- public:
-  explicit MemorySet(std::vector<SubGrid> grids) : grids_(std::move(grids)) {
-    for (std::size_t k = 0; k < grids_.size(); ++k) rows_.emplace_back(*this, k);
-  }
-  std::span<const SubGrid> subGrids() const override { return grids_; }
-  RowSource& Rows(std::size_t index) override { return rows_[index]; }
-  std::vector<int> rowsRead = std::vector<int>(8, 0);
+// A set of these sub-grids whose nodes hold Value.
+test::MemoryGridSet MemorySet(std::vector<SubGrid> grids) {
+  return test::MemoryGridSet(std::move(grids),
+                             [](std::size_t grid, std::int64_t row, std::int64_t column) {
+                               const float v = Value(grid, row, column);
+                               return std::pair<float, float>(v, -v);
+                             });
+}
 
- private:
-  class MemoryRows final : public RowSource {
-   public:
-    MemoryRows(MemorySet& set, std::size_t grid) : set_(set), grid_(grid) {}
-    void Begin(std::int64_t firstRow) override { row_ = firstRow - 1; }
-    void ReadNext(std::span<float> lat, std::span<float> lon) override {
-      for (std::size_t k = 0; k < lat.size(); ++k) {
-        lat[k] = Value(grid_, row_, static_cast<std::int64_t>(k));
-        lon[k] = -lat[k];
-      }
-      ++row_;
-      ++set_.rowsRead[grid_];
-    }
-
-   private:
-    MemorySet& set_;
-    std::size_t grid_;
-    std::int64_t row_ = 0;
-  };
-  std::vector<SubGrid> grids_;
-  std::vector<MemoryRows> rows_;
-};
-
-SubGrid Lattice(const char* name, const char* parent, double south, double west, double spacing,
-                std::int64_t rows, std::int64_t columns) {
-  SubGrid g;
-  g.name = name;
-  g.parent = parent;
-  g.south = south;
-  g.west = west;
-  g.latSpacing = g.lonSpacing = spacing;
-  g.rows = rows;
-  g.columns = columns;
-  g.north = south + spacing * static_cast<double>(rows - 1);
-  g.east = west + spacing * static_cast<double>(columns - 1);
-  return g;
+// Every pixel of every panel from the parts, as the pictures sample them.
+void Sample(GridInput& set, std::span<const SubGridPart> parts, const RasterExtent& extent,
+            PanelPixels (&panels)[2]) {
+  SampleSubGrids(set, parts, extent, PixelOwners(set.subGrids(), parts, extent), {}, panels,
+                 nullptr);
 }
 
 SubGridPart Whole(std::size_t index, const SubGrid& g) {
@@ -71,15 +42,15 @@ SubGridPart Whole(std::size_t index, const SubGrid& g) {
 TEST(SubGridRaster, EachPixelTakesTheNearestNodeOfTheInnermostSubGridCoveringIt) {
   // A parent of 5 x 5 nodes a degree apart from 10 E, 50 N; a child of 5 x 5 at a quarter degree
   // from 11 E, 51 N; a second top-level grid east of the parent, its cells a degree apart.
-  MemorySet set({Lattice("PARENT", "", 50, 10, 1, 5, 5),
-                 Lattice("CHILD", "PARENT", 51, 11, 0.25, 5, 5),
-                 Lattice("EAST", "", 50, 16, 1, 2, 2)});
+  test::MemoryGridSet set = MemorySet({test::TestLattice(50, 10, 1, 5, 5, "PARENT"),
+                                       test::TestLattice(51, 11, 0.25, 5, 5, "CHILD", "PARENT"),
+                                       test::TestLattice(50, 16, 1, 2, 2, "EAST")});
   const std::span<const SubGrid> g = set.subGrids();
   const std::vector<SubGridPart> parts = {Whole(0, g[0]), Whole(1, g[1]), Whole(2, g[2])};
   // The cells from 9.5 E to 17.5 E and 49.5 N to 54.5 N, ten pixels a degree.
   const RasterExtent extent{9.5, 17.5, 49.5, 54.5, 80, 50};
   PanelPixels panels[2];
-  SampleSubGrids(set, parts, extent, {}, panels, nullptr);
+  Sample(set, parts, extent, panels);
   const auto at = [&](double lon, double lat) {
     const auto x = static_cast<std::size_t>((lon - extent.west) * 10);
     const auto y = static_cast<std::size_t>((extent.north - lat) * 10);
@@ -124,7 +95,7 @@ TEST(SubGridRaster, EachPixelTakesTheNearestNodeOfTheInnermostSubGridCoveringIt)
 
 // A window of a part: only its rows are read, and the raster covers only its cells.
 TEST(SubGridRaster, APartReadsOnlyItsRows) {
-  MemorySet set({Lattice("PARENT", "", 50, 10, 1, 5, 5)});
+  test::MemoryGridSet set = MemorySet({test::TestLattice(50, 10, 1, 5, 5, "PARENT")});
   const std::vector<SubGridPart> parts = {{0, {2, 3, 2, 4, 5}}};
   const CellSides c = CellSidesOf(set.subGrids()[0], parts[0].nodes);
   EXPECT_EQ(c.west, 10.5);
@@ -133,7 +104,7 @@ TEST(SubGridRaster, APartReadsOnlyItsRows) {
   EXPECT_EQ(c.north, 52.5);
   const RasterExtent extent{c.west, c.east, c.south, c.north, 3, 2};
   PanelPixels panels[2];
-  SampleSubGrids(set, parts, extent, {}, panels, nullptr);
+  Sample(set, parts, extent, panels);
   EXPECT_EQ(set.rowsRead[0], 2);
   const std::vector<float> expected = {Value(0, 2, 1), Value(0, 2, 2), Value(0, 2, 3),
                                        Value(0, 1, 1), Value(0, 1, 2), Value(0, 1, 3)};
