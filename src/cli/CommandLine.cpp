@@ -596,12 +596,9 @@ int Plot(const Common& common, const std::string& outputName, const std::string&
   if (PlotsWholeSet(set, common.subgrid)) {
     // The whole set: every sub-grid the window reaches, each child over its parent.
     const SetWindow taken = SetWindowFor(set.subGrids(), common.window);
-    const std::string fileTitle = AsUtf8(std::filesystem::path(set.name).filename().string()) +
-                                  " (" + std::string(GridFileFormTitle(set.file->facts().form)) +
-                                  ", " + std::to_string(set.subGrids().size()) + " sub-grids)";
-    const SetPlotRequest request{*set.grids,     taken.parts, title ? *title : fileTitle,
-                                 taken.edges,    shiftUnits,  width,
-                                 picture.format, picture.name};
+    const std::string titled = title ? *title : WholeSetTitle(set);
+    const SetPlotRequest request{*set.grids, taken.parts, titled,         taken.edges,
+                                 shiftUnits, width,       picture.format, picture.name};
     DrawSetPlot(channels, request, set.name, common.quiet);
     if (!common.quiet) {
       err << SetPlotSummary(set.name + " (" + FormText(set) + ")", picture.name, picture.format,

@@ -273,6 +273,12 @@ bool PlotsWholeSet(const GridSet& set, const std::string& subgrid) {
   return set.subGrids().size() > 1 && subgrid.empty();
 }
 
+std::string WholeSetTitle(const GridSet& set) {
+  return AsUtf8(std::filesystem::path(set.name).filename().string()) + " (" +
+         std::string(GridFileFormTitle(set.file->facts().form)) + ", " +
+         std::to_string(set.subGrids().size()) + " sub-grids)";
+}
+
 GridGeometry TervalGeometry(const GridSet& set, std::size_t index) {
   // A pair's geometry is its header's own.
   if (set.IsPair()) return set.named.pair.geometry;

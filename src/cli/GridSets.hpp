@@ -102,6 +102,8 @@ std::size_t SelectSubGrid(const GridSet& set, const std::string& subgrid, const 
 // Whether plot draws the whole set (several sub-grids and no --subgrid `subgrid`) rather than
 // the one sub-grid SelectSubGrid gives.
 bool PlotsWholeSet(const GridSet& set, const std::string& subgrid);
+// The title of a picture of a whole grid file: "nested.gsb (NTv2, 3 sub-grids)".
+std::string WholeSetTitle(const GridSet& set);
 
 // Sub-grid `index` as a TERVAL header holds it (NarrowToTerval); refuses (UsageError) one whose
 // counts or edges 32 bits do not hold.

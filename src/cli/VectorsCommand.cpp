@@ -8,6 +8,7 @@
 
 #include "cli/CommandOutput.hpp"
 #include "cli/ProgressBar.hpp"
+#include "picture/PlotSet.hpp"
 #include "picture/PlotVectors.hpp"
 #include "textrec/Utf8Text.hpp"
 
@@ -79,8 +80,9 @@ void PlotVectorsOf(const Common& common, const GridSet& set, Channels& channels,
     const std::string subGrid = one && set.subGrids().size() > 1
                                     ? " sub-grid '" + set.subGrids()[parts[0].index].name + "'"
                                     : std::string();
-    identifications = {AsUtf8(std::filesystem::path(set.name).filename().string()) + " (" +
-                       FormText(set) + ")" + subGrid};
+    identifications = {one ? AsUtf8(std::filesystem::path(set.name).filename().string()) + " (" +
+                                 FormText(set) + ")" + subGrid
+                           : WholeSetTitle(set)};
     input = one ? InputText(set, parts[0].index) : set.name + " (" + FormText(set) + ")";
   }
   const std::string caption =
@@ -91,8 +93,10 @@ void PlotVectorsOf(const Common& common, const GridSet& set, Channels& channels,
   if (title) identifications = {*title};
   // The picture covers the cells of the sub-grids taken; a child lies in its parent.
   const CellSides cells = CellSidesOf(set.subGrids(), parts);
-  const PlotContent content = VectorPlotContent(std::move(identifications), caption, cells.west,
-                                                cells.east, cells.south, cells.north);
+  PlotContent content = VectorPlotContent(std::move(identifications), caption, cells.west,
+                                          cells.east, cells.south, cells.north);
+  // A set's sub-grids outlined and named over the cells, as in its picture of both shifts.
+  if (!one) content.outlines = OutlinesOf(set.subGrids(), parts);
 
   RefusePictureName("-o", picture.name, inLat, inLon);
   RequirePictureWidth(width, SmallestVectorWidth(content, PlotTextMeasure()));

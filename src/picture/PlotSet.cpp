@@ -18,19 +18,31 @@ RasterExtent RasterOf(const PlotContent& content, const PlotLayout& layout) {
 
 }  // namespace
 
+std::vector<SubGridOutline> OutlinesOf(std::span<const SubGrid> subGrids,
+                                       std::span<const SubGridPart> parts) {
+  std::vector<SubGridOutline> outlines;
+  outlines.reserve(parts.size());
+  for (const SubGridPart& part : parts) {
+    const SubGrid& g = subGrids[part.index];
+    const CellSides c = CellSidesOf(g, part.nodes);
+    // Names need not be UTF-8; the picture's texts must be.
+    outlines.push_back(
+        {g.name.empty() ? "(no name)" : AsUtf8(g.name), c.west, c.east, c.south, c.north});
+  }
+  return outlines;
+}
+
 PlotContent SetPlotContent(const SetPlotRequest& r) {
   const std::span<const SubGrid> grids = r.set.subGrids();
   PlotContent content;
   content.identifications = {std::string(r.title)};
   content.unit = r.units == ShiftUnits::kMetres ? "metres" : "seconds of arc";
+  content.outlines = OutlinesOf(grids, r.parts);
   std::string parts;
   for (std::size_t p = 0; p < r.parts.size(); ++p) {
     const SubGrid& g = grids[r.parts[p].index];
     const RowWindow& n = r.parts[p].nodes;
-    const CellSides c = CellSidesOf(g, n);
-    // Names need not be UTF-8; the picture's texts must be.
-    const std::string name = g.name.empty() ? "(no name)" : AsUtf8(g.name);
-    content.outlines.push_back({name, c.west, c.east, c.south, c.north});
+    const std::string& name = content.outlines[p].name;
     // A set of many sub-grids names the first of them in the caption, all of them on the cells.
     if (p == kNamedInCaption) parts += ", and " + std::to_string(r.parts.size() - p) + " more";
     if (p >= kNamedInCaption) continue;

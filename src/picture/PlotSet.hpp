@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gridfiles/GridInput.hpp"
 #include "io/Channels.hpp"
@@ -31,6 +32,10 @@ struct SetPlotRequest {
 // parent of each child), the extent of the parts' cells and their outlines. Where the parts'
 // cells leave some of that extent uncovered at `width`, the legend's grey says so.
 PlotContent SetPlotContent(const SetPlotRequest& request);
+
+// The outlines of the parts' cells, in the parts' order, each named by its sub-grid.
+std::vector<SubGridOutline> OutlinesOf(std::span<const SubGrid> subGrids,
+                                       std::span<const SubGridPart> parts);
 
 // Reads each part's rows once and writes the picture on outLat; it takes its name when the
 // channel is closed. A failed write ends the run. Returns the layout drawn.

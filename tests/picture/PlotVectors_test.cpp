@@ -303,6 +303,19 @@ TEST(PlotVectors, TheProgramDrawsANestedFileWhole) {
     const std::string bytes = test::ReadFileBytes(run / c.file);
     EXPECT_TRUE(bytes.rfind("\x89PNG", 0) == 0 || bytes.find("<svg") != std::string::npos);
   }
+  // The whole set is titled as its picture of both shifts is, and its child outlined over the
+  // cells: the outline's thin white stroke, as Cairo's SVG writes it (the arrows' white halos
+  // are wider), which the picture of one sub-grid has not.
+  constexpr const char* kOutline =
+      "stroke-width:1;stroke-linecap:butt;stroke-linejoin:miter;stroke:rgb(100%,100%,100%)";
+  const std::string whole = test::ReadFileBytes(run / "v.svg");
+  EXPECT_NE(whole.find("<title>n.gsb (NTv2, 2 sub-grids)</title>"), std::string::npos);
+  EXPECT_NE(whole.find(kOutline), std::string::npos);
+  ASSERT_EQ(test::RunKestovArguments(
+                run.path(), {"plot", "n.gsb", "--vectors", "--subgrid", "CHILD1", "-o", "c.svg"})
+                .exitStatus,
+            0);
+  EXPECT_EQ(test::ReadFileBytes(run / "c.svg").find(kOutline), std::string::npos);
 }
 
 }  // namespace
