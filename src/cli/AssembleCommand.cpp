@@ -140,20 +140,8 @@ void DeclareAssembleOptions(CLI::App& assemble, AssembleOptions& options) {
                       "GeoTIFF Copyright tag (none by default)");
   assemble.add_option("--area-of-use", options.exports.areaOfUse,
                       "GeoTIFF area_of_use (none by default)");
-  assemble
-      .add_option("--source-crs", options.sourceCrs,
-                  "the source CRS, EPSG:N: GeoTIFF or GGXF geographic 2D CRS, NTv2 SYSTEM_F and "
-                  "MAJOR_F, MINOR_F (default: that of the first input that states one)")
-      ->check(CheckEpsgCode);
-  assemble
-      .add_option("--target-crs", options.targetCrs,
-                  "the target CRS, EPSG:N, as --source-crs: NTv2 SYSTEM_T and MAJOR_T, MINOR_T")
-      ->check(CheckEpsgCode);
-  assemble.add_option("--created", options.exports.ntv2Created,
-                      "NTv2 CREATED of every sub-grid, YYYYMMDD (default: the input's own, else "
-                      "the date of SOURCE_DATE_EPOCH, else today)");
-  assemble.add_option("--updated", options.exports.ntv2Updated,
-                      "NTv2 UPDATED of every sub-grid, YYYYMMDD (default as --created)");
+  AddCrsAndDateOptions(assemble, options.sourceCrs, options.targetCrs, options.exports,
+                       "that of the first input that states one");
   assemble.add_option("--footprint", options.footprint,
                       "also write the sub-grids' footprint to FILE.geojson");
   assemble.add_flag("--quiet", options.quiet, "no warnings and no summary on stderr");
@@ -209,8 +197,7 @@ int RunAssemble(const AssembleOptions& options, std::ostream& out, std::ostream&
     }
   }
   ExportOptions exports = options.exports;
-  if (!options.sourceCrs.empty()) exports.sourceCrs = *EpsgCode(options.sourceCrs);
-  if (!options.targetCrs.empty()) exports.targetCrs = *EpsgCode(options.targetCrs);
+  ApplyCrsOptions(options.sourceCrs, options.targetCrs, exports);
   CheckExportOptions(kind, exports, std::getenv("SOURCE_DATE_EPOCH"), std::time(nullptr));
   if ((kind.options & kTiffTextOption) != 0) CompleteGridFileExportOptions(exports, options.output);
 

@@ -752,16 +752,8 @@ void DeclareConvert(CLI::App& convert, CommandOptions& options) {
             return "'" + value + "': a whole number of threads from 1 to 1024 is expected";
           },
           "a whole number of threads from 1 to 1024"));
-  convert
-      .add_option("--source-crs", o.sourceCrs,
-                  "GeoTIFF or GGXF geographic 2D CRS, NTv2 SYSTEM_F and MAJOR_F, MINOR_F, EPSG:N "
-                  "(default: a user-defined one on the ellipsoid the input states, else GRS 80)")
-      ->check(CheckEpsgCode);
-  convert
-      .add_option("--target-crs", o.targetCrs,
-                  "GeoTIFF or GGXF target CRS, NTv2 SYSTEM_T and MAJOR_T, MINOR_T, EPSG:N (a "
-                  "geographic 2D CRS, as --source-crs)")
-      ->check(CheckEpsgCode);
+  AddCrsAndDateOptions(convert, o.sourceCrs, o.targetCrs, o.exports,
+                       "a user-defined one on the ellipsoid the input states, else GRS 80");
   convert.add_option("--description", o.exports.description,
                      "GeoTIFF ImageDescription, GGXF summary (default: the pair's identification "
                      "or the grid file's name, and what the grid does)");
@@ -776,11 +768,6 @@ void DeclareConvert(CLI::App& convert, CommandOptions& options) {
                   "GeoTIFF: the unit of the accuracies (default: the input's own, where it states "
                   "one)")
       ->check(CLI::IsMember({"arc-second", "metre", "unknown"}));
-  convert.add_option("--created", o.exports.ntv2Created,
-                     "NTv2 CREATED, YYYYMMDD (default: an NTv2 input's own, else the date of "
-                     "SOURCE_DATE_EPOCH, else today)");
-  convert.add_option("--updated", o.exports.ntv2Updated,
-                     "NTv2 UPDATED, YYYYMMDD (default as --created)");
   convert.add_option("--subgrid-name", o.exports.subGridName,
                      "NTv2 SUB_NAME of the one sub-grid written (default: the input's, else "
                      "KESTOV)");
@@ -796,8 +783,7 @@ void DeclareConvert(CLI::App& convert, CommandOptions& options) {
 int RunConvert(const CommandOptions& options, std::istream&, std::ostream&, std::ostream& err) {
   const ConvertOptions& o = options.convert;
   ExportOptions exports = o.exports;
-  if (!o.sourceCrs.empty()) exports.sourceCrs = *EpsgCode(o.sourceCrs);
-  if (!o.targetCrs.empty()) exports.targetCrs = *EpsgCode(o.targetCrs);
+  ApplyCrsOptions(o.sourceCrs, o.targetCrs, exports);
   return Convert(o.common, o.to, o.output, o.units, exports, o.accuracyUnit, err);
 }
 

@@ -1,5 +1,6 @@
 #include "cli/ExportSettings.hpp"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -313,6 +314,32 @@ std::optional<int> EpsgCode(std::string_view text) {
 
 std::string CheckEpsgCode(const std::string& value) {
   return EpsgCode(value) ? std::string() : "expected EPSG:N, N from 1 to 32766";
+}
+
+void AddCrsAndDateOptions(CLI::App& command, std::string& sourceCrs, std::string& targetCrs,
+                          ExportOptions& exports, const std::string& sourceDefault) {
+  command
+      .add_option("--source-crs", sourceCrs,
+                  "GeoTIFF or GGXF geographic 2D CRS, NTv2 SYSTEM_F and MAJOR_F, MINOR_F, EPSG:N "
+                  "(default: " +
+                      sourceDefault + ")")
+      ->check(CheckEpsgCode);
+  command
+      .add_option("--target-crs", targetCrs,
+                  "GeoTIFF or GGXF target CRS, NTv2 SYSTEM_T and MAJOR_T, MINOR_T, EPSG:N (a "
+                  "geographic 2D CRS, as --source-crs)")
+      ->check(CheckEpsgCode);
+  command.add_option("--created", exports.ntv2Created,
+                     "NTv2 CREATED of the sub-grids written, YYYYMMDD (default: an NTv2 input's "
+                     "own, else the date of SOURCE_DATE_EPOCH, else today)");
+  command.add_option("--updated", exports.ntv2Updated,
+                     "NTv2 UPDATED of the sub-grids written, YYYYMMDD (default as --created)");
+}
+
+void ApplyCrsOptions(const std::string& sourceCrs, const std::string& targetCrs,
+                     ExportOptions& exports) {
+  if (!sourceCrs.empty()) exports.sourceCrs = *EpsgCode(sourceCrs);
+  if (!targetCrs.empty()) exports.targetCrs = *EpsgCode(targetCrs);
 }
 
 }  // namespace kestov::cli

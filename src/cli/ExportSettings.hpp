@@ -10,6 +10,10 @@
 #include "cli/Requests.hpp"
 #include "output/WindowWriters.hpp"
 
+namespace CLI {
+class App;
+}  // namespace CLI
+
 namespace kestov::cli {
 
 // Refuses (UsageError) a GeoTIFF text or --target-crs given for an output whose row does not
@@ -61,5 +65,13 @@ std::string IdentificationProblem(std::string_view text);
 std::optional<int> EpsgCode(std::string_view text);
 // The check of a value of --source-crs or --target-crs: empty, or why it is refused.
 std::string CheckEpsgCode(const std::string& value);
+
+// --source-crs and --target-crs (EPSG:N, checked as they are parsed; `sourceDefault` says
+// what the output states without them), and NTv2's --created and --updated, as convert and
+// assemble take them. ApplyCrsOptions puts the codes given into `exports`.
+void AddCrsAndDateOptions(CLI::App& command, std::string& sourceCrs, std::string& targetCrs,
+                          ExportOptions& exports, const std::string& sourceDefault);
+void ApplyCrsOptions(const std::string& sourceCrs, const std::string& targetCrs,
+                     ExportOptions& exports);
 
 }  // namespace kestov::cli
