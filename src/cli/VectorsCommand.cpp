@@ -67,22 +67,18 @@ void PlotVectorsOf(const Common& common, const GridSet& set, Channels& channels,
   const std::string counts =
       one ? ColumnsByRows(parts[0].nodes) + " nodes"
           : std::to_string(parts.size()) + " sub-grids, " + std::to_string(nodeCount) + " nodes";
-  std::vector<std::string> identifications;
+  // Titled as the picture of both shifts is: one sub-grid as PairView names it, a set whole.
+  const std::vector<std::string> identifications =
+      chosen ? PlotContentOf(PairView(set, parts[0].index), chosen->window, ShiftUnits::kMetres)
+                   .identifications
+             : std::vector<std::string>{WholeSetTitle(set)};
   std::string input;
   std::string inLat = set.name, inLon;
   if (set.IsPair()) {
-    const InputPair& pair = set.named.pair;
-    identifications = PlotContentOf(pair, chosen->window, ShiftUnits::kMetres).identifications;
-    inLat = pair.latName;
-    inLon = pair.lonName;
+    inLat = set.named.pair.latName;
+    inLon = set.named.pair.lonName;
     input = InputText(set, 0);
   } else {
-    const std::string subGrid = one && set.subGrids().size() > 1
-                                    ? " sub-grid '" + set.subGrids()[parts[0].index].name + "'"
-                                    : std::string();
-    identifications = {one ? AsUtf8(std::filesystem::path(set.name).filename().string()) + " (" +
-                                 FormText(set) + ")" + subGrid
-                           : WholeSetTitle(set)};
     input = one ? InputText(set, parts[0].index) : set.name + " (" + FormText(set) + ")";
   }
   const std::string caption =
@@ -90,11 +86,11 @@ void PlotVectorsOf(const Common& common, const GridSet& set, Channels& channels,
       (one ? ColumnsByRows(parts[0].nodes) : counts + ", each sub-grid over its parent") +
       "); the shift's magnitude in metres on GRS 80 as colour, its direction on the ground as "
       "arrows; cells to scale in degrees";
-  if (title) identifications = {*title};
   // The picture covers the cells of the sub-grids taken; a child lies in its parent.
   const CellSides cells = CellSidesOf(set.subGrids(), parts);
-  PlotContent content = VectorPlotContent(std::move(identifications), caption, cells.west,
-                                          cells.east, cells.south, cells.north);
+  PlotContent content =
+      VectorPlotContent(title ? std::vector<std::string>{*title} : identifications, caption,
+                        cells.west, cells.east, cells.south, cells.north);
   // A set's sub-grids outlined and named over the cells, as in its picture of both shifts.
   if (!one) content.outlines = OutlinesOf(set.subGrids(), parts);
 
