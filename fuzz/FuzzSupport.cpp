@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <vector>
 
 #include "io/Fatal.hpp"
 
@@ -52,6 +53,22 @@ const std::filesystem::path& WorkFolder() {
 void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void ReadEveryRow(ShiftGridFile& file, bool mustRead) {
+  std::vector<float> lat, lon, latAccuracy, lonAccuracy;
+  for (std::size_t g = 0; g < file.facts().subGrids.size(); ++g) {
+    const SubGridFacts& grid = file.facts().subGrids[g];
+    if (grid.rows < 2 || grid.columns < 2) __builtin_trap();
+    if (grid.columns > 4096 || grid.rows * grid.columns > (1 << 20)) continue;
+    const auto n = static_cast<std::size_t>(grid.columns);
+    lat.resize(n), lon.resize(n), latAccuracy.resize(n), lonAccuracy.resize(n);
+    for (std::int64_t r = 0; r < grid.rows; ++r) {
+      if (file.ReadRow(g, r, {lat, lon, latAccuracy, lonAccuracy})) continue;
+      if (mustRead) __builtin_trap();
+      break;
+    }
+  }
 }
 
 }  // namespace kestov::fuzz

@@ -5,8 +5,8 @@
 // the file gives: each must read.
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
+#include "FuzzSupport.hpp"
 #include "gridfiles/ShiftGridFile.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -21,17 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kestov::ShiftGridFile& file = *opened.file;
   // A GeoTIFF's data may fail to decode; the other forms' rows are in the bytes checked.
   const bool mustRead = file.facts().form != kestov::GridFileForm::kGeoTiff;
-  std::vector<float> lat, lon, latAccuracy, lonAccuracy;
-  for (std::size_t g = 0; g < file.facts().subGrids.size(); ++g) {
-    const kestov::SubGridFacts& grid = file.facts().subGrids[g];
-    if (grid.rows < 2 || grid.columns < 2) __builtin_trap();
-    if (grid.columns > 4096 || grid.rows * grid.columns > (1 << 20)) continue;
-    const auto n = static_cast<std::size_t>(grid.columns);
-    lat.resize(n), lon.resize(n), latAccuracy.resize(n), lonAccuracy.resize(n);
-    for (std::int64_t r = 0; r < grid.rows; ++r) {
-      if (!file.ReadRow(g, r, {lat, lon, latAccuracy, lonAccuracy}) && mustRead) __builtin_trap();
-    }
-  }
+  kestov::fuzz::ReadEveryRow(file, mustRead);
   (void)file.ValuesNote();
   return 0;
 }

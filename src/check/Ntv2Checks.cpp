@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "gridfiles/ByteOrder.hpp"
 #include "textrec/Utf8Text.hpp"
 
 namespace kestov {
@@ -42,17 +43,9 @@ class Block {
     return {reinterpret_cast<const char*>(bytes_.data() + n * kRecord + 8), 8};
   }
   std::uint32_t Unsigned(std::size_t n) const {
-    const std::uint8_t* at = bytes_.data() + n * kRecord + 8;
-    std::uint32_t v = 0;
-    for (int k = 0; k < 4; ++k) v |= static_cast<std::uint32_t>(at[big_ ? 3 - k : k]) << (8 * k);
-    return v;
+    return Uint32At(bytes_.data() + n * kRecord + 8, big_);
   }
-  double Real(std::size_t n) const {
-    const std::uint8_t* at = bytes_.data() + n * kRecord + 8;
-    std::uint64_t v = 0;
-    for (int k = 0; k < 8; ++k) v |= static_cast<std::uint64_t>(at[big_ ? 7 - k : k]) << (8 * k);
-    return std::bit_cast<double>(v);
-  }
+  double Real(std::size_t n) const { return DoubleAt(bytes_.data() + n * kRecord + 8, big_); }
 
  private:
   const std::array<std::uint8_t, kRecords * kRecord>& bytes_;

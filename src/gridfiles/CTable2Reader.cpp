@@ -8,27 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "gridfiles/ByteOrder.hpp"
 #include "gridfiles/GridFileText.hpp"
 #include "gridfiles/LatticeChecks.hpp"
 
 namespace kestov {
 namespace {
 
-static_assert(std::numeric_limits<double>::is_iec559 && std::numeric_limits<float>::is_iec559);
-
 constexpr std::int64_t kHeaderBytes = 160;
 constexpr std::int64_t kNodeBytes = 8;  // two 32-bit reals
 constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 constexpr double kSecondsPerRadian = 648000.0 / std::numbers::pi;
 
-std::uint64_t LittleEndian(const std::uint8_t* at, int size) {
-  std::uint64_t v = 0;
-  for (int k = size; k-- > 0;) v = (v << 8) | at[k];
-  return v;
-}
-float FloatAt(const std::uint8_t* at) {
-  return std::bit_cast<float>(static_cast<std::uint32_t>(LittleEndian(at, 4)));
-}
 float ToSeconds(float radians) {
   return static_cast<float>(static_cast<double>(radians) * kSecondsPerRadian);
 }
@@ -40,18 +31,12 @@ class CTable2File final : public ShiftGridFile {
   std::string Open();
 
   bool ReadRow(std::size_t subGrid, std::int64_t row, const ShiftRow& out) override {
-    if (!HoldsRow(subGrid, row, out)) return false;
-    const SubGridFacts& grid = facts_.subGrids.front();
-    const auto columns = static_cast<std::size_t>(grid.columns);
-    buffer_.resize(columns * kNodeBytes);
-    if (!bytes_->ReadAt(kHeaderBytes + row * grid.columns * kNodeBytes, buffer_)) {
-      error_ = "the file does not hold row " + std::to_string(row + 1);
-      return false;
-    }
+    if (!ReadRowBytes(*bytes_, kHeaderBytes, kNodeBytes, subGrid, row, out, buffer_)) return false;
+    const std::size_t columns = out.lat.size();
     for (std::size_t k = 0; k < columns; ++k) {
       const std::uint8_t* at = buffer_.data() + kNodeBytes * k;
-      out.lon[k] = ToSeconds(FloatAt(at));
-      out.lat[k] = ToSeconds(FloatAt(at + 4));
+      out.lon[k] = ToSeconds(FloatAt(at, false));  // CTable2 is little-endian
+      out.lat[k] = ToSeconds(FloatAt(at + 4, false));
     }
     UnknownAccuracies(out);
     return true;
@@ -71,9 +56,9 @@ std::string CTable2File::Open() {
            " bytes, its header takes 160";
   }
   if (TrimmedField(header.data(), 16) != "CTABLE V2") return "the label is not CTABLE V2";
-  const auto real = [&](int at) { return std::bit_cast<double>(LittleEndian(&header[at], 8)); };
+  const auto real = [&](int at) { return DoubleAt(&header[at], false); };
   const auto count = [&](int at) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(LittleEndian(&header[at], 4)));
+    return static_cast<std::int32_t>(Uint32At(&header[at], false));
   };
   const double west = real(96), south = real(104), lonStep = real(112), latStep = real(120);
   const std::int32_t columns = count(128), rows = count(132);

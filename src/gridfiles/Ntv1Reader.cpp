@@ -9,25 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "gridfiles/ByteOrder.hpp"
 #include "gridfiles/GridFileText.hpp"
 #include "gridfiles/LatticeChecks.hpp"
 
 namespace kestov {
 namespace {
 
-static_assert(std::numeric_limits<double>::is_iec559 && std::numeric_limits<float>::is_iec559);
-
 constexpr std::int64_t kRecord = 16;
 constexpr std::int64_t kHeaderRecords = 12;
 constexpr std::int64_t kHeaderBytes = kHeaderRecords * kRecord;
 constexpr std::int64_t kNodeBytes = 16;  // two 64-bit reals
 
-std::uint64_t BigEndian(const std::uint8_t* at, int size) {
-  std::uint64_t v = 0;
-  for (int k = 0; k < size; ++k) v = (v << 8) | at[k];
-  return v;
-}
-double RealAt(const std::uint8_t* at) { return std::bit_cast<double>(BigEndian(at, 8)); }
+// NTv1 is big-endian.
+double RealAt(const std::uint8_t* at) { return DoubleAt(at, true); }
 
 class Ntv1File final : public ShiftGridFile {
  public:
@@ -36,14 +31,8 @@ class Ntv1File final : public ShiftGridFile {
   std::string Open();
 
   bool ReadRow(std::size_t subGrid, std::int64_t row, const ShiftRow& out) override {
-    if (!HoldsRow(subGrid, row, out)) return false;
-    const SubGridFacts& grid = facts_.subGrids.front();
-    const auto columns = static_cast<std::size_t>(grid.columns);
-    buffer_.resize(columns * kNodeBytes);
-    if (!bytes_->ReadAt(kHeaderBytes + row * grid.columns * kNodeBytes, buffer_)) {
-      error_ = "the file does not hold row " + std::to_string(row + 1);
-      return false;
-    }
+    if (!ReadRowBytes(*bytes_, kHeaderBytes, kNodeBytes, subGrid, row, out, buffer_)) return false;
+    const std::size_t columns = out.lat.size();
     for (std::size_t k = 0; k < columns; ++k) {
       const std::uint8_t* at = buffer_.data() + kNodeBytes * k;
       const std::size_t column = columns - 1 - k;  // stored east to west
@@ -87,7 +76,7 @@ std::string Ntv1File::Open() {
            " bytes, its 12 header records take 192";
   }
   if (TrimmedField(header.data(), 8) != "HEADER") return "the first record is not HEADER";
-  const auto count = static_cast<std::int32_t>(BigEndian(header.data() + 8, 4));
+  const auto count = static_cast<std::int32_t>(Uint32At(header.data() + 8, true));
   if (count != kHeaderRecords) {
     return "HEADER gives " + std::to_string(count) + " records, not 12";
   }

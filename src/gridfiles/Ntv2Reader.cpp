@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "gridfiles/ByteOrder.hpp"
 #include "gridfiles/GridFileText.hpp"
 #include "gridfiles/Ntv2Grid.hpp"
 #include "textrec/Utf8Text.hpp"
@@ -34,19 +35,8 @@ class Records {
   std::uint32_t Unsigned(std::size_t n) const { return Uint32(At(n) + 8); }
   std::int32_t Integer(std::size_t n) const { return static_cast<std::int32_t>(Unsigned(n)); }
   std::string Text(std::size_t n) const { return std::string(TrimmedField(At(n) + 8, 8)); }
-  double Real(std::size_t n) const {
-    const std::uint8_t* at = At(n) + 8;
-    std::uint64_t v = 0;
-    for (int k = 0; k < 8; ++k) {
-      v |= static_cast<std::uint64_t>(at[big_ ? 7 - k : k]) << (8 * k);
-    }
-    return std::bit_cast<double>(v);
-  }
-  std::uint32_t Uint32(const std::uint8_t* at) const {
-    std::uint32_t v = 0;
-    for (int k = 0; k < 4; ++k) v |= static_cast<std::uint32_t>(at[big_ ? 3 - k : k]) << (8 * k);
-    return v;
-  }
+  double Real(std::size_t n) const { return DoubleAt(At(n) + 8, big_); }
+  std::uint32_t Uint32(const std::uint8_t* at) const { return Uint32At(at, big_); }
 
  private:
   const std::uint8_t* At(std::size_t n) const { return bytes_ + n * kRecord; }

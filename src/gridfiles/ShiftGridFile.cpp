@@ -261,6 +261,19 @@ bool ShiftGridFile::HoldsRow(std::size_t subGrid, std::int64_t row, const ShiftR
   return false;
 }
 
+bool ShiftGridFile::ReadRowBytes(ByteSource& bytes, std::int64_t first, std::int64_t nodeBytes,
+                                 std::size_t subGrid, std::int64_t row, const ShiftRow& out,
+                                 std::vector<std::uint8_t>& buffer) {
+  if (!HoldsRow(subGrid, row, out)) return false;
+  const std::int64_t columns = facts_.subGrids.front().columns;
+  buffer.resize(static_cast<std::size_t>(columns * nodeBytes));
+  if (!bytes.ReadAt(first + row * columns * nodeBytes, buffer)) {
+    error_ = "the file does not hold row " + std::to_string(row + 1);
+    return false;
+  }
+  return true;
+}
+
 void UnknownAccuracies(const ShiftRow& out) {
   if (out.latAccuracy.empty() || out.lonAccuracy.empty()) return;
   std::fill(out.latAccuracy.begin(), out.latAccuracy.end(), -1.0f);

@@ -213,6 +213,11 @@ class ShiftGridFile {
   // For a form of one grid: whether `row` (0-based) is a row of it and `out` is as wide as it;
   // error_ says why not.
   bool HoldsRow(std::size_t subGrid, std::int64_t row, const ShiftRow& out);
+  // For a form of one grid whose rows of `nodeBytes`-byte nodes follow one another from byte
+  // `first` of `bytes`: HoldsRow, then the row's bytes read into `buffer`; error_ says why not.
+  bool ReadRowBytes(ByteSource& bytes, std::int64_t first, std::int64_t nodeBytes,
+                    std::size_t subGrid, std::int64_t row, const ShiftRow& out,
+                    std::vector<std::uint8_t>& buffer);
 
   GridFileFacts facts_;
   std::string error_;
