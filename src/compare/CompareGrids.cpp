@@ -409,27 +409,6 @@ class Tally {
 
 }  // namespace
 
-std::optional<NodeRange> NodesInside(const SubGrid& lattice, const DegreeBox& box) {
-  auto range = [](double low, double high, double origin, double spacing, std::int64_t count,
-                  std::int64_t& first, std::int64_t& last) {
-    const double from = std::ceil((low - origin - kSameNodeDegrees) / spacing);
-    const double to = std::floor((high - origin + kSameNodeDegrees) / spacing);
-    const double lastIndex = static_cast<double>(count - 1);
-    if (!(from <= to) || to < 0 || from > lastIndex) return false;
-    first = static_cast<std::int64_t>(std::max(from, 0.0));
-    last = static_cast<std::int64_t>(std::min(to, lastIndex));
-    return first <= last;
-  };
-  NodeRange nodes;
-  if (!range(box.south, box.north, lattice.south, lattice.latSpacing, lattice.rows, nodes.firstRow,
-             nodes.lastRow) ||
-      !range(box.west, box.east, lattice.west, lattice.lonSpacing, lattice.columns,
-             nodes.firstColumn, nodes.lastColumn)) {
-    return std::nullopt;
-  }
-  return nodes;
-}
-
 NodeRange AllNodes(const SubGrid& lattice) { return {0, lattice.rows - 1, 0, lattice.columns - 1}; }
 
 bool SameLattice(const SubGrid& a, const SubGrid& b) {

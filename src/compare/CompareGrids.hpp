@@ -27,11 +27,6 @@ struct ComparedGrid {
 // Positions closer than this are one node (degrees).
 inline constexpr double kSameNodeDegrees = 1e-9;
 
-// A box of the lattice in degrees: latitudes north-positive, longitudes east-positive.
-struct DegreeBox {
-  double south = 0, north = 0, west = 0, east = 0;
-};
-
 // A's nodes taken: rows and columns, 0-based, inclusive.
 struct NodeRange {
   std::int64_t firstRow = 0, lastRow = -1;
@@ -40,9 +35,6 @@ struct NodeRange {
   std::int64_t Columns() const { return lastColumn - firstColumn + 1; }
 };
 
-// The nodes of `lattice` inside `box` (its edges included, within kSameNodeDegrees); empty when
-// none is.
-std::optional<NodeRange> NodesInside(const SubGrid& lattice, const DegreeBox& box);
 NodeRange AllNodes(const SubGrid& lattice);
 
 // True when both lattices have the same node positions (within kSameNodeDegrees).

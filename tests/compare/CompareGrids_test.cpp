@@ -317,37 +317,14 @@ TEST(CompareGrids, NodesOnBsEdgesAreInsideAndNodesJustBeyondAreNot) {
   EXPECT_EQ(Compare(ga2, gs).compared, 6);
 }
 
-TEST(CompareGrids, AWindowTakesOnlyAsNodesInsideIt) {
+TEST(CompareGrids, AWindowComparesOnlyItsNodesAndReadsOnlyItsRows) {
   const SubGrid a = Lattice(-105, 30, 0.25, 0.25, 21, 21);
-  struct Case {
-    const char* what;
-    DegreeBox box;
-    std::optional<NodeRange> nodes;
-  };
-  const Case cases[] = {
-      {"edges on nodes", {31, 32, -104, -103.5}, NodeRange{4, 8, 4, 6}},
-      {"edges between nodes", {31.1, 31.9, -103.9, -103.6}, NodeRange{5, 7, 5, 5}},
-      {"larger than A", {0, 80, -180, 0}, NodeRange{0, 20, 0, 20}},
-      {"between two columns", {31, 32, -103.9, -103.8}, std::nullopt},
-      {"beyond A", {40, 41, -104, -103}, std::nullopt},
-  };
-  for (const Case& t : cases) {
-    SCOPED_TRACE(t.what);
-    const std::optional<NodeRange> nodes = NodesInside(a, t.box);
-    ASSERT_EQ(nodes.has_value(), t.nodes.has_value());
-    if (!nodes) continue;
-    EXPECT_EQ(nodes->firstRow, t.nodes->firstRow);
-    EXPECT_EQ(nodes->lastRow, t.nodes->lastRow);
-    EXPECT_EQ(nodes->firstColumn, t.nodes->firstColumn);
-    EXPECT_EQ(nodes->lastColumn, t.nodes->lastColumn);
-  }
-
   // A change outside the window is not seen; the rows before it are not compared.
   MemoryGrid ga(a, Wavy);
   MemoryGrid gb(a, Wavy);
   gb.Lat(0, 0) += 1;
   gb.Lon(6, 5) += 0.5f;
-  const NodeRange window = *NodesInside(a, {31, 32, -104, -103.5});
+  const NodeRange window{4, 8, 4, 6};  // 31..32 N, 104..103.5 W
   const GridComparison c = CompareGrids(ga, gb, {window, 0});
   EXPECT_EQ(c.compared, 15);
   EXPECT_EQ(c.beyond, 1);
