@@ -13,27 +13,6 @@
 namespace kestov {
 namespace {
 
-const char* KindOf(PJ_TYPE type) {
-  switch (type) {
-    case PJ_TYPE_GEOGRAPHIC_3D_CRS:
-      return "a geographic 3D CRS";
-    case PJ_TYPE_GEOCENTRIC_CRS:
-      return "a geocentric CRS";
-    case PJ_TYPE_PROJECTED_CRS:
-      return "a projected CRS";
-    case PJ_TYPE_VERTICAL_CRS:
-      return "a vertical CRS";
-    case PJ_TYPE_COMPOUND_CRS:
-      return "a compound CRS";
-    case PJ_TYPE_ENGINEERING_CRS:
-      return "an engineering CRS";
-    case PJ_TYPE_TEMPORAL_CRS:
-      return "a temporal CRS";
-    default:
-      return "a CRS of another kind";
-  }
-}
-
 // Latitude before longitude, as the parameters' sourceCrsAxis numbers them.
 constexpr const char* kUnknownGrs80Wkt =
     "GEOGCRS[\"unknown\",DATUM[\"Unknown based on GRS 1980 ellipsoid\","
@@ -63,40 +42,27 @@ std::string UserDefinedWkt(const UserDefinedCrs& crs) {
 }  // namespace
 
 CrsLookUp LookUpEpsgCrs(int code) {
-  const std::unique_ptr<PJ_CONTEXT, decltype(&proj_context_destroy)> context(proj_context_create(),
-                                                                             proj_context_destroy);
   const std::string label = "EPSG:" + std::to_string(code);
-  CrsLookUp found;
-  if (!context) {
-    found.problem = label + " cannot be looked up: PROJ could not start";
-    return found;
+  const EpsgCrs found = LookUpEpsgCode(code);
+  CrsLookUp lookUp;
+  switch (found.failure) {
+    case EpsgCrs::kNoProj:
+      lookUp.problem = label + " cannot be looked up: PROJ could not start";
+      return lookUp;
+    case EpsgCrs::kNoDatabase:
+      lookUp.problem = label + " cannot be looked up: PROJ's database (proj.db) is missing";
+      return lookUp;
+    case EpsgCrs::kNotACrs:
+      lookUp.problem = label + " is not a CRS in PROJ's database";
+      return lookUp;
+    case EpsgCrs::kFound:
+      break;
   }
-  proj_log_level(context.get(), PJ_LOG_NONE);
-  const std::unique_ptr<PJ, decltype(&proj_destroy)> crs(
-      proj_create_from_database(context.get(), "EPSG", std::to_string(code).c_str(),
-                                PJ_CATEGORY_CRS, 0, nullptr),
-      proj_destroy);
-  if (!crs) {
-    found.problem = proj_context_get_database_path(context.get()) == nullptr
-                        ? label + " cannot be looked up: PROJ's database (proj.db) is missing"
-                        : label + " is not a CRS in PROJ's database";
-    return found;
-  }
-  const char* name = proj_get_name(crs.get());
-  found.name = name != nullptr ? name : "";
-  const PJ_TYPE type = proj_get_type(crs.get());
-  found.geographic2D = type == PJ_TYPE_GEOGRAPHIC_2D_CRS;
-  if (!found.geographic2D) found.problem = label + " is " + KindOf(type) + ": " + found.name;
-  const std::unique_ptr<PJ, decltype(&proj_destroy)> ellipsoid(
-      proj_get_ellipsoid(context.get(), crs.get()), proj_destroy);
-  double inverseFlattening = 0;
-  int computed = 0;
-  if (ellipsoid &&
-      !proj_ellipsoid_get_parameters(context.get(), ellipsoid.get(), &found.axes.major,
-                                     &found.axes.minor, &computed, &inverseFlattening)) {
-    found.axes = {};
-  }
-  return found;
+  lookUp.name = found.crs.name;
+  lookUp.axes = found.crs.axes;
+  lookUp.geographic2D = found.geographic2D;
+  if (!found.geographic2D) lookUp.problem = label + " is " + found.kind + ": " + lookUp.name;
+  return lookUp;
 }
 
 std::string EllipsoidOfAxes(double major, double minor) { return EllipsoidNear(major, minor).name; }

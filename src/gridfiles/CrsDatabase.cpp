@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kestov {
@@ -37,6 +38,29 @@ EllipsoidAxes AxesOf(PJ_CONTEXT* context, const PJ* ellipsoid) {
   return {a, b};
 }
 
+const char* KindOf(PJ_TYPE type) {
+  switch (type) {
+    case PJ_TYPE_GEOGRAPHIC_2D_CRS:
+      return "a geographic 2D CRS";
+    case PJ_TYPE_GEOGRAPHIC_3D_CRS:
+      return "a geographic 3D CRS";
+    case PJ_TYPE_GEOCENTRIC_CRS:
+      return "a geocentric CRS";
+    case PJ_TYPE_PROJECTED_CRS:
+      return "a projected CRS";
+    case PJ_TYPE_VERTICAL_CRS:
+      return "a vertical CRS";
+    case PJ_TYPE_COMPOUND_CRS:
+      return "a compound CRS";
+    case PJ_TYPE_ENGINEERING_CRS:
+      return "an engineering CRS";
+    case PJ_TYPE_TEMPORAL_CRS:
+      return "a temporal CRS";
+    default:
+      return "a CRS of another kind";
+  }
+}
+
 StatedCrs FactsOf(PJ_CONTEXT* context, const PJ* crs) {
   StatedCrs facts;
   if (const char* name = proj_get_name(crs)) facts.name = name;
@@ -52,14 +76,32 @@ StatedCrs FactsOf(PJ_CONTEXT* context, const PJ* crs) {
 
 }  // namespace
 
-std::optional<StatedCrs> CrsOfEpsgCode(int code) {
+EpsgCrs LookUpEpsgCode(int code) {
+  EpsgCrs found;
   const Context context = QuietContext();
-  if (!context) return std::nullopt;
+  if (!context) {
+    found.failure = EpsgCrs::kNoProj;
+    return found;
+  }
   const Object crs = FromDatabase(context.get(), code, PJ_CATEGORY_CRS);
-  if (!crs) return std::nullopt;
-  StatedCrs facts = FactsOf(context.get(), crs.get());
-  facts.epsgCode = code;
-  return facts;
+  if (!crs) {
+    found.failure = proj_context_get_database_path(context.get()) == nullptr ? EpsgCrs::kNoDatabase
+                                                                             : EpsgCrs::kNotACrs;
+    return found;
+  }
+  found.failure = EpsgCrs::kFound;
+  found.crs = FactsOf(context.get(), crs.get());
+  found.crs.epsgCode = code;
+  const PJ_TYPE type = proj_get_type(crs.get());
+  found.geographic2D = type == PJ_TYPE_GEOGRAPHIC_2D_CRS;
+  found.kind = KindOf(type);
+  return found;
+}
+
+std::optional<StatedCrs> CrsOfEpsgCode(int code) {
+  EpsgCrs found = LookUpEpsgCode(code);
+  if (found.failure != EpsgCrs::kFound) return std::nullopt;
+  return std::move(found.crs);
 }
 
 std::optional<StatedCrs> CrsOfWkt(std::string_view wkt) {

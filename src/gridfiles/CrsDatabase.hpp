@@ -12,8 +12,19 @@
 
 namespace kestov {
 
-// The CRS EPSG:`code` (any kind): its name and code and its ellipsoid's semi-axes (none for a
-// CRS without an ellipsoid); nothing when the database does not hold it.
+// The CRS EPSG:`code` (any kind) as the database holds it: its name and code and its
+// ellipsoid's semi-axes (none for a CRS without an ellipsoid), and what kind of CRS it is; or
+// why there is none.
+struct EpsgCrs {
+  enum Failure { kFound, kNoProj, kNoDatabase, kNotACrs };
+  Failure failure = kNotACrs;
+  StatedCrs crs;              // when found
+  bool geographic2D = false;  // a geographic 2D CRS
+  const char* kind = "";      // otherwise its kind: "a projected CRS"
+};
+EpsgCrs LookUpEpsgCode(int code);
+
+// The same CRS's facts alone; nothing when the database does not hold it.
 std::optional<StatedCrs> CrsOfEpsgCode(int code);
 
 // The CRS that `wkt` (WKT1 or WKT2) describes: its name, its EPSG code where it is identified by
